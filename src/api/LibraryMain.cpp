@@ -1,3 +1,30 @@
 #include <windows.h>
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+#include "api/LibraryState.h"
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      DisableThreadLibraryCalls(instance);
+      try {
+        idmod::LoadLibraryState(instance);
+      } catch (...) {
+        // The load always succeeds; without a session every export reports
+        // that no reader-module library is available.
+      }
+      break;
+    case DLL_PROCESS_DETACH:
+      // At process exit (reserved non-null) other libraries may already be
+      // gone and the loader lock is held: free nothing and call no one.
+      if (reserved == nullptr) {
+        try {
+          idmod::UnloadLibraryState();
+        } catch (...) {
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}

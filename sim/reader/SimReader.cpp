@@ -1,0 +1,379 @@
+// The simulated reader-module library: the SDT_ entry points of a reader
+// vendor's module, serving the card that "sdtapi.ini" beside this file names.
+// One source, built as sdtapi_U.dll and sdtapi_D.dll (and test variants that
+// lack some entry points). Everything it does is steered by the settings
+// file, re-read whenever it changes, so a person or a test can put a card on
+// the reader, take it away, force any entry point's result, and follow every
+// call in a trace file.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CardFixtureFile.h"
+
+namespace {
+
+using idmod::sim::CardFixture;
+
+constexpr int kSuccess = 144;
+constexpr int kFindSuccess = 159;
+constexpr int kNoCard = 128;          // find: no card in the field
+constexpr int kSelectFailed = 129;    // select: no card to select
+constexpr int kNoFingerprint = 33;    // the card holds no fingerprint block
+constexpr int kNoAppendedMessage = 145;
+constexpr int kBadArgument = 33;
+
+HMODULE g_module = nullptr;
+
+struct Settings {
+  FILETIME iniTime{};
+  DWORD iniSize = 0;
+  bool loaded = false;
+  std::wstring fixturePath;
+  FILETIME fixtureTime{};
+  bool present = false;
+  int position = -1;  // -1: 1 with a card on the reader, 0 without
+  std::string samId = "05.01-20261222-0000001-2026122201";
+  std::wstring tracePath;
+  CardFixture card;
+  bool cardValid = false;
+  std::vector<std::pair<std::string, int>> forced;  // [Results] entries
+};
+
+Settings g_settings;
+
+std::wstring ModuleFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(g_module, path, MAX_PATH);
+  std::wstring folder(path);
+  size_t cut = folder.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut);
+}
+
+std::wstring ModulePath() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(g_module, path, MAX_PATH);
+  return path;
+}
+
+std::wstring Flavour() {
+  std::wstring path = ModulePath();
+  size_t cut = path.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+
+std::wstring IniPath() { return ModuleFolder() + L"\\sdtapi.ini"; }
+
+std::wstring Resolve(const std::wstring& path) {
+  if (path.empty()) return path;
+  bool absolute = path.size() > 1 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
+  return absolute ? path : ModuleFolder() + L"\\" + path;
+}
+
+std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
+  wchar_t value[1024] = {};
+  GetPrivateProfileStringW(section, key, fallback, value, 1024, IniPath().c_str());
+  return value;
+}
+
+bool FileStamp(const std::wstring& path, FILETIME& time, DWORD& size) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  time = data.ftLastWriteTime;
+  size = data.nFileSizeLow;
+  return true;
+}
+
+bool SameTime(const FILETIME& a, const FILETIME& b) {
+  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD size = GetFileSize(file, nullptr);
+  bytes.assign(size, 0);
+  DWORD got = 0;
+  bool ok = size == 0 || (ReadFile(file, bytes.data(), size, &got, nullptr) && got == size);
+  CloseHandle(file);
+  return ok;
+}
+
+// Re-reads the settings (and the card fixture) when either file has changed.
+Settings& CurrentSettings() {
+  Settings& s = g_settings;
+  FILETIME time{};
+  DWORD size = 0;
+  bool iniExists = FileStamp(IniPath(), time, size);
+  FILETIME fixtureTime{};
+  DWORD fixtureSize = 0;
+  bool fixtureChanged = s.loaded && !s.fixturePath.empty() &&
+                        FileStamp(s.fixturePath, fixtureTime, fixtureSize) &&
+                        !SameTime(fixtureTime, s.fixtureTime);
+  if (s.loaded && !fixtureChanged &&
+      (iniExists ? (SameTime(time, s.iniTime) && size == s.iniSize) : s.iniSize == DWORD(-1))) {
+    return s;
+  }
+  s.loaded = true;
+  s.iniTime = time;
+  s.iniSize = iniExists ? size : DWORD(-1);
+  s.fixturePath = Resolve(ReadIniString(L"Card", L"File", L""));
+  s.present = GetPrivateProfileIntW(L"Card", L"Present", 1, IniPath().c_str()) != 0;
+  s.position = static_cast<int>(GetPrivateProfileIntW(L"Card", L"Position", -1, IniPath().c_str()));
+  std::wstring samId = ReadIniString(L"Module", L"SAMID", L"");
+  if (!samId.empty()) {
+    char narrow[256] = {};
+    WideCharToMultiByte(CP_ACP, 0, samId.c_str(), -1, narrow, sizeof narrow - 1, nullptr, nullptr);
+    s.samId = narrow;
+  }
+  s.tracePath = Resolve(ReadIniString(L"Trace", L"File", L""));
+  s.forced.clear();
+  std::vector<wchar_t> section(32768);
+  DWORD got = GetPrivateProfileSectionW(L"Results", section.data(),
+                                        static_cast<DWORD>(section.size()), IniPath().c_str());
+  for (const wchar_t* p = section.data(); p < section.data() + got && *p; p += wcslen(p) + 1) {
+    std::wstring line(p);
+    size_t eq = line.find(L'=');
+    if (eq == std::wstring::npos) continue;
+    std::string key(line.begin(), line.begin() + eq);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    s.forced.emplace_back(key, _wtoi(line.c_str() + eq + 1));
+  }
+  s.cardValid = false;
+  s.card = CardFixture{};
+  std::vector<uint8_t> bytes;
+  if (!s.fixturePath.empty() && ReadWholeFile(s.fixturePath, bytes)) {
+    FileStamp(s.fixturePath, s.fixtureTime, fixtureSize);
+    s.cardValid = idmod::sim::ParseCardFixture(bytes, s.card) && s.card.text.size() == 256;
+  }
+  return s;
+}
+
+bool CardOnReader() {
+  Settings& s = CurrentSettings();
+  return s.present && s.cardValid;
+}
+
+void Trace(const char* entry, const std::string& args) {
+  Settings& s = CurrentSettings();
+  if (s.tracePath.empty()) return;
+  char flavour[64] = {};
+  WideCharToMultiByte(CP_UTF8, 0, Flavour().c_str(), -1, flavour, sizeof flavour - 1, nullptr,
+                      nullptr);
+  std::string line = std::string(flavour) + "\t" + entry + (args.empty() ? "" : "\t" + args) + "\n";
+  HANDLE file = CreateFileW(s.tracePath.c_str(), FILE_APPEND_DATA,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::string Hex(const unsigned char* bytes, size_t n) {
+  if (bytes == nullptr) return "null";
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+  return out;
+}
+
+std::string Args(std::initializer_list<std::string> parts) {
+  std::string out;
+  for (const std::string& part : parts) {
+    if (!out.empty()) out += "\t";
+    out += part;
+  }
+  return out;
+}
+
+std::string Num(long long v) { return std::to_string(v); }
+std::string Len(const unsigned int* p) { return p ? "len=" + std::to_string(*p) : "len=null"; }
+
+// A result forced by [Results] in the settings, if any.
+bool Forced(const char* entry, int& result) {
+  for (const auto& [name, value] : CurrentSettings().forced) {
+    if (name == entry) {
+      result = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+void CopyPadded(unsigned char* dest, size_t capacity, const std::vector<uint8_t>& source) {
+  if (dest == nullptr) return;
+  std::memset(dest, 0, capacity);
+  std::memcpy(dest, source.data(), source.size() < capacity ? source.size() : capacity);
+}
+
+}  // namespace
+
+// Exported under their plain names through the .def file of each build.
+#define SIM_EXPORT extern "C" int __stdcall
+
+SIM_EXPORT SDT_OpenPort(int port) {
+  Trace("SDT_OpenPort", Num(port));
+  int forced;
+  return Forced("SDT_OpenPort", forced) ? forced : kSuccess;
+}
+
+SIM_EXPORT SDT_ClosePort(int port) {
+  Trace("SDT_ClosePort", Num(port));
+  int forced;
+  return Forced("SDT_ClosePort", forced) ? forced : kSuccess;
+}
+
+SIM_EXPORT SDT_GetSAMStatus(int port, int ifOpen) {
+  Trace("SDT_GetSAMStatus", Args({Num(port), Num(ifOpen)}));
+  int forced;
+  return Forced("SDT_GetSAMStatus", forced) ? forced : kSuccess;
+}
+
+SIM_EXPORT SDT_StartFindIDCard(int port, unsigned char* manageInfo, int ifOpen) {
+  Trace("SDT_StartFindIDCard", Args({Num(port), Hex(manageInfo, 4), Num(ifOpen)}));
+  int forced;
+  if (Forced("SDT_StartFindIDCard", forced)) return forced;
+  if (!CardOnReader()) return kNoCard;
+  if (manageInfo) std::memset(manageInfo, 0, 4);
+  return kFindSuccess;
+}
+
+SIM_EXPORT SDT_SelectIDCard(int port, unsigned char* manageInfo, int ifOpen) {
+  Trace("SDT_SelectIDCard", Args({Num(port), Hex(manageInfo, 8), Num(ifOpen)}));
+  int forced;
+  if (Forced("SDT_SelectIDCard", forced)) return forced;
+  if (!CardOnReader()) return kSelectFailed;
+  if (manageInfo) std::memset(manageInfo, 0x11, 8);
+  return kSuccess;
+}
+
+SIM_EXPORT SDT_ReadBaseMsg(int port, unsigned char* text, unsigned int* textLength,
+                           unsigned char* photo, unsigned int* photoLength, int ifOpen) {
+  Trace("SDT_ReadBaseMsg", Args({Num(port), Len(textLength), Len(photoLength), Num(ifOpen)}));
+  int forced;
+  if (Forced("SDT_ReadBaseMsg", forced)) return forced;
+  if (!CardOnReader()) return kNoCard;
+  const CardFixture& card = CurrentSettings().card;
+  CopyPadded(text, 256, card.text);
+  CopyPadded(photo, 1024, card.wlt);
+  if (textLength) *textLength = 256;
+  if (photoLength) *photoLength = 1024;
+  return kSuccess;
+}
+
+SIM_EXPORT SDT_ReadBaseFPMsg(int port, unsigned char* text, unsigned int* textLength,
+                             unsigned char* photo, unsigned int* photoLength,
+                             unsigned char* fingerprint, unsigned int* fingerprintLength,
+                             int ifOpen) {
+  Trace("SDT_ReadBaseFPMsg", Args({Num(port), Len(textLength), Len(photoLength),
+                                   Len(fingerprintLength), Num(ifOpen)}));
+  int forced;
+  if (Forced("SDT_ReadBaseFPMsg", forced)) return forced;
+  if (!CardOnReader()) return kNoCard;
+  const CardFixture& card = CurrentSettings().card;
+  if (!card.hasFingerprint) return kNoFingerprint;
+  CopyPadded(text, 256, card.text);
+  CopyPadded(photo, 1024, card.wlt);
+  CopyPadded(fingerprint, 1024, card.fingerprint);
+  if (textLength) *textLength = 256;
+  if (photoLength) *photoLength = 1024;
+  if (fingerprintLength) *fingerprintLength = 1024;
+  return kSuccess;
+}
+
+SIM_EXPORT SDT_ReadNewAppMsg(int port, unsigned char* message, unsigned int* length, int ifOpen) {
+  bool zero = true;
+  unsigned int capacity = length ? *length : 0;
+  for (unsigned int i = 0; message && i < capacity; ++i) zero = zero && message[i] == 0;
+  Trace("SDT_ReadNewAppMsg",
+        Args({Num(port), capacity && message ? (zero ? "zeroed" : "dirty") : "none", Len(length),
+              Num(ifOpen)}));
+  int forced;
+  if (Forced("SDT_ReadNewAppMsg", forced)) return forced;
+  if (!CardOnReader()) return kNoCard;
+  const CardFixture& card = CurrentSettings().card;
+  if (card.appendedAddress.empty()) return kNoAppendedMessage;
+  size_t n = card.appendedAddress.size() < capacity ? card.appendedAddress.size() : capacity;
+  if (message) std::memcpy(message, card.appendedAddress.data(), n);
+  if (length) *length = static_cast<unsigned int>(n);
+  return kSuccess;
+}
+
+SIM_EXPORT SDT_GetSAMID(int port, unsigned char* samId, int ifOpen) {
+  Trace("SDT_GetSAMID", Args({Num(port), Num(ifOpen)}));
+  int forced;
+  if (Forced("SDT_GetSAMID", forced)) return forced;
+  if (samId) {
+    for (int i = 0; i < 16; ++i) samId[i] = static_cast<unsigned char>(i);
+  }
+  return kSuccess;
+}
+
+SIM_EXPORT SDT_GetSAMIDToStr(int port, char* samId, int ifOpen) {
+  Trace("SDT_GetSAMIDToStr",
+        Args({Num(port), Hex(reinterpret_cast<unsigned char*>(samId), 70), Num(ifOpen)}));
+  int forced;
+  if (Forced("SDT_GetSAMIDToStr", forced)) return forced;
+  const std::string& id = CurrentSettings().samId;
+  if (samId) {
+    size_t n = id.size() < 69 ? id.size() : 69;
+    std::memcpy(samId, id.data(), n);
+    samId[n] = 0;
+  }
+  return kSuccess;
+}
+
+SIM_EXPORT SDT_SetMaxRFByte(int port, unsigned char maxByte, int ifOpen) {
+  Trace("SDT_SetMaxRFByte", Args({Num(port), Num(maxByte), Num(ifOpen)}));
+  int forced;
+  return Forced("SDT_SetMaxRFByte", forced) ? forced : kSuccess;
+}
+
+SIM_EXPORT SDT_SetCOMBaud(int port, unsigned int currentBaud, unsigned int newBaud) {
+  Trace("SDT_SetCOMBaud", Args({Num(port), Num(currentBaud), Num(newBaud)}));
+  int forced;
+  if (Forced("SDT_SetCOMBaud", forced)) return forced;
+  switch (newBaud) {
+    case 9600: case 19200: case 38400: case 57600: case 115200:
+      return kSuccess;
+    default:
+      return kBadArgument;
+  }
+}
+
+SIM_EXPORT SDT_CardInPosition(int* position) {
+  Trace("SDT_CardInPosition", position ? "in=" + Num(*position) : "null");
+  int forced;
+  if (Forced("SDT_CardInPosition", forced)) return forced;
+  Settings& s = CurrentSettings();
+  if (position) *position = s.position >= 0 ? s.position : (CardOnReader() ? 1 : 0);
+  return kSuccess;
+}
+
+SIM_EXPORT SDT_SwitchAntenna(int antenna) {
+  Trace("SDT_SwitchAntenna", Num(antenna));
+  int forced;
+  return Forced("SDT_SwitchAntenna", forced) ? forced : kSuccess;
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    g_module = instance;
+    DisableThreadLibraryCalls(instance);
+    char path[MAX_PATH * 3] = {};
+    WideCharToMultiByte(CP_UTF8, 0, ModulePath().c_str(), -1, path, sizeof path - 1, nullptr,
+                        nullptr);
+    Trace("ATTACH", path);
+  } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+    Trace("DETACH", "");
+  }
+  return TRUE;
+}

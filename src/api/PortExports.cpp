@@ -1,0 +1,78 @@
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <string>
+
+#include "api/ExportGuard.h"
+#include "api/Exports.h"
+#include "reader/TempWorkFolder.h"
+
+using namespace idmod;
+
+namespace {
+
+void StartGdiplus() {
+  Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, nothing suppressed
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  State().GdiplusToken = token;
+}
+
+void ShutdownGdiplus() {
+  if (State().GdiplusToken != 0) {
+    Gdiplus::GdiplusShutdown(State().GdiplusToken);
+    State().GdiplusToken = 0;
+  }
+}
+
+// Records the last opened port for other programs; never read back.
+void RecordPort(int port) {
+  std::wstring path = GetTempWorkFolder() + L"config.ini";
+  const DWORD access = GENERIC_READ | GENERIC_WRITE;
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    file = CreateFileW(path.c_str(), access, share, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+  }
+  if (file == INVALID_HANDLE_VALUE) return;
+  std::wstring value = std::to_wstring(port);
+  WritePrivateProfileStringW(L"Connection", L"Port", value.c_str(), path.c_str());
+  CloseHandle(file);
+}
+
+}  // namespace
+
+IDMOD_EXPORT RDK_InitComm(int port) {
+  return Guarded(-2, [&] {
+    StartGdiplus();
+    ReaderSession* session = Session();
+    if (session == nullptr) return -2;
+    PortOpenResult result = session->OpenPort(port);
+    if (result.opened) {
+      RecordPort(port);
+      return 1;
+    }
+    // The module answers 1 when the port cannot be opened; hosts read that as 0.
+    return result.code == 1 ? 0 : result.code;
+  });
+}
+
+IDMOD_EXPORT RDK_CloseComm() {
+  return Guarded(-2, [] {
+    ReaderSession* session = Session();
+    int result = session ? session->ClosePort() : -2;
+    ShutdownGdiplus();
+    return result;
+  });
+}
+
+IDMOD_EXPORT RDK_SetBaudRate(int baudRate) {
+  return Guarded(-1, [&] {
+    ReaderSession* session = Session();
+    return session ? session->SetBaudRate(baudRate) : -1;
+  });
+}
+
+IDMOD_EXPORT RDK_OpenLog(int) { return 1; }

@@ -1,0 +1,59 @@
+// The one reader session of the process: the binding to the reader-module
+// library, the port state, and the face renderers of the four card kinds.
+#pragma once
+
+#include <string>
+
+#include "reader/ModuleBinding.h"
+
+namespace idmod {
+
+// Result of opening a port. `opened` is kept apart from the code because a
+// module may answer SDT_OpenPort with 0, which must never read as success.
+struct PortOpenResult {
+  bool opened = false;
+  int code = 0;  // when not opened: -2 no module, 144 security module not ready, else the module's
+};
+
+class ReaderSession {
+ public:
+  explicit ReaderSession(std::wstring moduleFolder);
+  ReaderSession(const ReaderSession&) = delete;
+  ReaderSession& operator=(const ReaderSession&) = delete;
+  ~ReaderSession();
+
+  PortOpenResult OpenPort(int port);
+  // -2 no module, -1 no port open, 1 closed, 0 the module reported failure.
+  int ClosePort();
+  // The module's own SDT_SetCOMBaud result for CurrentPort, -1 without it.
+  int SetBaudRate(int baudRate);
+
+  // -3 no module, -2 no port, -1 not found / not selected, 0 done.
+  int FindCard();
+  int SelectCard();
+  // -3 no module or no entry point, -2 no port, -1 module failure, else the position.
+  int CardPosition();
+  // -3 no module or no entry point, -2 no port, else the module's result.
+  int SwitchAntenna(int antenna);
+  // -2 no module, -1 no port, else the module's SDT_GetSAMStatus result.
+  int SecurityModuleStatus();
+
+  bool ModuleLoaded() const { return ModuleLoaded_; }
+  bool PortOpen() const { return PortOpen_; }
+  int CurrentPort() const { return CurrentPort_; }
+  const std::wstring& LibraryName() const { return LibraryName_; }
+  const ModuleEntryPoints& Entry() const { return binding_.Entry(); }
+  const std::wstring& ModuleFolder() const { return moduleFolder_; }
+
+ private:
+  void SwitchLibrary(const wchar_t* libraryName);
+
+  std::wstring moduleFolder_;
+  std::wstring LibraryName_;
+  bool ModuleLoaded_ = false;
+  ModuleBinding binding_;
+  bool PortOpen_ = false;
+  int CurrentPort_ = 0;
+};
+
+}  // namespace idmod

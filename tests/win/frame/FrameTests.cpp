@@ -1,0 +1,294 @@
+// Load, unload, port session and library flavours, through the exports of a
+// library copy that sits in its own folder beside the simulated modules.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LibraryFolder.h"
+
+namespace idmod::test {
+namespace {
+
+std::wstring ReadIniPort(const std::wstring& file) {
+  wchar_t value[64] = {};
+  GetPrivateProfileStringW(L"Connection", L"Port", L"<none>", value, 64, file.c_str());
+  return value;
+}
+
+class PortSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp_ = BuildBinFolder() + L"\\..\\test-scratch\\temp-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW((BuildBinFolder() + L"\\..\\test-scratch").c_str(), nullptr);
+    DeleteTree(temp_);
+    CreateDirectoryW(temp_.c_str(), nullptr);
+    // The temp work folder follows the user's temporary folder.
+    SetEnvironmentVariableW(L"TMP", temp_.c_str());
+    SetEnvironmentVariableW(L"TEMP", temp_.c_str());
+  }
+  void TearDown() override { DeleteTree(temp_); }
+
+  std::wstring ConfigIni() const { return temp_ + L"\\vuzevadiriv\\config.ini"; }
+  std::wstring temp_;
+};
+
+TEST_F(PortSession, OpenRecordsThePortAndCloseReportsOne) {
+  LibraryFolder lib;
+  lib.Load();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
+  EXPECT_EQ(L"1001", ReadIniPort(ConfigIni()));
+  ASSERT_EQ(1u, lib.CallsTo("SDT_GetSAMStatus").size());
+  EXPECT_EQ((std::vector<std::string>{"1001", "0"}), lib.CallsTo("SDT_GetSAMStatus")[0].args);
+  EXPECT_EQ(1, lib.Call("RDK_CloseComm"));
+  auto closes = lib.CallsTo("SDT_ClosePort");
+  ASSERT_EQ(1u, closes.size());
+  EXPECT_EQ("1001", closes[0].args[0]);
+  EXPECT_EQ(-1, lib.Call("RDK_CloseComm"));
+}
+
+TEST_F(PortSession, ConfigFileKeepsOnlyTheLastSuccessfulPort) {
+  LibraryFolder lib;
+  lib.Load();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1002));
+  EXPECT_EQ(L"1002", ReadIniPort(ConfigIni()));
+  lib.ForceResult("SDT_OpenPort", 2);
+  EXPECT_EQ(2, lib.Call("RDK_InitComm", 1003));
+  EXPECT_EQ(L"1002", ReadIniPort(ConfigIni()));
+}
+
+struct OpenFailure {
+  const char* entry;
+  int forced;
+  int expected;
+};
+
+class OpenFailures : public PortSession, public ::testing::WithParamInterface<OpenFailure> {};
+
+// A module that answers SDT_OpenPort with 0 has not opened the port either:
+// the export passes the 0 on and records nothing, like every other failure.
+TEST_P(OpenFailures, ReportTheirCodeAndLeaveNoPortOpenAndNoConfigFile) {
+  const OpenFailure& failure = GetParam();
+  LibraryFolder lib;
+  lib.Load();
+  lib.ForceResult(failure.entry, failure.forced);
+  EXPECT_EQ(failure.expected, lib.Call("RDK_InitComm", 1001));
+  EXPECT_FALSE(FileExists(ConfigIni()));
+  EXPECT_EQ(-2, lib.Call("RDK_FindCard"));
+  EXPECT_EQ(-1, lib.Call("RDK_CloseComm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OpenFailures,
+                         ::testing::Values(OpenFailure{"SDT_OpenPort", 1, 0},
+                                           OpenFailure{"SDT_OpenPort", 0, 0},
+                                           OpenFailure{"SDT_OpenPort", 2, 2},
+                                           OpenFailure{"SDT_OpenPort", -7, -7},
+                                           OpenFailure{"SDT_OpenPort", 145, 145},
+                                           OpenFailure{"SDT_GetSAMStatus", 1, 144},
+                                           OpenFailure{"SDT_GetSAMStatus", 0, 144}));
+
+TEST_F(PortSession, SecurityModuleNotReadyClosesThePortAgain) {
+  LibraryFolder lib;
+  lib.Load();
+  lib.ForceResult("SDT_GetSAMStatus", 1);
+  EXPECT_EQ(144, lib.Call("RDK_InitComm", 1004));
+  auto closes = lib.CallsTo("SDT_ClosePort");
+  ASSERT_EQ(1u, closes.size());
+  EXPECT_EQ("1004", closes[0].args[0]);
+}
+
+TEST_F(PortSession, FailedReopenKeepsTheEarlierPort) {
+  LibraryFolder lib;
+  lib.Load();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
+  lib.ForceResult("SDT_OpenPort", 2);
+  EXPECT_EQ(2, lib.Call("RDK_InitComm", 1005));
+  lib.ClearCalls();
+  EXPECT_EQ(0, lib.Call("RDK_FindCard"));
+  EXPECT_EQ("1001", lib.CallsTo("SDT_StartFindIDCard").at(0).args[0]);
+}
+
+TEST_F(PortSession, CloseFailureStillClosesThePort) {
+  LibraryFolder lib;
+  lib.Load();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
+  lib.ForceResult("SDT_ClosePort", 1);
+  EXPECT_EQ(0, lib.Call("RDK_CloseComm"));
+  EXPECT_EQ(-2, lib.Call("RDK_FindCard"));
+  EXPECT_EQ(-1, lib.Call("RDK_CloseComm"));
+}
+
+struct FlavourCase {
+  int firstPort;
+  int secondPort;
+  const char* secondFlavour;
+};
+
+class Flavours : public PortSession, public ::testing::WithParamInterface<FlavourCase> {};
+
+TEST_P(Flavours, PortNumberPicksTheModuleFile) {
+  const FlavourCase& c = GetParam();
+  LibraryFolder lib;
+  lib.Load();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", c.firstPort));
+  lib.ClearCalls();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", c.secondPort));
+  auto opens = lib.CallsTo("SDT_OpenPort");
+  ASSERT_EQ(1u, opens.size());
+  EXPECT_EQ(c.secondFlavour, opens[0].flavour);
+  EXPECT_EQ(std::to_string(c.secondPort), opens[0].args[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Flavours,
+    ::testing::Values(FlavourCase{1001, 1, "sdtapi_D.dll"}, FlavourCase{1001, 16, "sdtapi_D.dll"},
+                      FlavourCase{1, 1001, "sdtapi_U.dll"}, FlavourCase{1, 1016, "sdtapi_U.dll"},
+                      FlavourCase{1001, 0, "sdtapi_U.dll"}, FlavourCase{1001, 17, "sdtapi_U.dll"},
+                      FlavourCase{1001, 2000, "sdtapi_U.dll"},
+                      FlavourCase{1001, 1017, "sdtapi_U.dll"}, FlavourCase{1, 0, "sdtapi_D.dll"},
+                      FlavourCase{1, 17, "sdtapi_D.dll"}, FlavourCase{1, 1000, "sdtapi_D.dll"},
+                      FlavourCase{1, 2000, "sdtapi_D.dll"}));
+
+TEST_F(PortSession, FirstOpenOfASerialPortSwitchesBeforeOpening) {
+  LibraryFolder lib;
+  lib.Load();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 3));
+  auto calls = lib.Calls();
+  // Load brought in the USB flavour; the serial port unloads it and loads D.
+  std::vector<std::string> sequence;
+  for (const ModuleCall& call : calls) sequence.push_back(call.flavour + " " + call.entry);
+  std::vector<std::string> expected = {
+      "sdtapi_U.dll ATTACH", "sdtapi_U.dll DETACH", "sdtapi_D.dll ATTACH",
+      "sdtapi_D.dll SDT_OpenPort", "sdtapi_D.dll SDT_GetSAMStatus"};
+  EXPECT_EQ(expected, sequence);
+}
+
+struct MissingLibrary {
+  const wchar_t* usb;
+  const wchar_t* serial;
+  const wchar_t* photo;
+  // The baud-rate export checks only its own entry point, which a load that
+  // failed later in the table has already resolved.
+  int baudResult;
+};
+
+class MissingAtLoad : public PortSession, public ::testing::WithParamInterface<MissingLibrary> {};
+
+// Whatever was missing at load, no port ever opens and no new load is tried.
+TEST_P(MissingAtLoad, EveryOpenReportsNoModule) {
+  FolderSetup setup;
+  setup.usbLibrary = GetParam().usb;
+  setup.serialLibrary = GetParam().serial;
+  setup.photoLibrary = GetParam().photo;
+  LibraryFolder lib(setup);
+  lib.Load();
+  for (int port : {1001, 1, 5, 0, 1016}) EXPECT_EQ(-2, lib.Call("RDK_InitComm", port)) << port;
+  for (const ModuleCall& call : lib.Calls()) {
+    EXPECT_NE("sdtapi_D.dll", call.flavour) << call.entry;
+    EXPECT_NE("SDT_OpenPort", call.entry);
+  }
+  EXPECT_EQ(-3, lib.Call("RDK_FindCard"));
+  EXPECT_EQ(-3, lib.Call("RDK_SelectCard"));
+  EXPECT_EQ(0, lib.Call("RDK_Authenticate"));
+  EXPECT_EQ(-1, lib.Call("RDK_GetStatus"));
+  EXPECT_EQ(0, lib.Call("RDK_CardInPosition"));
+  EXPECT_EQ(-2, lib.Call("RDK_CloseComm"));
+  EXPECT_EQ(GetParam().baudResult, lib.Call("RDK_SetBaudRate", 115200));
+  EXPECT_FALSE(FileExists(ConfigIni()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MissingAtLoad,
+    ::testing::Values(
+        MissingLibrary{L"", L"sdtapi_D.dll", L"WltRS.dll", -1},
+        MissingLibrary{L"sdtapi-no-openport.dll", L"sdtapi_D.dll", L"WltRS.dll", -1},
+        MissingLibrary{L"sdtapi-no-readnewapp.dll", L"sdtapi_D.dll", L"WltRS.dll", -1},
+        MissingLibrary{L"sdtapi_U.dll", L"sdtapi_D.dll", L"", 144},
+        MissingLibrary{L"sdtapi_U.dll", L"sdtapi_D.dll", L"WltRS-no-entry.dll", 144}));
+
+TEST_F(PortSession, OptionalEntryPointsMayBeMissing) {
+  FolderSetup setup;
+  setup.usbLibrary = L"sdtapi-no-optional.dll";
+  setup.photoLibrary = L"WltRS-unpack-only.dll";
+  LibraryFolder lib(setup);
+  lib.Load();
+  EXPECT_EQ(1, lib.Call("RDK_InitComm", 1001));
+}
+
+TEST_F(PortSession, SwitchToAFolderWithoutTheOtherFlavourLosesTheModule) {
+  FolderSetup setup;
+  setup.serialLibrary = L"";
+  LibraryFolder lib(setup);
+  lib.Load();
+  EXPECT_EQ(-2, lib.Call("RDK_InitComm", 1));
+  // The USB flavour was unloaded for the switch; no later open is tried.
+  EXPECT_EQ(-2, lib.Call("RDK_InitComm", 1001));
+  EXPECT_EQ(-3, lib.Call("RDK_FindCard"));
+}
+
+TEST_F(PortSession, BaudRateGoesToTheCurrentPortEvenBeforeAnyOpen) {
+  LibraryFolder lib;
+  lib.Load();
+  EXPECT_EQ(144, lib.Call("RDK_SetBaudRate", 115200));
+  auto bauds = lib.CallsTo("SDT_SetCOMBaud");
+  ASSERT_EQ(1u, bauds.size());
+  EXPECT_EQ((std::vector<std::string>{"0", "0", "115200"}), bauds[0].args);
+
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1002));
+  lib.ForceResult("SDT_SetCOMBaud", 77);
+  EXPECT_EQ(77, lib.Call("RDK_SetBaudRate", 9600));
+  EXPECT_EQ("1002", lib.CallsTo("SDT_SetCOMBaud").back().args[0]);
+}
+
+TEST_F(PortSession, BaudRateWithoutTheEntryPointIsMinusOne) {
+  FolderSetup setup;
+  setup.usbLibrary = L"sdtapi-no-baud.dll";
+  LibraryFolder lib(setup);
+  lib.Load();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
+  EXPECT_EQ(-1, lib.Call("RDK_SetBaudRate", 9600));
+}
+
+TEST_F(PortSession, UnloadClosesTheOpenPortAndFreesBothModules) {
+  LibraryFolder lib;
+  lib.Load();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1007));
+  lib.ClearCalls();
+  lib.Unload();
+  auto calls = lib.Calls();
+  ASSERT_EQ(2u, calls.size());
+  EXPECT_EQ("SDT_ClosePort", calls[0].entry);
+  EXPECT_EQ("1007", calls[0].args[0]);
+  EXPECT_EQ("DETACH", calls[1].entry);
+}
+
+TEST_F(PortSession, OpenLogDoesNothingAndReturnsOne) {
+  LibraryFolder lib;
+  lib.Load();
+  auto before = lib.Calls().size();
+  for (int argument : {0, 1, -1, 12345}) EXPECT_EQ(1, lib.Call("RDK_OpenLog", argument));
+  EXPECT_EQ(before, lib.Calls().size());
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((lib.Path() + L"\\*.log").c_str(), &found);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, search);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+// A host that loads the library through an 8.3 path still gets the files
+// beside it addressed by their long names.
+TEST_F(PortSession, ShortPathLoadUsesTheLongModuleFolder) {
+  FolderSetup setup;
+  setup.name = L"Library Folder With A Long Name";
+  LibraryFolder lib(setup);
+  wchar_t shortPath[MAX_PATH] = {};
+  ASSERT_GT(GetShortPathNameW(lib.File(L"Idmod.dll").c_str(), shortPath, MAX_PATH), 0u);
+  ASSERT_EQ(std::wstring::npos, std::wstring(shortPath).find(L"With A Long Name"));
+  lib.Load(shortPath);
+  auto attaches = lib.CallsTo("ATTACH");
+  ASSERT_FALSE(attaches.empty());
+  EXPECT_NE(std::string::npos, attaches[0].args[0].find("Library Folder With A Long Name\\sdtapi_U.dll"))
+      << attaches[0].args[0];
+}
+
+}  // namespace
+}  // namespace idmod::test
