@@ -1,17 +1,39 @@
 #include "reader/ReaderSession.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <utility>
+
+#include "carddata/CardKind.h"
+#include "carddata/ForeignCardDecoder.h"
+#include "carddata/ResidencePermitDecoder.h"
+#include "carddata/ResidentCardDecoder.h"
+#include "imaging/Base64.h"
+#include "imaging/JpegConversion.h"
+#include "imaging/PhotoDecoding.h"
+#include "reader/AnsiText.h"
 
 namespace idmod {
 namespace {
 
 constexpr int kModuleSuccess = 144;
 constexpr int kFindSuccess = 159;
+constexpr int kReadWithoutFingerprint = 33;
 constexpr wchar_t kUsbLibrary[] = L"sdtapi_U.dll";
 constexpr wchar_t kSerialLibrary[] = L"sdtapi_D.dll";
 
 bool IsSerialPort(int port) { return port >= 1 && port <= 16; }
 bool IsUsbPort(int port) { return port >= 1001 && port <= 1016; }
+
+bool Readable(const void* p, size_t n) { return !IsBadReadPtr(p, n); }
+
+// Takes an allocated Base64 text into a field; a failed conversion leaves the
+// field as it was.
+void AssignBase64(std::u16string& field, char* text) {
+  if (text == nullptr) return;
+  field = FromAnsi(text, std::strlen(text));
+  std::free(text);
+}
 
 }  // namespace
 
@@ -104,6 +126,79 @@ int ReaderSession::SecurityModuleStatus() {
   if (!ModuleLoaded_) return -2;
   if (!PortOpen_) return -1;
   return binding_.Entry().GetSAMStatus(CurrentPort_, 0);
+}
+
+}  // namespace idmod
+
+namespace idmod {
+
+int ReaderSession::ReadRawBlocks(uint8_t* text, uint8_t* photo, uint8_t* fingerprint,
+                                 bool clearFingerprintOnFallback) {
+  if (!ModuleLoaded_) return -3;
+  if (!PortOpen_) return -2;
+  const ModuleEntryPoints& entry = binding_.Entry();
+  unsigned int textLength = 0;
+  unsigned int photoLength = 0;
+  unsigned int fingerprintLength = 0;
+  int result = -1;
+  if (entry.ReadBaseFPMsg != nullptr) {
+    result = entry.ReadBaseFPMsg(CurrentPort_, text, &textLength, photo, &photoLength, fingerprint,
+                                 &fingerprintLength, 0);
+  }
+  // The module reports 33 when the card holds no fingerprint.
+  if ((entry.ReadBaseFPMsg == nullptr || result == kReadWithoutFingerprint) &&
+      entry.ReadBaseMsg != nullptr) {
+    result = entry.ReadBaseMsg(CurrentPort_, text, &textLength, photo, &photoLength, 0);
+    if (clearFingerprintOnFallback) std::memset(fingerprint, 0, kFPDataSize);
+  }
+  return result == kModuleSuccess ? 0 : -1;
+}
+
+int ReaderSession::ReadCard(CardRecord& record) {
+  if (!ModuleLoaded_) return -3;
+  if (!PortOpen_) return -2;
+  record.Reset();
+  if (ReadRawBlocks(record.TextRecord, record.WltData, record.FPData, false) != 0) return -1;
+
+  const ModuleEntryPoints& entry = binding_.Entry();
+  // A photo that does not decode does not fail the read: BMPData stays zero
+  // and the photo's Base64 fields keep their reset value.
+  if (DecodePhoto(entry, record.WltData, record.BMPData) == 1) {
+    AssignBase64(record.Base64Jpg, PhotoToJpegBase64(record));
+    AssignBase64(record.Base64Bmp, Base64Alloc(record.BMPData, kBMPDataSize));
+  }
+
+  int kind = kResidentCard;
+  if (!DetectCardKind(record.TextRecord, &kind, &Readable)) return -1;
+  switch (kind) {
+    case kResidentCard: {
+      unsigned char message[129] = {};
+      unsigned int length = 128;
+      entry.ReadNewAppMsg(CurrentPort_, message, &length, 0);
+      record.NewAppMsg = FromAnsi(reinterpret_cast<char*>(message),
+                                  strnlen(reinterpret_cast<char*>(message), 128));
+      DecodeResidentCard(record, record.TextRecord);
+      break;
+    }
+    case kForeignOldCard:
+      DecodeForeignOldCard(record, record.TextRecord);
+      break;
+    case kResidencePermit:
+      DecodeResidencePermit(record, record.TextRecord);
+      break;
+    case kForeignNewCard:
+      DecodeForeignNewCard(record, record.TextRecord);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int ReaderSession::SecurityModuleIdentity(char* buffer) {
+  if (!ModuleLoaded_) return -2;
+  if (!PortOpen_) return -1;
+  return binding_.Entry().GetSAMIDToStr(CurrentPort_, buffer, 0) == kModuleSuccess ? 0 : 1;
 }
 
 }  // namespace idmod

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "carddata/CardRecord.h"
 #include "reader/ModuleBinding.h"
 
 namespace idmod {
@@ -37,6 +38,17 @@ class ReaderSession {
   int SwitchAntenna(int antenna);
   // -2 no module, -1 no port, else the module's SDT_GetSAMStatus result.
   int SecurityModuleStatus();
+
+  // Fills a fresh record from the card: raw blocks, photo and its JPEG and
+  // Base64 forms, the appended address of a resident card, decoded fields.
+  // -3 no module, -2 no port, -1 the module's read failed or no card kind.
+  int ReadCard(CardRecord& record);
+  // The card's raw blocks into the caller's buffers (text 256, photo 1024,
+  // fingerprint 1024 zero-filled when the card holds none); same codes.
+  int ReadRawBlocks(uint8_t* text, uint8_t* photo, uint8_t* fingerprint,
+                    bool clearFingerprintOnFallback);
+  // -2 no module, -1 no port, 0 identity in `buffer` (70 bytes), 1 module failure.
+  int SecurityModuleIdentity(char* buffer);
 
   bool ModuleLoaded() const { return ModuleLoaded_; }
   bool PortOpen() const { return PortOpen_; }

@@ -1,0 +1,13 @@
+// The photo decoder library as the reader library loads it: one entry point, GetBmp.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "WltDecoder.h"
+
+// Decodes the card's 1024-byte compressed photo into the 38862-byte bitmap file image. Returns 0
+// on success; a non-zero result leaves the bitmap buffer untouched.
+extern "C" int __stdcall GetBmp(const char* compressedPhoto, char* bitmap) {
+  return static_cast<int>(idmod::photo::DecodeWltPhoto(
+      reinterpret_cast<const uint8_t*>(compressedPhoto), reinterpret_cast<uint8_t*>(bitmap)));
+}

@@ -1,0 +1,153 @@
+#include <string>
+
+#include "api/BufferContract.h"
+#include "api/ExportGuard.h"
+#include "api/Exports.h"
+#include "carddata/CardKind.h"
+#include "reader/AnsiText.h"
+
+using namespace idmod;
+
+namespace {
+
+using TextField = std::u16string CardRecord::*;
+
+int DeliverAnsiText(char* buffer, int* size, const std::u16string& text) {
+  std::string bytes = ToAnsi(text);
+  return DeliverBytes(buffer, size, bytes.c_str(), bytes.size() + 1);
+}
+
+int DeliverWideText(wchar_t* buffer, int* size, const std::u16string& text) {
+  return DeliverBytes(buffer, size, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+}
+
+int AnsiField(char* buffer, int* size, TextField field) {
+  if (!HostBufferWritable(buffer, size)) return 0;
+  const CardRecord* record = ValidRecord();
+  return record ? DeliverAnsiText(buffer, size, record->*field) : 0;
+}
+
+int WideField(wchar_t* buffer, int* size, TextField field) {
+  if (!HostBufferWritable(buffer, size)) return 0;
+  const CardRecord* record = ValidRecord();
+  return record ? DeliverWideText(buffer, size, record->*field) : 0;
+}
+
+bool Readable(const void* p, size_t n) { return !IsBadReadPtr(p, n); }
+
+// The card kind's letter: empty for the resident card, else I, J or Y.
+bool CertTypeText(const CardRecord& record, std::u16string& text) {
+  int kind = kResidentCard;
+  if (!DetectCardKind(record.TextRecord, &kind, &Readable)) return false;
+  static const char16_t* const kLetters[] = {u"", u"I", u"J", u"Y"};
+  text = kind >= 0 && kind <= 3 ? kLetters[kind] : u"";
+  return true;
+}
+
+}  // namespace
+
+#define IDMOD_TEXT_ACCESSORS(name, field)                                         \
+  IDMOD_EXPORT name(char* buffer, int* size) {                                    \
+    return Guarded(0, [&] { return AnsiField(buffer, size, &CardRecord::field); }); \
+  }                                                                               \
+  IDMOD_EXPORT name##U(wchar_t* buffer, int* size) {                              \
+    return Guarded(0, [&] { return WideField(buffer, size, &CardRecord::field); }); \
+  }
+
+IDMOD_TEXT_ACCESSORS(GetPeopleName, PeopleName)
+IDMOD_TEXT_ACCESSORS(GetPeopleSex, PeopleSex)
+IDMOD_TEXT_ACCESSORS(GetPeopleNation, PeopleNation)
+IDMOD_TEXT_ACCESSORS(GetPeopleBirthday, PeopleBirthday)
+IDMOD_TEXT_ACCESSORS(GetPeopleAddress, PeopleAddress)
+IDMOD_TEXT_ACCESSORS(GetPeopleIDCode, PeopleIDCode)
+IDMOD_TEXT_ACCESSORS(GetDepartment, Department)
+IDMOD_TEXT_ACCESSORS(GetStartDate, StartDate)
+IDMOD_TEXT_ACCESSORS(GetEndDate, EndDate)
+IDMOD_TEXT_ACCESSORS(GetNewAppMsg, NewAppMsg)
+IDMOD_TEXT_ACCESSORS(GetPeopleChineseName, ChineseName)
+IDMOD_TEXT_ACCESSORS(GetPeopleCertVersion, CertVersion)
+IDMOD_TEXT_ACCESSORS(GetPassCheckID, PassCheckID)
+IDMOD_TEXT_ACCESSORS(GetOldIDCardNumber, OldIDCardNumber)
+IDMOD_TEXT_ACCESSORS(GetStandbyEName, StandbyEName)
+IDMOD_TEXT_ACCESSORS(Getbase64BMPData, Base64Bmp)
+IDMOD_TEXT_ACCESSORS(Getbase64JpgData, Base64Jpg)
+IDMOD_TEXT_ACCESSORS(Getbase64backBMPData, Base64Back)
+
+// The front face's Base64 text has no 8-bit twin.
+IDMOD_EXPORT Getbase64FrontBMPDataU(wchar_t* buffer, int* size) {
+  return Guarded(0, [&] { return WideField(buffer, size, &CardRecord::Base64Front); });
+}
+
+IDMOD_EXPORT GetSexCode(int* value, int* size) {
+  return Guarded(0, [&] {
+    if (!HostBufferWritable(value, size)) return 0;
+    const CardRecord* record = ValidRecord();
+    if (record == nullptr || *size != 4) return 0;
+    *value = record->SexCode;
+    return 1;
+  });
+}
+
+// Exported as both GetIssuesNum and GetIssuesNumU.
+IDMOD_EXPORT GetIssuesNum(int* value) {
+  return Guarded(0, [&] {
+    const CardRecord* record = ValidRecord();
+    if (record == nullptr || value == nullptr || IsBadWritePtr(value, sizeof(int))) return 0;
+    *value = record->IssuesNum;
+    return 1;
+  });
+}
+
+IDMOD_EXPORT GetNationCode(char* buffer, int* size) {
+  return Guarded(0, [&] {
+    if (!HostBufferWritable(buffer, size)) return 0;
+    const CardRecord* record = ValidRecord();
+    if (record == nullptr) return 0;
+    int kind = kResidentCard;
+    if (!DetectCardKind(record->TextRecord, &kind, &Readable)) return 0;
+    if (kind == kResidentCard) {
+      std::string digits = std::to_string(record->NationCode);
+      return DeliverBytes(buffer, size, digits.c_str(), digits.size() + 1);
+    }
+    if ((kind == kForeignOldCard || kind == kForeignNewCard) && !record->NationalityCode.empty()) {
+      return DeliverAnsiText(buffer, size, record->NationalityCode);
+    }
+    return 0;
+  });
+}
+
+// Decides by the fields rather than the card kind: a resident card whose
+// nation code converted to 0 delivers its (reset) nationality code.
+IDMOD_EXPORT GetNationCodeU(wchar_t* buffer, int* size) {
+  return Guarded(0, [&] {
+    if (!HostBufferWritable(buffer, size)) return 0;
+    const CardRecord* record = ValidRecord();
+    if (record == nullptr) return 0;
+    if (record->NationCode != 0) {
+      std::string digits = std::to_string(record->NationCode);
+      return DeliverWideText(buffer, size, std::u16string(digits.begin(), digits.end()));
+    }
+    if (!record->NationalityCode.empty()) return DeliverWideText(buffer, size, record->NationalityCode);
+    return 0;
+  });
+}
+
+IDMOD_EXPORT GetCertType(char* buffer, int* size) {
+  return Guarded(0, [&] {
+    if (!HostBufferWritable(buffer, size)) return 0;
+    const CardRecord* record = ValidRecord();
+    std::u16string letter;
+    if (record == nullptr || !CertTypeText(*record, letter)) return 0;
+    return DeliverAnsiText(buffer, size, letter);
+  });
+}
+
+IDMOD_EXPORT GetCertTypeU(wchar_t* buffer, int* size) {
+  return Guarded(0, [&] {
+    if (!HostBufferWritable(buffer, size)) return 0;
+    const CardRecord* record = ValidRecord();
+    std::u16string letter;
+    if (record == nullptr || !CertTypeText(*record, letter)) return 0;
+    return DeliverWideText(buffer, size, letter);
+  });
+}

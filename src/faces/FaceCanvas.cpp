@@ -1,0 +1,62 @@
+#include "faces/FaceCanvas.h"
+
+#include "faces/FaceTextPlacement.h"
+#include "faces/GdiResources.h"
+#include "faces/PhotoOverlay.h"
+#include "faces/TextMeasurement.h"
+
+namespace idmod {
+
+namespace {
+
+constexpr BYTE kGb2312Charset = 134;
+
+UniqueFont CreateFaceFont(int height) {
+  return UniqueFont(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, kGb2312Charset, 0,
+                                0, 0, 0, L"黑体"));
+}
+
+void DrawTextGroup(HDC dc, const TextGroup& group, const std::u16string* items, size_t itemCount) {
+  UniqueFont font = CreateFaceFont(group.fontHeight);
+  ScopedSelection fontSelection(dc, font.get());
+  const int spacing = group.spaced ? GetTextCharacterExtra(dc) : 0;
+  if (group.spaced) SetTextCharacterExtra(dc, spacing + 3);
+  const auto measure = [dc](const std::u16string& text) { return MeasureTextPoints(dc, text).cx; };
+  for (const PlacedText& placed : PlaceGroupTexts(group, items, itemCount, measure)) {
+    TextOutW(dc, placed.x, placed.y, WideText(placed.text), static_cast<int>(placed.text.size()));
+  }
+  if (group.spaced) SetTextCharacterExtra(dc, spacing);
+}
+
+HBITMAP LoadTemplate(HMODULE resourceModule, int templateId) {
+  return static_cast<HBITMAP>(LoadImageW(resourceModule, MAKEINTRESOURCEW(templateId),
+                                         IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+}  // namespace
+
+HBITMAP DrawFace(HMODULE resourceModule, const FaceLayout& layout, const std::u16string* items,
+                 size_t itemCount, HBITMAP photo) {
+  UniqueBitmap face(LoadTemplate(resourceModule, layout.templateId));
+  if (!face) return nullptr;
+  if (layout.frame == FaceFrame::kAsLoaded) return face.release();
+
+  UniqueDc dc(CreateCompatibleDC(nullptr));
+  if (!dc) return nullptr;
+  SetBkMode(dc.get(), TRANSPARENT);
+  BITMAP size;
+  if (GetObjectW(face.get(), sizeof size, &size) == 0) return nullptr;
+  {
+    ScopedSelection canvas(dc.get(), face.get());
+    if (layout.frame == FaceFrame::kSelfCopy) {
+      StretchBlt(dc.get(), 0, 0, size.bmWidth, size.bmHeight, dc.get(), 0, 0, size.bmWidth,
+                 size.bmHeight, SRCCOPY);
+    } else {
+      for (const TextGroup& group : layout.groups) DrawTextGroup(dc.get(), group, items, itemCount);
+      if (layout.photo && photo != nullptr) OverlayPhoto(dc.get(), photo, *layout.photo);
+    }
+  }
+  return face.release();
+}
+
+}  // namespace idmod

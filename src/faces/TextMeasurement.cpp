@@ -1,0 +1,23 @@
+#include "faces/TextMeasurement.h"
+
+#include "faces/TextWrapping.h"
+
+namespace idmod {
+
+SIZE MeasureTextPoints(HDC dc, const std::u16string& text) {
+  SIZE pixels{0, 0};
+  GetTextExtentPoint32W(dc, WideText(text), static_cast<int>(text.size()), &pixels);
+  const int dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+  const int dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+  SIZE points{0, 0};
+  if (dpiX > 0) points.cx = pixels.cx * 72 / dpiX;
+  if (dpiY > 0) points.cy = pixels.cy * 72 / dpiY;
+  return points;
+}
+
+std::u16string WrapTextLine(HDC dc, const std::u16string& text, int index) {
+  return WrapTextLine(text, index,
+                      [dc](const std::u16string& part) { return MeasureTextPoints(dc, part).cx; });
+}
+
+}  // namespace idmod

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "RecordFields.h"
+#include "TextRecordBuilder.h"
+#include "carddata/ForeignCardDecoder.h"
+#include "carddata/ResidentCardDecoder.h"
+#include "carddata/TextExport.h"
+
+namespace {
+
+using idmod::TextExportLines;
+using Lines = std::vector<std::u16string>;
+
+TEST(TextExportLines, ResidentCard) {
+  auto r = FreshRecord();
+  r->PeopleName = u"张三";
+  r->PeopleSex = u"男";
+  r->PeopleNation = u"汉";
+  r->PeopleBirthday = u"19851231";
+  r->PeopleAddress = u"北京市东城区";
+  r->PeopleIDCode = u"110101198512311234";
+  r->Department = u"北京市公安局";
+  r->StartDate = u"20100101";
+  r->EndDate = u"20200101";
+  r->ChineseName = u"not exported";
+  const Lines expected = {u"张三",         u"男",
+                          u"汉",           u"1985-12-31",
+                          u"北京市东城区", u"110101198512311234",
+                          u"北京市公安局", u"20100101-20200101"};
+  EXPECT_EQ(TextExportLines(*r, 0), expected);
+}
+
+TEST(TextExportLines, ForeignOldCard) {
+  auto r = FreshRecord();
+  r->PeopleName = u"SMITH JOHN";
+  r->ChineseName = u"史密斯";
+  r->PeopleSex = u"男";
+  r->PeopleBirthday = u"19790102";
+  r->PeopleNation = u"加拿大";
+  r->NationalityCode = u"can";
+  r->StartDate = u"20150101";
+  r->EndDate = u"20250101";
+  r->PeopleIDCode = u"CAN110079010112";
+  r->Department = u"11  ";
+  r->CertVersion = u"1 ";
+  const Lines expected = {
+      u"SMITH JOHN",        u"史密斯",          u"男",   u"1979-01-02", u"加拿大", u"can",
+      u"20150101-20250101", u"CAN110079010112", u"11  ", u"1 "};
+  EXPECT_EQ(TextExportLines(*r, 1), expected);
+}
+
+TEST(TextExportLines, ResidencePermit) {
+  auto r = FreshRecord();
+  r->PeopleName = u"陈大文";
+  r->PeopleSex = u"男";
+  r->PeopleBirthday = u"19800808";
+  r->PeopleAddress = u"广东省深圳市";
+  r->PeopleIDCode = u"810000198008080012";
+  r->Department = u"深圳市公安局";
+  r->StartDate = u"20180901";
+  r->EndDate = u"20230901";
+  r->PassCheckID = u"H12345678";
+  r->IssuesNum = 3;
+  const Lines expected = {u"陈大文",
+                          u"男",
+                          u"1980-08-08",
+                          u"广东省深圳市",
+                          u"810000198008080012",
+                          u"深圳市公安局",
+                          u"20180901-20230901",
+                          u"H12345678",
+                          u"3"};
+  EXPECT_EQ(TextExportLines(*r, 2), expected);
+}
+
+TEST(TextExportLines, ForeignNewCardKeepsTheEnglishNamesSpaces) {
+  TextRecordBuilder text;
+  text.Field(0, 30, u"玛丽")
+      .Field(30, 2, u"2")
+      .Field(32, 4, u"03")
+      .Field(36, 16, u"19850315")
+      .Field(52, 70, u"BROWN")
+      .Field(122, 36, u"911840198503150023")
+      .Field(188, 16, u"20230601")
+      .Field(204, 16, u"20330601")
+      .Field(220, 22, u"MARY")
+      .Field(242, 6, u"USA")
+      .Kind('Y')
+      .Field(250, 6, u"");
+  auto r = FreshRecord();
+  idmod::DecodeForeignNewCard(*r, text.data());
+  const Lines expected = {u"BROWN                              ",
+                          u"玛丽",
+                          u"女",
+                          u"1985-03-15",
+                          u"美国",
+                          u"USA",
+                          u"20230601-20330601",
+                          u"911840198503150023",
+                          u"",
+                          u"MARY",
+                          u"3"};
+  const Lines lines = TextExportLines(*r, 3);
+  EXPECT_EQ(lines, expected);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].size(), 35u);
+}
+
+TEST(TextExportLines, LineCountPerKind) {
+  auto r = FreshRecord();
+  EXPECT_EQ(TextExportLines(*r, 0).size(), 8u);
+  EXPECT_EQ(TextExportLines(*r, 1).size(), 10u);
+  EXPECT_EQ(TextExportLines(*r, 2).size(), 9u);
+  EXPECT_EQ(TextExportLines(*r, 3).size(), 11u);
+  EXPECT_TRUE(TextExportLines(*r, 4).empty());
+  EXPECT_TRUE(TextExportLines(*r, -1).empty());
+}
+
+TEST(TextExportLines, TrimmedBlankFieldAndZeroBirthDate) {
+  TextRecordBuilder text;
+  text.Field(0, 30, u"张三").Field(158, 30, u"").Fill(36, 16, 0x00);
+  auto r = FreshRecord();
+  idmod::DecodeResidentCard(*r, text.data());
+  const Lines lines = TextExportLines(*r, 0);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[3], u"--");
+  EXPECT_EQ(lines[6], u"");
+  EXPECT_EQ(lines[7], u"-");
+}
+
+TEST(BirthLine, EachPieceTakesWhatExists) {
+  struct Case {
+    std::u16string birthday;
+    std::u16string line;
+  };
+  const Case cases[] = {
+      {u"19900101", u"1990-01-01"},
+      {u"19851231", u"1985-12-31"},
+      {u"", u"--"},
+      {u" ", u" -- "},
+      {u"1", u"1--1"},
+      {u"1990", u"1990--90"},
+      {u"19900", u"1990-0-00"},
+      {u"199001", u"1990-01-01"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(idmod::BirthLine(c.birthday), c.line)
+        << std::string(c.birthday.begin(), c.birthday.end());
+  }
+}
+
+TEST(CountLine, DecimalWithSign) {
+  struct Case {
+    int32_t count;
+    std::u16string line;
+  };
+  const Case cases[] = {{0, u"0"},
+                        {3, u"3"},
+                        {12, u"12"},
+                        {-1, u"-1"},
+                        {-40, u"-40"},
+                        {INT32_MAX, u"2147483647"},
+                        {INT32_MIN, u"-2147483648"}};
+  for (const Case& c : cases) EXPECT_EQ(idmod::CountLine(c.count), c.line);
+}
+
+TEST(ValidityLine, JoinsTheDatesWithADash) {
+  auto r = FreshRecord();
+  r->StartDate = u"20100101";
+  r->EndDate = u"长期";
+  EXPECT_EQ(idmod::ValidityLine(*r), u"20100101-长期");
+  EXPECT_EQ(idmod::ValidityLine(*FreshRecord()), u" - ");
+}
+
+}  // namespace
