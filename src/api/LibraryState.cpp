@@ -20,7 +20,7 @@ void LoadLibraryState(HMODULE module) {
   state.PhotoBmpPath = state.moduleFolder + L"\\zp.bmp";
   state.TextExportPath = state.moduleFolder + L"\\wz.txt";
   state.FingerprintPath = state.moduleFolder + L"\\fp.dat";
-  state.session = std::make_unique<ReaderSession>(state.moduleFolder);
+  state.session = std::make_unique<ReaderSession>(state.moduleFolder, module);
 }
 
 void UnloadLibraryState() {

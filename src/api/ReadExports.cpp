@@ -7,6 +7,7 @@
 #include "api/ExportGuard.h"
 #include "api/Exports.h"
 #include "carddata/CardKind.h"
+#include "imaging/CardImagePipeline.h"
 #include "imaging/PhotoDecoding.h"
 #include "reader/AnsiText.h"
 #include "reader/BlockFile.h"
@@ -25,6 +26,7 @@ void WriteModeFiles(int readMode, CardRecord& record, int kind) {
   switch (readMode) {
     case kReadModeFull:
       WriteTextExport(record, kind, state.TextExportPath);
+      if (state.session) RunCardImagePipeline(*state.session, record, kind, state.PhotoBmpPath);
       WriteBlockFile(record.WltData, kWltDataSize, state.PhotoWltPath);
       WriteBlockFile(record.FPData, kFPDataSize, state.FingerprintPath);
       break;

@@ -37,8 +37,13 @@ void AssignBase64(std::u16string& field, char* text) {
 
 }  // namespace
 
-ReaderSession::ReaderSession(std::wstring moduleFolder)
-    : moduleFolder_(std::move(moduleFolder)), LibraryName_(kUsbLibrary) {
+ReaderSession::ReaderSession(std::wstring moduleFolder, HMODULE resources)
+    : moduleFolder_(std::move(moduleFolder)),
+      ResidentFaceRenderer_(resources, moduleFolder_),
+      PermitFaceRenderer_(resources, moduleFolder_),
+      ForeignOldFaceRenderer_(resources, moduleFolder_),
+      ForeignNewFaceRenderer_(resources, moduleFolder_),
+      LibraryName_(kUsbLibrary) {
   ModuleLoaded_ = binding_.LoadModuleLibrary(moduleFolder_, LibraryName_);
 }
 

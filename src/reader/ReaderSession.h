@@ -5,6 +5,10 @@
 #include <string>
 
 #include "carddata/CardRecord.h"
+#include "faces/ForeignNewFaceRenderer.h"
+#include "faces/ForeignOldFaceRenderer.h"
+#include "faces/PermitFaceRenderer.h"
+#include "faces/ResidentFaceRenderer.h"
 #include "reader/ModuleBinding.h"
 
 namespace idmod {
@@ -18,7 +22,8 @@ struct PortOpenResult {
 
 class ReaderSession {
  public:
-  explicit ReaderSession(std::wstring moduleFolder);
+  // `resources` is the module whose resources hold the face templates.
+  ReaderSession(std::wstring moduleFolder, HMODULE resources);
   ReaderSession(const ReaderSession&) = delete;
   ReaderSession& operator=(const ReaderSession&) = delete;
   ~ReaderSession();
@@ -57,10 +62,21 @@ class ReaderSession {
   const ModuleEntryPoints& Entry() const { return binding_.Entry(); }
   const std::wstring& ModuleFolder() const { return moduleFolder_; }
 
+  ResidentFaceRenderer& ResidentFaces() { return ResidentFaceRenderer_; }
+  PermitFaceRenderer& PermitFaces() { return PermitFaceRenderer_; }
+  ForeignOldFaceRenderer& ForeignOldFaces() { return ForeignOldFaceRenderer_; }
+  ForeignNewFaceRenderer& ForeignNewFaces() { return ForeignNewFaceRenderer_; }
+
  private:
   void SwitchLibrary(const wchar_t* libraryName);
 
   std::wstring moduleFolder_;
+  // Constructed in this order and destroyed in reverse, after the module
+  // libraries have been unloaded.
+  ResidentFaceRenderer ResidentFaceRenderer_;
+  PermitFaceRenderer PermitFaceRenderer_;
+  ForeignOldFaceRenderer ForeignOldFaceRenderer_;
+  ForeignNewFaceRenderer ForeignNewFaceRenderer_;
   std::wstring LibraryName_;
   bool ModuleLoaded_ = false;
   ModuleBinding binding_;

@@ -1,0 +1,97 @@
+#include "imaging/CardImagePipeline.h"
+
+#include <vector>
+
+#include "faces/FillFaceItems.h"
+#include "imaging/Base64.h"
+#include "imaging/JpegConversion.h"
+#include "reader/AnsiText.h"
+#include "reader/BlockFile.h"
+
+namespace idmod {
+namespace {
+
+constexpr int32_t kWorkBufferSize = 0x100000;
+
+struct WorkBuffers {
+  std::vector<uint8_t> face = std::vector<uint8_t>(kWorkBufferSize);
+  std::vector<uint8_t> jpeg = std::vector<uint8_t>(kWorkBufferSize);
+  std::vector<uint8_t> base64 = std::vector<uint8_t>(kWorkBufferSize);
+  int32_t faceSize = kWorkBufferSize;
+  int32_t jpegSize = kWorkBufferSize;
+  int32_t base64Size = kWorkBufferSize;
+
+  void Clear() {
+    std::fill(face.begin(), face.end(), 0);
+    std::fill(jpeg.begin(), jpeg.end(), 0);
+    std::fill(base64.begin(), base64.end(), 0);
+    faceSize = jpegSize = base64Size = kWorkBufferSize;
+  }
+};
+
+// Each step hands on the length the previous one left in its size variable,
+// whatever became of that step.
+void SaveFace(FaceRenderer& renderer, bool front, const std::wstring& jpegPath,
+              std::u16string& base64Field, WorkBuffers& work) {
+  if (front) {
+    renderer.SaveFront(work.face.data(), work.faceSize);
+  } else {
+    renderer.SaveBack(work.face.data(), work.faceSize);
+  }
+  BitmapToJpeg(work.face.data(), work.faceSize, work.jpeg.data(), work.jpegSize, 100);
+  WriteBlockFile(work.jpeg.data(), static_cast<size_t>(work.jpegSize), jpegPath);
+  char* text = reinterpret_cast<char*>(work.base64.data());
+  if (Base64Into(work.jpeg.data(), static_cast<size_t>(work.jpegSize), text, work.base64Size)) {
+    base64Field = FromAnsi(text, static_cast<size_t>(work.base64Size - 1));
+  }
+}
+
+bool HoldsDecodedPhoto(const CardRecord& record) {
+  return record.BMPData[0] == 'B' && record.BMPData[1] == 'M';
+}
+
+}  // namespace
+
+int RunCardImagePipeline(ReaderSession& session, CardRecord& record, int kind,
+                         const std::wstring& photoPath) {
+  FaceRenderer* renderer = nullptr;
+  switch (kind) {
+    case kResidentCard:
+      FillFaceItems(session.ResidentFaces(), record);
+      renderer = &session.ResidentFaces();
+      break;
+    case kForeignOldCard:
+      FillFaceItems(session.ForeignOldFaces(), record);
+      renderer = &session.ForeignOldFaces();
+      break;
+    case kResidencePermit:
+      FillFaceItems(session.PermitFaces(), record);
+      renderer = &session.PermitFaces();
+      break;
+    case kForeignNewCard:
+      FillFaceItems(session.ForeignNewFaces(), record);
+      renderer = &session.ForeignNewFaces();
+      break;
+    default:
+      return 0;
+  }
+
+  // The faces show this card's photo: it is written to the photo file the
+  // renderer loads, and a card whose photo did not decode shows none, never
+  // the photo of an earlier card.
+  if (HoldsDecodedPhoto(record)) {
+    WriteBlockFile(record.BMPData, kBMPDataSize, photoPath);
+    renderer->SetPhotoFile(photoPath);
+  } else {
+    renderer->ClearPhoto();
+  }
+
+  WorkBuffers work;
+  const std::wstring& folder = session.ModuleFolder();
+  SaveFace(*renderer, true, folder + L"\\front.jpg", record.Base64Front, work);
+  work.Clear();
+  SaveFace(*renderer, false, folder + L"\\back.jpg", record.Base64Back, work);
+  return 0;
+}
+
+}  // namespace idmod
