@@ -1,0 +1,104 @@
+// A thousand mode-1 reads with wine's GDI handle table nearly full: a read
+// that leaked a single GDI object would soon find no handle left, and the
+// faces it draws would stop matching the faces drawn before.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LibraryFolder.h"
+
+namespace idmod::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Kind {
+  const wchar_t* card;
+  const wchar_t* front;
+  const wchar_t* back;
+};
+
+const Kind kKinds[] = {
+    {L"resident", L"front.bmp", L"back.bmp"},
+    {L"permit-hk", L"front.bmp", L"back.bmp"},
+    {L"foreign-old", L"ForeignerFront.bmp", L"Foreignerback.bmp"},
+    {L"foreign-new", L"NewForeignerFront.bmp", L"NewForeignerback.bmp"},
+};
+
+std::wstring SampleCard(const wchar_t* name) {
+  return std::wstring(L"" IDMOD_SAMPLE_CARDS) + L"\\" + name + L".card";
+}
+
+// Takes GDI handles until none is left, then gives back `spare` of them.
+class GdiHandleFill {
+ public:
+  explicit GdiHandleFill(size_t spare) {
+    while (true) {
+      HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+      if (!brush) break;
+      held_.push_back(brush);
+    }
+    for (size_t i = 0; i < spare && !held_.empty(); ++i) {
+      DeleteObject(held_.back());
+      held_.pop_back();
+    }
+  }
+  ~GdiHandleFill() {
+    for (HBRUSH brush : held_) DeleteObject(brush);
+  }
+  size_t Held() const { return held_.size(); }
+
+ private:
+  std::vector<HBRUSH> held_;
+};
+
+size_t FreeGdiHandles() {
+  std::vector<HBRUSH> probe;
+  while (HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6))) probe.push_back(brush);
+  for (HBRUSH brush : probe) DeleteObject(brush);
+  return probe.size();
+}
+
+TEST(GdiSoak, AThousandReadsLeakNoGdiObject) {
+  LibraryFolder lib;
+  lib.Load();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
+  std::vector<Bytes> cards;
+  std::vector<std::pair<Bytes, Bytes>> reference;
+  for (const Kind& kind : kKinds) {
+    cards.push_back(ReadFileBytes(SampleCard(kind.card)));
+    lib.PutCard(cards.back());
+    ASSERT_EQ(1, lib.Call("RDK_Read_Content", 1));
+    reference.emplace_back(ReadFileBytes(lib.File(kind.front)), ReadFileBytes(lib.File(kind.back)));
+    ASSERT_GT(reference.back().first.size(), 290000u);
+  }
+
+  GdiHandleFill fill(300);
+  ASSERT_GT(fill.Held(), 10000u) << "could not fill the GDI handle table";
+  const size_t freeBefore = FreeGdiHandles();
+  // Card fixtures for the four kinds, written once; the reads cycle through
+  // them by switching the settings file's card.
+  std::vector<std::wstring> names;
+  for (size_t i = 0; i < cards.size(); ++i) {
+    names.push_back(L"soak-" + std::to_wstring(i) + L".card");
+    WriteFileBytes(lib.File(names.back()), cards[i]);
+  }
+
+  int failures = 0;
+  for (int read = 0; read < 1000; ++read) {
+    size_t k = read % 4;
+    lib.SetSetting(L"Card", L"File", names[k]);
+    if (lib.Call("RDK_Read_Content", 1) != 1) ++failures;
+    if (read % 50 == 49 || read >= 996) {
+      EXPECT_EQ(reference[k].first, ReadFileBytes(lib.File(kKinds[k].front))) << "read " << read;
+      EXPECT_EQ(reference[k].second, ReadFileBytes(lib.File(kKinds[k].back))) << "read " << read;
+    }
+  }
+  EXPECT_EQ(0, failures);
+  EXPECT_EQ(freeBefore, FreeGdiHandles());
+  lib.Call("RDK_CloseComm");
+}
+
+}  // namespace
+}  // namespace idmod::test
