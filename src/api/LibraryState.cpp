@@ -4,11 +4,18 @@
 
 namespace idmod {
 
+namespace {
+
+// Created at load and deleted by an explicit unload; at process exit it is
+// left to the operating system, so no destructor calls out of the library
+// under the loader lock.
+LibraryState* g_state = nullptr;
+
+}  // namespace
+
 LibraryState& State() {
-  // Deliberately never destroyed: at process exit the operating system takes
-  // everything back, and our unload runs from the detach hook instead.
-  static LibraryState* state = new LibraryState;
-  return *state;
+  if (g_state == nullptr) g_state = new LibraryState;
+  return *g_state;
 }
 
 void LoadLibraryState(HMODULE module) {
@@ -31,6 +38,8 @@ void UnloadLibraryState() {
   }
   state.CurrentRecord.reset();
   state.ContentValid = false;
+  delete g_state;
+  g_state = nullptr;
 }
 
 }  // namespace idmod
