@@ -1,6 +1,7 @@
 #include "api/LibraryState.h"
 
 #include "api/ModuleFolder.h"
+#include "carddata/CountryTable.h"
 
 namespace idmod {
 
@@ -38,6 +39,7 @@ void UnloadLibraryState() {
   }
   state.CurrentRecord.reset();
   state.ContentValid = false;
+  ReleaseCountryTable();
   delete g_state;
   g_state = nullptr;
 }
