@@ -30,14 +30,13 @@ int EncodeBitmapImage(HBITMAP bitmap, uint8_t* buffer, int32_t& size) {
   GlobalLockGuard locked(block.get());
   auto* blockBytes = static_cast<uint8_t*>(locked.data());
   if (blockBytes == nullptr) return 0;
-  const auto infoHeader =
-      BitmapInfoHeaderBytes(layout, bitmapSize.bmWidth, bitmapSize.bmHeight);
+  const auto infoHeader = BitmapInfoHeaderBytes(layout, bitmapSize.bmWidth, bitmapSize.bmHeight);
   std::memcpy(blockBytes, infoHeader.data(), infoHeader.size());
 
   {
     ScreenDc screen(GetDC(nullptr));
-    const HPALETTE previous = SelectPalette(
-        screen.get(), static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    const HPALETTE previous =
+        SelectPalette(screen.get(), static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
     RealizePalette(screen.get());
     GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(bitmapSize.bmHeight),
               blockBytes + kBitmapInfoHeaderSize + layout.colourTableSize,

@@ -4,6 +4,7 @@
 #include "faces/GdiResources.h"
 #include "faces/PhotoOverlay.h"
 #include "faces/TextMeasurement.h"
+#include "faces/WideText.h"
 
 namespace idmod {
 
@@ -29,8 +30,8 @@ void DrawTextGroup(HDC dc, const TextGroup& group, const std::u16string* items, 
 }
 
 HBITMAP LoadTemplate(HMODULE resourceModule, int templateId) {
-  return static_cast<HBITMAP>(LoadImageW(resourceModule, MAKEINTRESOURCEW(templateId),
-                                         IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  return static_cast<HBITMAP>(LoadImageW(resourceModule, MAKEINTRESOURCEW(templateId), IMAGE_BITMAP,
+                                         0, 0, LR_CREATEDIBSECTION));
 }
 
 }  // namespace

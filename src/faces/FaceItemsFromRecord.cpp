@@ -62,7 +62,8 @@ ForeignNewItems ForeignNewItemsFromRecord(const CardRecord& record) {
   items[Item::kEnglishName] = ForeignNewEnglishName(record.PeopleName, record.StandbyEName);
   items[Item::kChineseName] = record.ChineseName;
   items[Item::kSex] = ForeignNewSexText(record.PeopleSex);
-  items[Item::kNationality] = ForeignNewNationalityText(record.PeopleNation, record.NationalityCode);
+  items[Item::kNationality] =
+      ForeignNewNationalityText(record.PeopleNation, record.NationalityCode);
   items[Item::kBirth] = DottedDate(record.PeopleBirthday);
   items[Item::kCardNumber] = record.PeopleIDCode;
   items[Item::kValidity] = ForeignNewValidityText(record.StartDate, record.EndDate);

@@ -74,18 +74,29 @@ const FaceLayout& PermitFrontLayout() {
   return layout;
 }
 
-const FaceLayout& PermitBackLayout(int permitKind) {
+// Both permit backs print the same items at the same points.
+static std::vector<TextGroup> PermitBackGroups() {
   using I = PermitItem;
-  const std::vector<TextGroup> groups{{13,
-                                       false,
-                                       {{I::kAuthority, kWhole, 170, 178},
-                                        {I::kValidity, kWhole, 170, 195},
-                                        {I::kIssueCount, kWhole, 300, 195},
-                                        {I::kPassNumber, kWhole, 170, 211}}}};
+  return {{13,
+           false,
+           {{I::kAuthority, kWhole, 170, 178},
+            {I::kValidity, kWhole, 170, 195},
+            {I::kIssueCount, kWhole, 300, 195},
+            {I::kPassNumber, kWhole, 170, 211}}}};
+}
+
+const FaceLayout& PermitBackLayout(int permitKind) {
   static const FaceLayout hongKongMacao{
-      kPermitBackHongKongMacaoTemplate, 408, 257, FaceFrame::kDrawn, groups, std::nullopt};
+      kPermitBackHongKongMacaoTemplate,
+      408,
+      257,
+      FaceFrame::kDrawn,
+      PermitBackGroups(),
+      std::nullopt,
+  };
   static const FaceLayout taiwan{
-      kPermitBackTaiwanTemplate, 404, 259, FaceFrame::kDrawn, groups, std::nullopt};
+      kPermitBackTaiwanTemplate, 404, 259, FaceFrame::kDrawn, PermitBackGroups(), std::nullopt,
+  };
   return permitKind == 0 ? taiwan : hongKongMacao;
 }
 
@@ -114,7 +125,8 @@ const FaceLayout& ForeignOldFrontLayout() {
 
 const FaceLayout& ForeignOldBackLayout() {
   static const FaceLayout layout{
-      kForeignOldBackTemplate, 394, 251, FaceFrame::kSelfCopy, {}, std::nullopt};
+      kForeignOldBackTemplate, 394, 251, FaceFrame::kSelfCopy, {}, std::nullopt,
+  };
   return layout;
 }
 
@@ -146,7 +158,8 @@ const FaceLayout& ForeignNewFrontLayout() {
 
 const FaceLayout& ForeignNewBackLayout() {
   static const FaceLayout layout{
-      kForeignNewBackTemplate, 398, 251, FaceFrame::kAsLoaded, {}, std::nullopt};
+      kForeignNewBackTemplate, 398, 251, FaceFrame::kAsLoaded, {}, std::nullopt,
+  };
   return layout;
 }
 

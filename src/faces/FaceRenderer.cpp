@@ -10,9 +10,9 @@ FaceRenderer::FaceRenderer(HMODULE resourceModule, const std::wstring& moduleFol
 void FaceRenderer::SetPhotoFile(const std::wstring& path) {
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
   photo_.reset();
-  photo_.reset(static_cast<HBITMAP>(
-      LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
-                 LR_CREATEDIBSECTION | LR_DEFAULTSIZE | LR_LOADFROMFILE)));
+  photo_.reset(
+      static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
+                                      LR_CREATEDIBSECTION | LR_DEFAULTSIZE | LR_LOADFROMFILE)));
   photoPath_ = photo_ ? path : std::wstring();
 }
 
@@ -27,8 +27,7 @@ int FaceRenderer::SaveFront(uint8_t* buffer, int32_t& size) {
 }
 
 int FaceRenderer::SaveBack(uint8_t* buffer, int32_t& size) {
-  return SaveFaceImage([this] { return DrawBack(); }, buffer, size,
-                       moduleFolder_ + BackFileName());
+  return SaveFaceImage([this] { return DrawBack(); }, buffer, size, moduleFolder_ + BackFileName());
 }
 
 }  // namespace idmod

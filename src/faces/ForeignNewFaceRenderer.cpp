@@ -6,8 +6,7 @@
 namespace idmod {
 
 HBITMAP ForeignNewFaceRenderer::DrawFront() {
-  return DrawFace(resourceModule(), ForeignNewFrontLayout(), items_.data(), items_.size(),
-                  photo());
+  return DrawFace(resourceModule(), ForeignNewFrontLayout(), items_.data(), items_.size(), photo());
 }
 
 HBITMAP ForeignNewFaceRenderer::DrawBack() {

@@ -6,8 +6,7 @@
 namespace idmod {
 
 HBITMAP ForeignOldFaceRenderer::DrawFront() {
-  return DrawFace(resourceModule(), ForeignOldFrontLayout(), items_.data(), items_.size(),
-                  photo());
+  return DrawFace(resourceModule(), ForeignOldFrontLayout(), items_.data(), items_.size(), photo());
 }
 
 HBITMAP ForeignOldFaceRenderer::DrawBack() {

@@ -1,6 +1,6 @@
 #include "faces/TextMeasurement.h"
 
-#include "faces/TextWrapping.h"
+#include "faces/WideText.h"
 
 namespace idmod {
 
@@ -13,11 +13,6 @@ SIZE MeasureTextPoints(HDC dc, const std::u16string& text) {
   if (dpiX > 0) points.cx = pixels.cx * 72 / dpiX;
   if (dpiY > 0) points.cy = pixels.cy * 72 / dpiY;
   return points;
-}
-
-std::u16string WrapTextLine(HDC dc, const std::u16string& text, int index) {
-  return WrapTextLine(text, index,
-                      [dc](const std::u16string& part) { return MeasureTextPoints(dc, part).cx; });
 }
 
 }  // namespace idmod

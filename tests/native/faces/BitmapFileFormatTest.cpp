@@ -1,8 +1,8 @@
-#include "faces/BitmapFileFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+#include "faces/BitmapFileFormat.h"
 
 namespace idmod {
 namespace {
@@ -17,8 +17,8 @@ TEST(BitmapBitDepth, DisplayDepthsMapToTheFourEncodings) {
   const struct {
     int display;
     int expected;
-  } cases[] = {{0, 1}, {1, 1}, {2, 4}, {4, 4}, {5, 8}, {8, 8}, {15, 24}, {16, 24}, {24, 24},
-               {32, 24}};
+  } cases[] = {{0, 1}, {1, 1},   {2, 4},   {4, 4},   {5, 8},
+               {8, 8}, {15, 24}, {16, 24}, {24, 24}, {32, 24}};
   for (const auto& c : cases) EXPECT_EQ(BitmapBitDepth(c.display), c.expected) << c.display;
 }
 

@@ -1,10 +1,9 @@
-#include "faces/FaceItemDerivation.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Utf8.h"
+#include "faces/FaceItemDerivation.h"
 
 namespace idmod {
 namespace {
@@ -14,10 +13,14 @@ TEST(SplitBirth, MonthAndDayLoseALeadingZeroOnly) {
     std::u16string birth;
     std::u16string year, month, day;
   } cases[] = {
-      {u"19800105", u"1980", u"1", u"5"},  {u"19801231", u"1980", u"12", u"31"},
-      {u"19851001", u"1985", u"10", u"1"}, {u"19850710", u"1985", u"7", u"10"},
-      {u"198012", u"1980", u"12", u""},    {u"1980", u"1980", u"", u""},
-      {u"19800", u"1980", u"", u""},       {u" ", u" ", u"", u""},
+      {u"19800105", u"1980", u"1", u"5"},
+      {u"19801231", u"1980", u"12", u"31"},
+      {u"19851001", u"1985", u"10", u"1"},
+      {u"19850710", u"1985", u"7", u"10"},
+      {u"198012", u"1980", u"12", u""},
+      {u"1980", u"1980", u"", u""},
+      {u"19800", u"1980", u"", u""},
+      {u" ", u" ", u"", u""},
       {u"", u"", u"", u""},
   };
   for (const auto& c : cases) {
@@ -71,7 +74,7 @@ TEST(DottedDate, EightDigitsBecomeYearMonthDay) {
 TEST(ForeignNewDisplayTexts, SexIsFemaleOnlyForExactlyTheFemaleSign) {
   const struct {
     std::u16string sex, expected;
-  } cases[] = {{u"女", u"女/F"}, {u"男", u"男/M"}, {u"", u"男/M"},
+  } cases[] = {{u"女", u"女/F"}, {u"男", u"男/M"},  {u"", u"男/M"},
                {u" ", u"男/M"},  {u"女 ", u"男/M"}, {u"未说明", u"男/M"}};
   for (const auto& c : cases) EXPECT_EQ(Utf8(ForeignNewSexText(c.sex)), Utf8(c.expected));
 }

@@ -1,10 +1,9 @@
-#include "faces/FaceItemsFromRecord.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "Utf8.h"
+#include "faces/FaceItemsFromRecord.h"
 
 namespace idmod {
 namespace {
@@ -31,10 +30,10 @@ TEST(FaceItemsFromRecord, ResidentCardSplitsTheBirthAndFormatsTheValidity) {
   record->Department = u"北京市公安局东城分局";
   record->StartDate = u"20150301";
   record->EndDate = u"长期";
-  ExpectItems(ResidentItemsFromRecord(*record),
-              ResidentItems{u"张晓明", u"男", u"汉", u"1980", u"1", u"5",
-                            u"北京市东城区景山前街4号", u"11010119800105001X",
-                            u"北京市公安局东城分局", u"2015.03.01-长期"});
+  ExpectItems(
+      ResidentItemsFromRecord(*record),
+      ResidentItems{u"张晓明", u"男", u"汉", u"1980", u"1", u"5", u"北京市东城区景山前街4号",
+                    u"11010119800105001X", u"北京市公安局东城分局", u"2015.03.01-长期"});
 }
 
 TEST(FaceItemsFromRecord, PermitAddsPassNumberAndTwoDigitIssueCount) {
@@ -85,9 +84,8 @@ TEST(FaceItemsFromRecord, NewForeignCardBuildsItsBilingualDisplayTexts) {
   record->StartDate = u"20231201";
   record->EndDate = u"20331201";
   ExpectItems(ForeignNewItemsFromRecord(*record),
-              ForeignNewItems{u"MARTIN SOPHIE CLAIRE", u"苏菲", u"女/F", u"法国/FRA",
-                              u"1985.07.15", u"931250198507150029", u"2023.12.01-2033.12.01",
-                              u"FRA"});
+              ForeignNewItems{u"MARTIN SOPHIE CLAIRE", u"苏菲", u"女/F", u"法国/FRA", u"1985.07.15",
+                              u"931250198507150029", u"2023.12.01-2033.12.01", u"FRA"});
 }
 
 TEST(FaceItemsFromRecord, NewForeignCardWithoutEndDateShowsLongTerm) {

@@ -1,10 +1,9 @@
-#include "faces/FaceLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "faces/FaceItems.h"
+#include "faces/FaceLayout.h"
 
 namespace idmod {
 namespace {
@@ -82,8 +81,8 @@ TEST(PhotoDestinationSize, PermitPhotoIsScaledByOnePointOneFiveTruncated) {
     PhotoSize size;
     int width, height, expectedWidth, expectedHeight;
   } cases[] = {
-      {PhotoSize::kOwnSize, 102, 126, 102, 126},    {PhotoSize::kScaled115, 102, 126, 117, 144},
-      {PhotoSize::kScaled115, 20, 100, 23, 115},    {PhotoSize::kScaled115, 1, 6, 1, 6},
+      {PhotoSize::kOwnSize, 102, 126, 102, 126}, {PhotoSize::kScaled115, 102, 126, 117, 144},
+      {PhotoSize::kScaled115, 20, 100, 23, 115}, {PhotoSize::kScaled115, 1, 6, 1, 6},
       {PhotoSize::kScaled115, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {

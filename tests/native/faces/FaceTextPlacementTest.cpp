@@ -1,11 +1,10 @@
-#include "faces/FaceTextPlacement.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Utf8.h"
 #include "faces/FaceItems.h"
+#include "faces/FaceTextPlacement.h"
 
 namespace idmod {
 namespace {

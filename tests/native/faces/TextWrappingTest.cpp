@@ -1,11 +1,10 @@
-#include "faces/TextWrapping.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
 #include "Utf8.h"
+#include "faces/TextWrapping.h"
 
 namespace idmod {
 namespace {
@@ -27,15 +26,16 @@ std::array<std::u16string, 3> Lines(const std::u16string& text, const TextMeasur
           WrapTextLine(text, 2, measure)};
 }
 
+// 23 characters need one line more than their 224 points predict and keep the last one; from 34
+// on a fourth line would be needed and has no slot.
 TEST(WrapTextLine, FixedWidthTextsWrapAtElevenCharacters) {
   const struct {
     size_t length;
     size_t line0, line1, line2;
   } cases[] = {
-      {1, 1, 0, 0},    {5, 5, 0, 0},   {11, 11, 0, 0}, {12, 11, 1, 0}, {20, 11, 9, 0},
-      {22, 11, 11, 0}, {23, 11, 11, 1},  // needs one line more than 224 points predict
-      {33, 11, 11, 11}, {34, 11, 11, 11},  // a fourth line has no slot
-      {63, 11, 11, 11}, {64, 0, 0, 0},    {80, 0, 0, 0},
+      {1, 1, 0, 0},     {5, 5, 0, 0},     {11, 11, 0, 0},  {12, 11, 1, 0},
+      {20, 11, 9, 0},   {22, 11, 11, 0},  {23, 11, 11, 1}, {33, 11, 11, 11},
+      {34, 11, 11, 11}, {63, 11, 11, 11}, {64, 0, 0, 0},   {80, 0, 0, 0},
   };
   for (const auto& c : cases) {
     const std::u16string text = Characters(c.length);

@@ -22,27 +22,19 @@ uint32_t Field(const std::vector<uint8_t>& bytes, size_t offset, int width) {
   return value;
 }
 
+CardChange WithPassNumber(std::u16string passNumber) {
+  return [passNumber](CardRecord& card) { card.PassCheckID = passNumber; };
+}
+
 struct SavedFace {
   const char* name;
-  std::function<std::unique_ptr<FaceRenderer>(const std::wstring& folder)> make;
+  RendererFactory make;
   bool front;
   const wchar_t* fileName;
   int width;
   int height;
   int fileSize;
 };
-
-template <typename Renderer>
-std::function<std::unique_ptr<FaceRenderer>(const std::wstring&)> Filled(
-    std::unique_ptr<CardRecord> (*sample)(), const char16_t* passNumber = nullptr) {
-  return [sample, passNumber](const std::wstring& folder) {
-    auto renderer = std::make_unique<Renderer>(GetModuleHandleW(nullptr), folder);
-    auto card = sample();
-    if (passNumber != nullptr) card->PassCheckID = passNumber;
-    FillFaceItems(*renderer, *card);
-    return std::unique_ptr<FaceRenderer>(std::move(renderer));
-  };
-}
 
 const SavedFace kSavedFaces[] = {
     {"resident front", Filled<ResidentFaceRenderer>(SampleResidentCard), true, L"front.bmp", 398,
@@ -51,14 +43,18 @@ const SavedFace kSavedFaces[] = {
      251, 300250},
     {"permit front", Filled<PermitFaceRenderer>(SamplePermitCard), true, L"front.bmp", 403, 255,
      309114},
-    {"permit back, Hong Kong pass", Filled<PermitFaceRenderer>(SamplePermitCard, u"H01234567"),
-     false, L"back.bmp", 408, 257, 314622},
-    {"permit back, Macao pass", Filled<PermitFaceRenderer>(SamplePermitCard, u"M01234567"), false,
-     L"back.bmp", 408, 257, 314622},
-    {"permit back, Taiwan pass", Filled<PermitFaceRenderer>(SamplePermitCard, u"83123456"), false,
-     L"back.bmp", 404, 259, 313962},
-    {"permit back, no pass number", Filled<PermitFaceRenderer>(SamplePermitCard, u""), false,
-     L"back.bmp", 404, 259, 313962},
+    {"permit back, Hong Kong pass",
+     Filled<PermitFaceRenderer>(SamplePermitCard, WithPassNumber(u"H01234567")), false, L"back.bmp",
+     408, 257, 314622},
+    {"permit back, Macao pass",
+     Filled<PermitFaceRenderer>(SamplePermitCard, WithPassNumber(u"M01234567")), false, L"back.bmp",
+     408, 257, 314622},
+    {"permit back, Taiwan pass",
+     Filled<PermitFaceRenderer>(SamplePermitCard, WithPassNumber(u"83123456")), false, L"back.bmp",
+     404, 259, 313962},
+    {"permit back, no pass number",
+     Filled<PermitFaceRenderer>(SamplePermitCard, WithPassNumber(u"")), false, L"back.bmp", 404,
+     259, 313962},
     {"old foreign front", Filled<ForeignOldFaceRenderer>(SampleForeignOldCard), true,
      L"ForeignerFront.bmp", 398, 251, 300250},
     {"old foreign back", Filled<ForeignOldFaceRenderer>(SampleForeignOldCard), false,
@@ -86,7 +82,7 @@ TEST(FaceFiles, EveryFaceIsSavedAsABitmapFileOfItsExactSizeAndPixels) {
     ASSERT_EQ(size, face.fileSize);
 
     std::vector<uint8_t> file;
-    ASSERT_TRUE(ReadFile(folder.File(face.fileName), file));
+    ASSERT_TRUE(ReadWholeFile(folder.File(face.fileName), file));
     ASSERT_EQ(file.size(), static_cast<size_t>(face.fileSize));
     EXPECT_TRUE(std::equal(file.begin(), file.end(), buffer.begin()));
 
@@ -160,7 +156,7 @@ TEST(FaceSave, BufferTooSmallGivesZeroKeepsTheCapacityAndWritesNothingPastIt) {
   EXPECT_EQ(std::count(memory.begin(), memory.end(), 0xAB), static_cast<long>(memory.size()))
       << "the host's memory is untouched, inside its buffer and past it";
   std::vector<uint8_t> file;
-  ASSERT_TRUE(ReadFile(folder.File(L"front.bmp"), file));
+  ASSERT_TRUE(ReadWholeFile(folder.File(L"front.bmp"), file));
   EXPECT_EQ(file.size(), static_cast<size_t>(kSmall));
 }
 
@@ -175,7 +171,7 @@ TEST(FaceSave, FaceWithoutTemplateGivesZeroAndStillWritesTheBuffer) {
   EXPECT_EQ(renderer.SaveFront(buffer.data(), size), 0);
   EXPECT_EQ(size, 64);
   std::vector<uint8_t> file;
-  ASSERT_TRUE(ReadFile(folder.File(L"front.bmp"), file));
+  ASSERT_TRUE(ReadWholeFile(folder.File(L"front.bmp"), file));
   EXPECT_EQ(file, buffer);
 }
 
@@ -198,7 +194,7 @@ TEST(FaceSave, UnwritableBufferIsRefusedAndNoFileIsTouched) {
   EXPECT_EQ(size, kCapacity);
   VirtualFree(page, 0, MEM_RELEASE);
   std::vector<uint8_t> file;
-  ASSERT_TRUE(ReadFile(folder.File(L"back.bmp"), file));
+  ASSERT_TRUE(ReadWholeFile(folder.File(L"back.bmp"), file));
   EXPECT_EQ(file, earlier);
 }
 
@@ -218,7 +214,7 @@ TEST(FaceSave, AnEarlierLargerFileIsReplacedWhole) {
   int32_t size = kCapacity;
   ASSERT_EQ(renderer.SaveFront(buffer.data(), size), 1);
   std::vector<uint8_t> file;
-  ASSERT_TRUE(ReadFile(folder.File(L"front.bmp"), file));
+  ASSERT_TRUE(ReadWholeFile(folder.File(L"front.bmp"), file));
   EXPECT_EQ(file.size(), 300250u);
 }
 

@@ -91,26 +91,27 @@ Rgb PortraitColour(int x, int y) {
     return (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry) <= 1.0;
   };
   const double dx = x - cx;
-  if (inEllipse(dx, y - 128.0, 50, 32)) return {46, 58, 92};       // jacket
+  if (inEllipse(dx, y - 128.0, 50, 32)) return {46, 58, 92};              // jacket
   if (inEllipse(dx, y - 102.0, 9, 14) && y > 88) return {206, 160, 130};  // neck
   if (inEllipse(dx, y - 40.0, 27, 22) && y < 44) return {38, 30, 26};     // hair
   if (inEllipse(dx, y - 56.0, 24, 31)) {
-    if ((inEllipse(x - (cx - 9.0), y - 54.0, 3, 2) || inEllipse(x - (cx + 9.0), y - 54.0, 3, 2)))
-      return {40, 32, 30};
+    const bool eye =
+        inEllipse(x - (cx - 9.0), y - 54.0, 3, 2) || inEllipse(x - (cx + 9.0), y - 54.0, 3, 2);
+    if (eye) return {40, 32, 30};
     if (inEllipse(dx, y - 72.0, 7, 2)) return {170, 90, 90};
     return {224, 182, 152};
   }
   return {255, 255, 255};
 }
 
-bool ReadFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
-  const HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
+  const HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (in == INVALID_HANDLE_VALUE) return false;
   const DWORD size = GetFileSize(in, nullptr);
   bytes.assign(size, 0);
   DWORD read = 0;
-  const BOOL ok = size == 0 || ::ReadFile(in, bytes.data(), size, &read, nullptr);
+  const BOOL ok = size == 0 || ReadFile(in, bytes.data(), size, &read, nullptr);
   CloseHandle(in);
   return ok && read == size;
 }
@@ -127,8 +128,8 @@ Pixels::Pixels(HBITMAP bitmap) {
   info.bmiHeader.biCompression = BI_RGB;
   rows_.assign(static_cast<size_t>(size.bmWidth) * size.bmHeight, 0);
   HDC screen = GetDC(nullptr);
-  const int lines = GetDIBits(screen, bitmap, 0, size.bmHeight, rows_.data(), &info,
-                              DIB_RGB_COLORS);
+  const int lines =
+      GetDIBits(screen, bitmap, 0, size.bmHeight, rows_.data(), &info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   if (lines != size.bmHeight) {
     rows_.clear();
@@ -145,9 +146,9 @@ Rgb Pixels::at(int x, int y) const {
 }
 
 Pixels TemplatePixels(int templateId) {
-  const HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(
-      GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), IMAGE_BITMAP, 0, 0,
-      LR_CREATEDIBSECTION));
+  const HBITMAP bitmap =
+      static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId),
+                                      IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   Pixels pixels(bitmap);
   if (bitmap != nullptr) DeleteObject(bitmap);
   return pixels;
@@ -155,13 +156,13 @@ Pixels TemplatePixels(int templateId) {
 
 Box TextBox(const std::u16string& text, int x, int y, int height, bool spaced) {
   HDC dc = CreateCompatibleDC(nullptr);
-  HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, 134, 0, 0, 0, 0,
-                           L"黑体");
+  HFONT font =
+      CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, 134, 0, 0, 0, 0, L"黑体");
   HGDIOBJ previous = SelectObject(dc, font);
   if (spaced) SetTextCharacterExtra(dc, 3);
   SIZE extent{0, 0};
-  GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()),
-                        static_cast<int>(text.size()), &extent);
+  GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()),
+                        &extent);
   SelectObject(dc, previous);
   DeleteObject(font);
   DeleteDC(dc);

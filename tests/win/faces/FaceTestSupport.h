@@ -28,9 +28,7 @@ class ScratchFolder {
 
 struct Rgb {
   uint8_t r, g, b;
-  bool operator==(const Rgb& other) const {
-    return r == other.r && g == other.g && b == other.b;
-  }
+  bool operator==(const Rgb& other) const { return r == other.r && g == other.g && b == other.b; }
   bool operator!=(const Rgb& other) const { return !(*this == other); }
 };
 
@@ -57,7 +55,7 @@ Rgb ProbePhotoColour(int x, int y);
 // A synthetic portrait on a white background, for looking at the faces.
 Rgb PortraitColour(int x, int y);
 
-bool ReadFile(const std::wstring& path, std::vector<uint8_t>& bytes);
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes);
 
 class Pixels {
  public:

@@ -22,24 +22,11 @@ struct ExpectedText {
 
 struct InkCase {
   const char* name;
-  std::function<std::unique_ptr<FaceRenderer>(const std::wstring& folder)> make;
+  RendererFactory make;
   bool front;
   int templateId;
   std::vector<ExpectedText> texts;
 };
-
-template <typename Renderer>
-std::function<std::unique_ptr<FaceRenderer>(const std::wstring&)> Filled(
-    std::unique_ptr<CardRecord> (*sample)(),
-    std::function<void(CardRecord&)> change = [](CardRecord&) {}) {
-  return [sample, change](const std::wstring& folder) {
-    auto renderer = std::make_unique<Renderer>(GetModuleHandleW(nullptr), folder);
-    auto card = sample();
-    change(*card);
-    FillFaceItems(*renderer, *card);
-    return std::unique_ptr<FaceRenderer>(std::move(renderer));
-  };
-}
 
 bool Visible(const std::u16string& text) { return text.find_first_not_of(u' ') != text.npos; }
 
@@ -218,9 +205,28 @@ TEST(FaceTextInk, TextsAppearAtTheirItemsPointsAndNowhereElse) {
                            << firstStrayY;
     for (size_t i = 0; i < boxes.size(); ++i) {
       if (Visible(inkCase.texts[i].text)) {
-        EXPECT_GT(inkInBox[i], 0) << "no ink for text " << i << " at " << inkCase.texts[i].x
-                                  << ", " << inkCase.texts[i].y;
+        EXPECT_GT(inkInBox[i], 0) << "no ink for text " << i << " at " << inkCase.texts[i].x << ", "
+                                  << inkCase.texts[i].y;
       }
+    }
+  }
+}
+
+bool Dark(const Rgb& colour) { return colour.r + colour.g + colour.b < 3 * 160; }
+
+// Labels, titles and marks of the templates sit beside or above the values, never under them.
+TEST(FaceTextInk, TemplatesLeaveEveryValueBoxFreeOfPrint) {
+  for (const InkCase& inkCase : kInkCases) {
+    SCOPED_TRACE(inkCase.name);
+    const Pixels bare = TemplatePixels(inkCase.templateId);
+    ASSERT_FALSE(bare.empty());
+    for (const ExpectedText& text : inkCase.texts) {
+      const Box box = TextBox(text.text, text.x, text.y, text.fontHeight, text.spaced);
+      int dark = 0;
+      for (int y = box.top; y < box.bottom && y < bare.height(); ++y) {
+        for (int x = box.left; x < box.right && x < bare.width(); ++x) dark += Dark(bare.at(x, y));
+      }
+      EXPECT_EQ(dark, 0) << "print under the value at " << text.x << ", " << text.y;
     }
   }
 }

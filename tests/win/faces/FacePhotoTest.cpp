@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "FaceTestSupport.h"
+#include "SampleCards.h"
+#include "faces/FillFaceItems.h"
+
+namespace idmod {
+namespace test {
+namespace {
+
+constexpr int32_t kCapacity = 1 << 20;
+
+enum class Fate { kKept, kRemoved };
+
+struct PhotoSide {
+  const char* name;
+  RendererFactory make;
+  int templateId;
+  int x, y;           // where the photo's top left lands
+  int width, height;  // the size it is drawn at
+  // What the overlay does to each probe patch, in the order of kProbePatches: white, 240,
+  // (239,255,255), red, key colour, 250, skin, dark.
+  std::vector<Fate> fates;
+};
+
+constexpr Fate K = Fate::kKept;
+constexpr Fate R = Fate::kRemoved;
+
+const PhotoSide kPhotoSides[] = {
+    // No near-white mapping: only the key colour itself lets the template through.
+    {"resident",
+     Filled<ResidentFaceRenderer>(SampleResidentCard),
+     2006,
+     255,
+     36,
+     102,
+     126,
+     {K, K, K, K, R, K, K, K}},
+    // Byte mapping: one byte above 250 is enough, and 250 itself is not above it.
+    {"permit",
+     Filled<PermitFaceRenderer>(SamplePermitCard),
+     2001,
+     255,
+     36,
+     117,
+     144,
+     {R, K, R, R, R, K, K, K}},
+    {"old foreign",
+     Filled<ForeignOldFaceRenderer>(SampleForeignOldCard),
+     2005,
+     268,
+     56,
+     102,
+     126,
+     {R, K, R, R, R, K, K, K}},
+    // Pixel mapping: red, green and blue all at least 240.
+    {"new foreign",
+     Filled<ForeignNewFaceRenderer>(SampleForeignNewCard),
+     2010,
+     268,
+     56,
+     102,
+     126,
+     {R, R, K, K, R, R, K, K}},
+};
+
+// The face pixel that shows photo pixel (px, py), for a photo drawn at `side`'s size.
+void FacePoint(const PhotoSide& side, int px, int py, int& x, int& y) {
+  x = side.x + px * side.width / kPhotoWidth;
+  y = side.y + py * side.height / kPhotoHeight;
+}
+
+class FacePhoto : public ::testing::Test {
+ protected:
+  void SetUp() override { WritePhotoFile(folder_.File(L"probe.bmp"), ProbePhotoColour); }
+  std::wstring ProbePath() const { return folder_.File(L"probe.bmp"); }
+  ScratchFolder folder_;
+};
+
+TEST_F(FacePhoto, KeyColourRulesOfEachCardKind) {
+  for (const PhotoSide& side : kPhotoSides) {
+    SCOPED_TRACE(side.name);
+    auto renderer = side.make(folder_.path());
+    renderer->SetPhotoFile(ProbePath());
+    ASSERT_TRUE(renderer->HasPhoto());
+    DrawnFace drawn(renderer->DrawFront());
+    const Pixels face(drawn.get());
+    const Pixels bare = TemplatePixels(side.templateId);
+    ASSERT_FALSE(face.empty());
+    ASSERT_EQ(side.fates.size(), kProbePatchCount);
+    for (size_t i = 0; i < kProbePatchCount; ++i) {
+      const ProbePatch& patch = kProbePatches[i];
+      int x, y;
+      FacePoint(side, patch.x + kProbePatchSize / 2, patch.y + kProbePatchSize / 2, x, y);
+      const Rgb expected = side.fates[i] == Fate::kKept ? patch.colour : bare.at(x, y);
+      const Rgb actual = face.at(x, y);
+      EXPECT_EQ(actual, expected) << patch.name << ": got " << int(actual.r) << "," << int(actual.g)
+                                  << "," << int(actual.b);
+    }
+  }
+}
+
+TEST_F(FacePhoto, PhotoCoversExactlyItsDrawnSize) {
+  for (const PhotoSide& side : kPhotoSides) {
+    SCOPED_TRACE(side.name);
+    auto renderer = side.make(folder_.path());
+    renderer->SetPhotoFile(ProbePath());
+    DrawnFace drawn(renderer->DrawFront());
+    const Pixels face(drawn.get());
+    const Pixels bare = TemplatePixels(side.templateId);
+    const int right = side.x + side.width - 1;
+    const int bottom = side.y + side.height - 1;
+    for (const auto& corner : {std::pair<int, int>{side.x, side.y},
+                               {right, side.y},
+                               {side.x, bottom},
+                               {right, bottom}}) {
+      EXPECT_EQ(face.at(corner.first, corner.second), kProbeFrame)
+          << "photo frame at " << corner.first << ", " << corner.second;
+    }
+    for (int y = side.y - 1; y <= bottom + 1; ++y) {
+      EXPECT_EQ(face.at(side.x - 1, y), bare.at(side.x - 1, y)) << "left of the photo, y " << y;
+      EXPECT_EQ(face.at(right + 1, y), bare.at(right + 1, y)) << "right of the photo, y " << y;
+    }
+    for (int x = side.x; x <= right; ++x) {
+      EXPECT_EQ(face.at(x, side.y - 1), bare.at(x, side.y - 1)) << "above the photo, x " << x;
+      EXPECT_EQ(face.at(x, bottom + 1), bare.at(x, bottom + 1)) << "below the photo, x " << x;
+    }
+  }
+}
+
+bool PhotoAreaIsTemplate(const Pixels& face, const Pixels& bare, const PhotoSide& side) {
+  for (int y = side.y; y < side.y + side.height; ++y) {
+    for (int x = side.x; x < side.x + side.width; ++x) {
+      if (face.at(x, y) != bare.at(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(FacePhoto, ClearedPhotoLeavesThePhotoAreaAsTheTemplate) {
+  for (const PhotoSide& side : kPhotoSides) {
+    SCOPED_TRACE(side.name);
+    auto renderer = side.make(folder_.path());
+    renderer->SetPhotoFile(ProbePath());
+    renderer->ClearPhoto();
+    EXPECT_FALSE(renderer->HasPhoto());
+    EXPECT_EQ(renderer->PhotoPath(), L"");
+    DrawnFace drawn(renderer->DrawFront());
+    EXPECT_TRUE(PhotoAreaIsTemplate(Pixels(drawn.get()), TemplatePixels(side.templateId), side));
+  }
+}
+
+TEST_F(FacePhoto, PathWithoutFileKeepsTheEarlierPhoto) {
+  const PhotoSide& side = kPhotoSides[0];
+  auto renderer = side.make(folder_.path());
+  renderer->SetPhotoFile(ProbePath());
+  renderer->SetPhotoFile(folder_.File(L"absent.bmp"));
+  EXPECT_TRUE(renderer->HasPhoto());
+  EXPECT_EQ(renderer->PhotoPath(), ProbePath());
+  DrawnFace drawn(renderer->DrawFront());
+  EXPECT_EQ(Pixels(drawn.get()).at(side.x, side.y), kProbeFrame);
+}
+
+TEST_F(FacePhoto, FileThatIsNoBitmapLeavesNoPhoto) {
+  const std::wstring junk = folder_.File(L"junk.bmp");
+  {
+    const HANDLE out = CreateFileW(junk.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(out, "not a bitmap", 12, &written, nullptr);
+    CloseHandle(out);
+  }
+  const PhotoSide& side = kPhotoSides[0];
+  auto renderer = side.make(folder_.path());
+  renderer->SetPhotoFile(ProbePath());
+  renderer->SetPhotoFile(junk);
+  EXPECT_FALSE(renderer->HasPhoto());
+  EXPECT_EQ(renderer->PhotoPath(), L"");
+  DrawnFace drawn(renderer->DrawFront());
+  EXPECT_TRUE(PhotoAreaIsTemplate(Pixels(drawn.get()), TemplatePixels(side.templateId), side));
+}
+
+TEST_F(FacePhoto, SavingTheSameFaceTwiceGivesIdenticalBytes) {
+  for (const PhotoSide& side : kPhotoSides) {
+    SCOPED_TRACE(side.name);
+    auto renderer = side.make(folder_.path());
+    renderer->SetPhotoFile(ProbePath());
+    std::vector<uint8_t> first(kCapacity, 0), second(kCapacity, 0);
+    int32_t firstSize = kCapacity, secondSize = kCapacity;
+    ASSERT_EQ(renderer->SaveFront(first.data(), firstSize), 1);
+    ASSERT_EQ(renderer->SaveFront(second.data(), secondSize), 1);
+    ASSERT_EQ(firstSize, secondSize);
+    EXPECT_TRUE(std::equal(first.begin(), first.begin() + firstSize, second.begin()));
+  }
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace idmod

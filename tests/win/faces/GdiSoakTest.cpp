@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "FaceTestSupport.h"
+#include "SampleCards.h"
+#include "faces/FillFaceItems.h"
+
+namespace idmod {
+namespace test {
+namespace {
+
+// Keeps GDI objects until the process's handle table is full, then gives back a few hundred, so
+// that anything leaking a GDI object per face soon finds no room left.
+class NearlyFullGdiTable {
+ public:
+  explicit NearlyFullGdiTable(size_t leaveFree) {
+    for (;;) {
+      const HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+      if (brush == nullptr) break;
+      brushes_.push_back(brush);
+    }
+    for (size_t i = 0; i < leaveFree && !brushes_.empty(); ++i) {
+      DeleteObject(brushes_.back());
+      brushes_.pop_back();
+    }
+  }
+  ~NearlyFullGdiTable() {
+    for (HBRUSH brush : brushes_) DeleteObject(brush);
+  }
+  NearlyFullGdiTable(const NearlyFullGdiTable&) = delete;
+  NearlyFullGdiTable& operator=(const NearlyFullGdiTable&) = delete;
+  size_t held() const { return brushes_.size(); }
+
+ private:
+  std::vector<HBRUSH> brushes_;
+};
+
+TEST(GdiSoak, AThousandFacesDrawnAndSavedWithAFewHundredHandlesLeft) {
+  ScratchFolder folder;
+  WritePhotoFile(folder.File(L"zp.bmp"), PortraitColour);
+  ResidentFaceRenderer resident(GetModuleHandleW(nullptr), folder.path());
+  PermitFaceRenderer permit(GetModuleHandleW(nullptr), folder.path());
+  ForeignOldFaceRenderer foreignOld(GetModuleHandleW(nullptr), folder.path());
+  ForeignNewFaceRenderer foreignNew(GetModuleHandleW(nullptr), folder.path());
+  FillFaceItems(resident, *SampleResidentCard());
+  FillFaceItems(permit, *SamplePermitCard());
+  FillFaceItems(foreignOld, *SampleForeignOldCard());
+  FillFaceItems(foreignNew, *SampleForeignNewCard());
+  FaceRenderer* renderers[] = {&resident, &permit, &foreignOld, &foreignNew};
+
+  // Each face as it comes out with room to spare; a face that ran short of a font, a context
+  // or a bitmap later would come out different, or not at all.
+  auto save = [&](int face, std::vector<uint8_t>& bytes) {
+    FaceRenderer& renderer = *renderers[(face / 2) % 4];
+    // Loading the photo each time, as every read does.
+    renderer.SetPhotoFile(folder.File(L"zp.bmp"));
+    bytes.assign(1 << 20, 0);
+    int32_t size = static_cast<int32_t>(bytes.size());
+    const int result = face % 2 == 0 ? renderer.SaveFront(bytes.data(), size)
+                                     : renderer.SaveBack(bytes.data(), size);
+    bytes.resize(result == 1 ? size : 0);
+  };
+  std::vector<std::vector<uint8_t>> reference(8);
+  for (int face = 0; face < 8; ++face) {
+    save(face, reference[face]);
+    ASSERT_FALSE(reference[face].empty()) << "face " << face;
+  }
+
+  const NearlyFullGdiTable table(300);
+  ASSERT_GT(table.held(), 10000u);
+  int failures = 0;
+  std::vector<uint8_t> bytes;
+  for (int face = 0; face < 1000; ++face) {
+    save(face, bytes);
+    if (bytes != reference[face % 8] && failures++ == 0) {
+      ADD_FAILURE() << "face " << face << " came out " << bytes.size() << " bytes, differing";
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace idmod
