@@ -28,10 +28,10 @@ class ByteWriter {
   size_t pos_ = 0;
 };
 
-void PutHuffmanTable(ByteWriter& w, uint8_t classAndId, const HuffmanSpec& spec) {
+void PutHuffmanTable(ByteWriter& w, uint8_t classAndId, const HuffmanTable& table) {
   w.Put(classAndId);
-  w.Put(spec.counts.begin(), spec.counts.end());
-  w.Put(spec.symbols, spec.symbols + spec.symbolCount);
+  w.Put(table.counts.begin(), table.counts.end());
+  w.Put(table.symbols, table.symbols + table.symbolCount);
 }
 
 }  // namespace

@@ -58,11 +58,11 @@ class BitReader {
 // Canonical Huffman decoding by code length (the JPEG standard's decoding procedure).
 class HuffmanDecoder {
  public:
-  explicit HuffmanDecoder(const HuffmanSpec& spec) : symbols_(spec.symbols) {
+  explicit HuffmanDecoder(const HuffmanTable& table) : symbols_(table.symbols) {
     int code = 0;
     int index = 0;
     for (int len = 1; len <= 16; ++len) {
-      const int count = spec.counts[len - 1];
+      const int count = table.counts[len - 1];
       firstIndex_[len] = index;
       firstCode_[len] = code;
       lastCode_[len] = count ? code + count - 1 : -1;

@@ -31,12 +31,13 @@ constexpr uint8_t kChrominanceAcSymbols[162] = {
     0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7,
     0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
 
-const HuffmanSpec kLuminanceDc = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcSymbols, 12};
-const HuffmanSpec kChrominanceDc = {
+const HuffmanTable kLuminanceDc = {
+    {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcSymbols, 12};
+const HuffmanTable kChrominanceDc = {
     {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, kDcSymbols, 12};
-const HuffmanSpec kLuminanceAc = {
+const HuffmanTable kLuminanceAc = {
     {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d}, kLuminanceAcSymbols, 162};
-const HuffmanSpec kChrominanceAc = {
+const HuffmanTable kChrominanceAc = {
     {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77}, kChrominanceAcSymbols, 162};
 
 // Natural (row by row) order.
@@ -69,10 +70,10 @@ std::array<uint8_t, 64> ScaledTable(const uint8_t* base, int quality) {
 
 }  // namespace
 
-const HuffmanSpec& LuminanceDcTable() { return kLuminanceDc; }
-const HuffmanSpec& LuminanceAcTable() { return kLuminanceAc; }
-const HuffmanSpec& ChrominanceDcTable() { return kChrominanceDc; }
-const HuffmanSpec& ChrominanceAcTable() { return kChrominanceAc; }
+const HuffmanTable& LuminanceDcTable() { return kLuminanceDc; }
+const HuffmanTable& LuminanceAcTable() { return kLuminanceAc; }
+const HuffmanTable& ChrominanceDcTable() { return kChrominanceDc; }
+const HuffmanTable& ChrominanceAcTable() { return kChrominanceAc; }
 
 std::array<uint8_t, 64> LuminanceQuantTable(int quality) {
   return ScaledTable(kLuminanceBase, quality);

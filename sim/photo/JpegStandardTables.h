@@ -7,16 +7,16 @@
 
 namespace idmod::photo {
 
-struct HuffmanSpec {
+struct HuffmanTable {
   std::array<uint8_t, 16> counts;  // number of codes of each length 1..16
   const uint8_t* symbols;
   int symbolCount;
 };
 
-const HuffmanSpec& LuminanceDcTable();
-const HuffmanSpec& LuminanceAcTable();
-const HuffmanSpec& ChrominanceDcTable();
-const HuffmanSpec& ChrominanceAcTable();
+const HuffmanTable& LuminanceDcTable();
+const HuffmanTable& LuminanceAcTable();
+const HuffmanTable& ChrominanceDcTable();
+const HuffmanTable& ChrominanceAcTable();
 
 // The quantisation tables for a quality of 1..100, in the zigzag order of a DQT segment. The
 // scaling is the common one: 5000 / quality below 50, 200 - 2 * quality from 50 on, each entry

@@ -1,6 +1,4 @@
 // The photo decoder library as the reader library loads it: one entry point, GetBmp.
-#include <windows.h>
-
 #include <cstdint>
 
 #include "WltDecoder.h"

@@ -1,7 +1,5 @@
 // A photo decoder library of the older kind that offers only unpack and no GetBmp, for tests of
 // the reader library's fallback: it binds unpack but never calls it, so every photo then fails.
-#include <windows.h>
-
 #include <cstdint>
 
 #include "WltDecoder.h"

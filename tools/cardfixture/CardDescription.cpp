@@ -181,16 +181,16 @@ class Parser {
       return true;
     }
     if (StartsWith(value, "portrait:")) {
-      std::string_view spec = value.substr(9);
+      std::string_view portrait = value.substr(9);
       photo.background = PortraitBackground::kTinted;
-      const size_t colon = spec.find(':');
+      const size_t colon = portrait.find(':');
       if (colon != std::string_view::npos) {
-        if (spec.substr(colon + 1) != "white") return Fail("portrait:<seed>[:white]", error);
+        if (portrait.substr(colon + 1) != "white") return Fail("portrait:<seed>[:white]", error);
         photo.background = PortraitBackground::kWhite;
-        spec = spec.substr(0, colon);
+        portrait = portrait.substr(0, colon);
       }
       unsigned long seed = 0;
-      if (!ParseUnsigned(spec, 10, 0xFFFFFFFFul, seed))
+      if (!ParseUnsigned(portrait, 10, 0xFFFFFFFFul, seed))
         return Fail("portrait:<seed>[:white]", error);
       photo.type = PhotoSource::Type::kPortrait;
       photo.seed = static_cast<uint32_t>(seed);

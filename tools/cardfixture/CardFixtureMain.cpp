@@ -134,10 +134,10 @@ int ExportPhoto(const std::string& cardPath, const std::string& outputPath) {
   return 0;
 }
 
-int Portrait(const std::string& spec, const std::string& outputPath) {
+int Portrait(const std::string& seedText, const std::string& outputPath) {
   CardDescription description;
   std::string error;
-  if (!ParseCardDescription("kind = resident\nphoto = portrait:" + spec + "\n", description,
+  if (!ParseCardDescription("kind = resident\nphoto = portrait:" + seedText + "\n", description,
                             error) ||
       description.photo.type != PhotoSource::Type::kPortrait) {
     std::fprintf(stderr, "--portrait SEED[:white]\n");

@@ -1,11 +1,11 @@
-#include "JpegHeaders.h"
-
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include "JpegHeaders.h"
 
 namespace idmod::photo {
 namespace {

@@ -1,5 +1,3 @@
-#include "JpegScanCheck.h"
-
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "JpegHeaders.h"
+#include "JpegScanCheck.h"
 #include "PortraitDrawer.h"
 
 namespace idmod::photo {
@@ -116,9 +115,9 @@ int Category(int value) {
 
 std::vector<uint8_t> TwoBlockScan(int firstDiff, int secondDiff) {
   // Standard luminance DC codes by category, luminance EOB 1010, chroma DC 0 and EOB 00 00.
-  static const char* const kLumaDc[] = {"00",       "010",       "011",     "100",
-                                        "101",      "110",       "1110",    "11110",
-                                        "111110",   "1111110",   "11111110", "111111110"};
+  static const char* const kLumaDc[] = {"00",     "010",     "011",      "100",
+                                        "101",    "110",     "1110",     "11110",
+                                        "111110", "1111110", "11111110", "111111110"};
   ScanWriter w;
   for (int dc : {firstDiff, secondDiff}) {
     const int size = Category(dc);

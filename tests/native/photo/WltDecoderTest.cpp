@@ -1,5 +1,3 @@
-#include "WltDecoder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include "PhotoBitmap.h"
 #include "PhotoEncoder.h"
 #include "PortraitDrawer.h"
+#include "WltDecoder.h"
 #include "WltHeader.h"
 
 namespace idmod::photo {
@@ -77,7 +76,8 @@ double MeanError(const RgbImage& source, const std::vector<uint8_t>& bmp) {
 
 TEST(WltDecoder, RoundTripsPortraitsWithinTheBlockAndCloseToTheSource) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
-    for (PortraitBackground background : {PortraitBackground::kTinted, PortraitBackground::kWhite}) {
+    for (PortraitBackground background :
+         {PortraitBackground::kTinted, PortraitBackground::kWhite}) {
       const RgbImage source = DrawPortrait(seed, background);
       EncodedPhoto photo;
       ASSERT_TRUE(cardfixture::EncodePhoto(source, photo));
