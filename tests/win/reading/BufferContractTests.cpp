@@ -1,0 +1,143 @@
+// The buffer contract of every accessor, with host buffers that end at a
+// guard page: nothing is ever written past the declared size, a size too
+// small or a buffer smaller than its declared size gives 0 and leaves buffer
+// and size alone, and an exact size delivers.
+#include <gtest/gtest.h>
+
+#include "AccessorCalls.h"
+#include "GuardedBuffer.h"
+#include "ReaderFolder.h"
+#include "TestCards.h"
+
+namespace idmod::test {
+namespace {
+
+using ValueExport = int(__stdcall*)(int* value, int* size);
+using CountExport = int(__stdcall*)(int* value);
+
+class BufferContract : public ::testing::TestWithParam<std::string> {
+ protected:
+  // A mode-1 read, so that the faces' Base64 texts are there as well.
+  static void SetUpTestSuite() {
+    lib_ = LoadedFolder().release();
+    ASSERT_EQ(1, ReadCard(*lib_, FixtureBytes(CardOfKind(Kind::kResident)), 1));
+  }
+  static void TearDownTestSuite() {
+    delete lib_;
+    lib_ = nullptr;
+  }
+
+  // What the export delivers into a roomy buffer, and how many bytes that is.
+  void SetUp() override {
+    reference_ = CallBufferExport(*lib_, GetParam());
+    ASSERT_EQ(1, reference_.result);
+    keepsSize_ = GetParam() == "GetWltData";
+    need_ = keepsSize_ ? 1024 : reference_.size;
+    ASSERT_GT(need_, 0);
+  }
+
+  int CallGuarded(GuardedBuffer& buffer, int* size) {
+    return lib_->Export<BufferExport>(GetParam().c_str())(buffer.Data(), size);
+  }
+
+  static LibraryFolder* lib_;
+  Reply reference_;
+  int need_ = 0;
+  bool keepsSize_ = false;
+};
+
+LibraryFolder* BufferContract::lib_ = nullptr;
+
+TEST_P(BufferContract, NullBufferOrNullSizeGivesZero) {
+  auto fn = lib_->Export<BufferExport>(GetParam().c_str());
+  int size = need_;
+  EXPECT_EQ(0, fn(nullptr, &size));
+  EXPECT_EQ(need_, size);
+  Bytes buffer(size_t(need_), kFill);
+  EXPECT_EQ(0, fn(buffer.data(), nullptr));
+  EXPECT_EQ(Bytes(size_t(need_), kFill), buffer);
+}
+
+TEST_P(BufferContract, SizeTooSmallGivesZeroAndTouchesNothing) {
+  for (int declared : {need_ - 1, 0, -1}) {
+    GuardedBuffer buffer(size_t(std::max(declared, 0)), kFill);
+    int size = declared;
+    EXPECT_EQ(0, CallGuarded(buffer, &size)) << declared;
+    EXPECT_EQ(declared, size);
+    EXPECT_TRUE(buffer.Untouched()) << declared;
+  }
+}
+
+TEST_P(BufferContract, ExactSizeDelivers) {
+  GuardedBuffer buffer(size_t(need_), kFill);
+  int size = need_;
+  ASSERT_EQ(1, CallGuarded(buffer, &size));
+  EXPECT_EQ(need_, size);
+  EXPECT_EQ(Bytes(reference_.buffer.begin(), reference_.buffer.begin() + need_), buffer.Bytes());
+}
+
+// A size declared past the buffer's real end fails the write probe.
+TEST_P(BufferContract, SizeLargerThanTheBufferGivesZero) {
+  GuardedBuffer buffer(size_t(need_), kFill);
+  int size = need_ + 1;
+  EXPECT_EQ(0, CallGuarded(buffer, &size));
+  EXPECT_EQ(need_ + 1, size);
+  EXPECT_TRUE(buffer.Untouched());
+}
+
+TEST_P(BufferContract, GenerousSizeIsSetToTheDeliveredCount) {
+  if (keepsSize_) {
+    EXPECT_EQ(kGenerous, reference_.size) << "the photo block's size int is left as it was";
+  } else {
+    EXPECT_LT(reference_.size, kGenerous);
+    EXPECT_TRUE(reference_.UntouchedFrom(size_t(reference_.size)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Accessors, BufferContract, ::testing::ValuesIn(CardBufferExports()),
+                         [](const auto& info) { return info.param; });
+
+class ValueContract : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    lib_ = LoadedFolder().release();
+    ASSERT_EQ(1, ReadCard(*lib_, FixtureBytes(CardOfKind(Kind::kPermit)), 3));
+  }
+  static void TearDownTestSuite() {
+    delete lib_;
+    lib_ = nullptr;
+  }
+  static LibraryFolder* lib_;
+};
+
+LibraryFolder* ValueContract::lib_ = nullptr;
+
+TEST_F(ValueContract, SexCodeIntoAGuardedInt) {
+  auto getSexCode = lib_->Export<ValueExport>("GetSexCode");
+  GuardedBuffer value(sizeof(int), kFill);
+  int size = 4;
+  ASSERT_EQ(1, getSexCode(value.As<int>(), &size));
+  EXPECT_EQ(CardOfKind(Kind::kPermit).sexCode, *value.As<int>());
+
+  GuardedBuffer untouched(sizeof(int), kFill);
+  size = 8;
+  EXPECT_EQ(0, getSexCode(untouched.As<int>(), &size));
+  EXPECT_TRUE(untouched.Untouched());
+  size = 4;
+  EXPECT_EQ(0, getSexCode(nullptr, &size));
+  EXPECT_EQ(0, getSexCode(untouched.As<int>(), nullptr));
+  EXPECT_TRUE(untouched.Untouched());
+}
+
+TEST_F(ValueContract, IssueCountIntoAGuardedIntOrNowhere) {
+  for (const char* name : {"GetIssuesNum", "GetIssuesNumU"}) {
+    auto fn = lib_->Export<CountExport>(name);
+    GuardedBuffer value(sizeof(int), kFill);
+    ASSERT_EQ(1, fn(value.As<int>())) << name;
+    EXPECT_EQ(CardOfKind(Kind::kPermit).issuesNum, *value.As<int>()) << name;
+    EXPECT_EQ(0, fn(nullptr)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace idmod::test

@@ -1,0 +1,141 @@
+// Which of "wz.txt", "xp.wlt", "fp.dat" and "zp.bmp" each read mode writes
+// into the module folder, and what they hold, for every card kind.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+
+#include "AccessorCalls.h"
+#include "ReaderFolder.h"
+#include "ScratchTemp.h"
+#include "TestCards.h"
+
+namespace idmod::test {
+namespace {
+
+enum class Content {
+  kUntouched,   // the file is left exactly as it was
+  kTextExport,  // the text export file of the card
+  kTextRecord,  // the raw 256-byte text record
+  kPhotoBlock,  // the 1024-byte compressed photo
+  kFingerprint,
+  kBitmap,       // the 38862-byte photo bitmap
+  kBitmapOrOld,  // the photo the faces show; a mode-1 read may refresh it
+};
+
+struct ModeCase {
+  const char* label;
+  int mode;
+  bool throughFPContent;  // RDK_Read_FPContent instead of RDK_Read_Content
+  Content wz, xp, fp, zp;
+};
+
+const ModeCase kModes[] = {
+    {"mode 1", 1, false, Content::kTextExport, Content::kPhotoBlock, Content::kFingerprint,
+     Content::kBitmapOrOld},
+    {"mode 2", 2, false, Content::kTextRecord, Content::kPhotoBlock, Content::kFingerprint,
+     Content::kUntouched},
+    {"mode 3", 3, false, Content::kUntouched, Content::kUntouched, Content::kUntouched,
+     Content::kUntouched},
+    {"RDK_Read_FPContent", 3, true, Content::kUntouched, Content::kUntouched, Content::kUntouched,
+     Content::kUntouched},
+    {"mode 4", 4, false, Content::kTextExport, Content::kUntouched, Content::kFingerprint,
+     Content::kBitmap},
+    {"mode 0", 0, false, Content::kUntouched, Content::kUntouched, Content::kUntouched,
+     Content::kUntouched},
+    {"mode 5", 5, false, Content::kUntouched, Content::kUntouched, Content::kUntouched,
+     Content::kUntouched},
+    {"mode -1", -1, false, Content::kUntouched, Content::kUntouched, Content::kUntouched,
+     Content::kUntouched},
+};
+
+// Lines of the text export file per card kind, in the kinds' order.
+const size_t kExportLines[] = {8, 10, 9, 11};
+
+size_t CountLineEnds(const Bytes& file) {
+  size_t count = 0;
+  for (size_t i = 0; i + 1 < file.size(); ++i) count += file[i] == '\r' && file[i + 1] == '\n';
+  return count;
+}
+
+class ReadModes : public ::testing::TestWithParam<TestCard> {
+ protected:
+  static void SetUpTestSuite() { lib_ = LoadedFolder().release(); }
+  static void TearDownTestSuite() {
+    delete lib_;
+    lib_ = nullptr;
+  }
+
+  void ExpectFile(const ModeCase& mode, const wchar_t* name, Content content, const Bytes& bitmap) {
+    const TestCard& card = GetParam();
+    const Bytes file = ReadFileBytes(lib_->File(name));
+    const std::string where =
+        std::string(mode.label) + ", " + std::string(name, name + wcslen(name));
+    switch (content) {
+      case Content::kUntouched:
+        EXPECT_TRUE(HoldsMarker(*lib_, name)) << where << " was written or deleted";
+        break;
+      case Content::kTextExport:
+        EXPECT_EQ(ExpectedTextExport(card), file) << where;
+        EXPECT_EQ(kExportLines[static_cast<int>(card.kind)], CountLineEnds(file)) << where;
+        break;
+      case Content::kTextRecord:
+        EXPECT_EQ(TextRecordOf(card), file) << where;
+        break;
+      case Content::kPhotoBlock:
+        EXPECT_EQ(PhotoBlockOf(card), file) << where;
+        break;
+      case Content::kFingerprint:
+        EXPECT_EQ(FingerprintOf(card), file) << where;
+        break;
+      case Content::kBitmap:
+        EXPECT_EQ(bitmap, file) << where;
+        break;
+      case Content::kBitmapOrOld:
+        if (!HoldsMarker(*lib_, name)) {
+          EXPECT_EQ(bitmap, file) << where;
+        }
+        break;
+    }
+  }
+
+  static LibraryFolder* lib_;
+};
+
+LibraryFolder* ReadModes::lib_ = nullptr;
+
+TEST_P(ReadModes, EachModeWritesItsFilesAndNoOthers) {
+  const TestCard& card = GetParam();
+  lib_->PutCard(FixtureBytes(card));
+  for (const ModeCase& mode : kModes) {
+    PlaceMarkers(*lib_);
+    DeleteFileW(TempWorkFile(L"zp.bmp").c_str());
+    const int result = mode.throughFPContent ? lib_->Call("RDK_Read_FPContent")
+                                             : lib_->Call("RDK_Read_Content", mode.mode);
+    ASSERT_EQ(1, result) << mode.label;
+
+    Reply bitmap = CallBufferExport(*lib_, "GetBMPData");
+    ASSERT_EQ(1, bitmap.result) << mode.label;
+    EXPECT_EQ(bitmap.Delivered(), ReadFileBytes(TempWorkFile(L"zp.bmp"))) << mode.label;
+    Reply name = CallBufferExport(*lib_, "GetPeopleNameU");
+    EXPECT_EQ(WideDelivery(card.expected.PeopleName), name.Delivered()) << mode.label;
+
+    ExpectFile(mode, L"wz.txt", mode.wz, bitmap.Delivered());
+    ExpectFile(mode, L"xp.wlt", mode.xp, bitmap.Delivered());
+    ExpectFile(mode, L"fp.dat", mode.fp, bitmap.Delivered());
+    ExpectFile(mode, L"zp.bmp", mode.zp, bitmap.Delivered());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, ReadModes, ::testing::ValuesIn(CardsOfEveryKind()),
+                         [](const auto& info) { return info.param.label; });
+
+// A card with fewer lines must leave nothing of the longer card's file.
+TEST(TextExportFile, ASecondCardReplacesTheWholeFile) {
+  auto lib = LoadedFolder();
+  ASSERT_EQ(1, ReadCard(*lib, FixtureBytes(CardOfKind(Kind::kForeignNew)), 4));
+  ASSERT_EQ(1, ReadCard(*lib, FixtureBytes(CardOfKind(Kind::kResident)), 1));
+  EXPECT_EQ(ExpectedTextExport(CardOfKind(Kind::kResident)), ReadFileBytes(lib->File(L"wz.txt")));
+}
+
+}  // namespace
+}  // namespace idmod::test
