@@ -1,228 +1,380 @@
-// A console host that loads Idmod.dll from a folder, opens the reader's port,
-// authenticates and reads a card, and prints every step with its result,
-// every field of the card's kind and the files the read left behind.
-//   read-card [--lib <folder>] [--port <n>] [--mode <read mode>]
+// The console demo host: opens the reader's port, authenticates and reads the card on the reader,
+// and prints every step with its result code in words, every field of the card's kind, the
+// photo, fingerprint and face data, and the files the read wrote.
+//
+//   read-card [--port <n>] [--mode <read mode>] [--card <sample card>] [--json]
+//   read-card --codes
+//
+// It is built against Idmod.h and the import library, and runs with Idmod.dll beside it.
 #include <windows.h>
+// These need the Windows types declared first.
+#include <Idmod.h>
+#include <shellapi.h>
 
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "CardFields.h"
+#include "LibraryFiles.h"
 #include "ResultCodes.h"
+#include "SimulatedReader.h"
+#include "Utf8Text.h"
+
+using namespace idmod_examples;
 
 namespace {
 
-using IntFn = int(__stdcall*)();
-using IntArgFn = int(__stdcall*)(int);
-using WideFieldFn = int(__stdcall*)(wchar_t*, int*);
-using IntPtrFn = int(__stdcall*)(int*);
-using SexCodeFn = int(__stdcall*)(int*, int*);
-
-void Print(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
-std::wstring Widen(const char* text) {
-  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
-  return out;
-}
-
-std::wstring OwnFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  return folder.substr(0, folder.find_last_of(L'\\'));
-}
-
-void Step(const char* what, int code, const std::string& meaning) {
-  char line[512];
-  std::snprintf(line, sizeof line, "%-28s %5d  %s\n", what, code, meaning.c_str());
-  Print(line);
-}
-
-std::string Utf8(const std::wstring& text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(n > 0 ? n - 1 : 0, '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-struct Field {
-  const char* label;
-  const char* exportName;
+struct Options {
+  int port = IDMOD_PORT_USB_FIRST;
+  int mode = IDMOD_READ_MODE_FULL;
+  std::wstring card;
+  bool json = false;
+  bool codes = false;
 };
 
-// The fields each card kind carries, in the order the card shows them.
-const Field kResidentFields[] = {
-    {"Name", "GetPeopleNameU"},        {"Sex", "GetPeopleSexU"},
-    {"Nation", "GetPeopleNationU"},    {"Nation code", "GetNationCodeU"},
-    {"Birth date", "GetPeopleBirthdayU"}, {"Address", "GetPeopleAddressU"},
-    {"Identity number", "GetPeopleIDCodeU"}, {"Issuing authority", "GetDepartmentU"},
-    {"Valid from", "GetStartDateU"},   {"Valid to", "GetEndDateU"},
-    {"Appended address", "GetNewAppMsgU"}};
-const Field kForeignOldFields[] = {
-    {"English name", "GetPeopleNameU"}, {"Chinese name", "GetPeopleChineseNameU"},
-    {"Sex", "GetPeopleSexU"},           {"Nationality", "GetPeopleNationU"},
-    {"Nationality code", "GetNationCodeU"}, {"Birth date", "GetPeopleBirthdayU"},
-    {"Card number", "GetPeopleIDCodeU"}, {"Authority code", "GetDepartmentU"},
-    {"Valid from", "GetStartDateU"},    {"Valid to", "GetEndDateU"},
-    {"Card version", "GetPeopleCertVersionU"}};
-const Field kPermitFields[] = {
-    {"Name", "GetPeopleNameU"},         {"Sex", "GetPeopleSexU"},
-    {"Birth date", "GetPeopleBirthdayU"}, {"Address", "GetPeopleAddressU"},
-    {"Identity number", "GetPeopleIDCodeU"}, {"Issuing authority", "GetDepartmentU"},
-    {"Valid from", "GetStartDateU"},    {"Valid to", "GetEndDateU"},
-    {"Pass number", "GetPassCheckIDU"}};
-const Field kForeignNewFields[] = {
-    {"English name", "GetPeopleNameU"}, {"English name, continued", "GetStandbyENameU"},
-    {"Chinese name", "GetPeopleChineseNameU"}, {"Sex", "GetPeopleSexU"},
-    {"Nationality", "GetPeopleNationU"}, {"Nationality code", "GetNationCodeU"},
-    {"Birth date", "GetPeopleBirthdayU"}, {"Card number", "GetPeopleIDCodeU"},
-    {"Valid from", "GetStartDateU"},    {"Valid to", "GetEndDateU"},
-    {"Old card number", "GetOldIDCardNumberU"}};
+struct Step {
+  std::string exportName;
+  std::string call;  // as shown, with its argument
+  int result;
+};
 
-std::wstring FieldText(HMODULE idmod, const char* exportName, bool& ok) {
-  auto fn = reinterpret_cast<WideFieldFn>(reinterpret_cast<void*>(GetProcAddress(idmod, exportName)));
-  wchar_t buffer[512] = {};
-  int size = sizeof buffer;
-  ok = fn && fn(buffer, &size) == 1;
-  return ok ? std::wstring(buffer) : std::wstring();
+// One delivered block or Base64 text; `length` is -1 when it was not delivered.
+struct Block {
+  const char* label;
+  const char* name;
+  long long length;
+  const char* unit;
+  std::string note;
+};
+
+struct Report {
+  Options options;
+  std::vector<Step> steps;
+  std::wstring samId;
+  bool read = false;
+  const CardKindInfo* kind = nullptr;
+  std::vector<std::pair<const CardField*, std::wstring>> fields;
+  int sexCode = 0;
+  bool hasSexCode = false;
+  int issuesNum = 0;
+  bool hasIssuesNum = false;
+  std::vector<Block> blocks;
+  std::vector<WrittenFile> files;
+};
+
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(&text[0], text.size() + 1, format, again);
+  va_end(again);
+  return text;
 }
 
-void PrintFields(HMODULE idmod) {
-  bool ok = false;
-  std::wstring kind = FieldText(idmod, "GetCertTypeU", ok);
-  const Field* fields = kResidentFields;
-  size_t count = std::size(kResidentFields);
-  const char* title = "Resident identity card";
-  if (kind == L"I") {
-    fields = kForeignOldFields, count = std::size(kForeignOldFields);
-    title = "Foreign permanent-resident card (old generation)";
-  } else if (kind == L"J") {
-    fields = kPermitFields, count = std::size(kPermitFields);
-    title = "Residence permit for Hong Kong, Macao and Taiwan residents";
-  } else if (kind == L"Y") {
-    fields = kForeignNewFields, count = std::size(kForeignNewFields);
-    title = "Foreign permanent-resident card (new generation)";
-  }
-  Print(std::string("\n") + title + "\n");
-  for (size_t i = 0; i < count; ++i) {
-    std::wstring value = FieldText(idmod, fields[i].exportName, ok);
-    char line[1024];
-    std::snprintf(line, sizeof line, "  %-24s %s\n", fields[i].label,
-                  ok ? ("\"" + Utf8(value) + "\"").c_str() : "(not delivered)");
-    Print(line);
-  }
-  auto sexCode = reinterpret_cast<SexCodeFn>(reinterpret_cast<void*>(GetProcAddress(idmod, "GetSexCode")));
-  auto issues = reinterpret_cast<IntPtrFn>(reinterpret_cast<void*>(GetProcAddress(idmod, "GetIssuesNum")));
-  int value = 0, size = 4;
-  if (sexCode && sexCode(&value, &size) == 1) {
-    Print("  Sex code                 " + std::to_string(value) + "\n");
-  }
-  if ((kind == L"J" || kind == L"Y") && issues && issues(&value) == 1) {
-    Print("  Issue count              " + std::to_string(value) + "\n");
-  }
-  auto blockSize = [&](const char* exportName) -> int {
-    auto fn = reinterpret_cast<WideFieldFn>(reinterpret_cast<void*>(GetProcAddress(idmod, exportName)));
-    static unsigned char block[65536];
-    int n = sizeof block;
-    return fn && fn(reinterpret_cast<wchar_t*>(block), &n) == 1 ? n : -1;
-  };
-  Print("  Photo bitmap             " + std::to_string(blockSize("GetBMPData")) + " bytes\n");
-  Print("  Photo JPEG               " + std::to_string(blockSize("GetJpgData")) + " bytes\n");
-  Print("  Fingerprint block        " + std::to_string(blockSize("GetFPDate")) + " bytes\n");
+const char* kUsage =
+    "usage: read-card [--port <n>] [--mode <1-4>] [--card <sample card>] [--json]\n"
+    "       read-card --codes\n"
+    "  --port   1001 to 1016 for USB readers (default 1001), 1 to 16 for serial ones\n"
+    "  --mode   read mode: 1 text export, faces, photo and fingerprint files (default);\n"
+    "           2 raw text record, photo and fingerprint files; 3 no files;\n"
+    "           4 text export, photo bitmap and fingerprint files\n"
+    "  --card   puts a sample card on the simulated reader: a name from cards\\ beside\n"
+    "           Idmod.dll (resident, foreign-old, foreign-new, permit-hk, ...) or a .card file\n"
+    "  --json   machine-readable output, UTF-8\n"
+    "  --codes  the result codes of every export in words, as a Markdown table\n";
+
+bool ParseNumber(const wchar_t* text, int& value) {
+  wchar_t* end = nullptr;
+  long number = std::wcstol(text, &end, 10);
+  if (end == text || *end != L'\0') return false;
+  value = static_cast<int>(number);
+  return true;
 }
 
-void PrintFiles(const std::wstring& folder) {
-  static const wchar_t* const kFiles[] = {
-      L"wz.txt", L"xp.wlt", L"fp.dat", L"zp.bmp", L"front.bmp", L"back.bmp",
-      L"ForeignerFront.bmp", L"Foreignerback.bmp", L"NewForeignerFront.bmp",
-      L"NewForeignerback.bmp", L"front.jpg", L"back.jpg"};
-  Print("\nFiles in the library's folder\n");
-  for (const wchar_t* name : kFiles) {
-    std::wstring path = folder + L"\\" + name;
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-      Print("  " + Utf8(path) + "  (" + std::to_string(data.nFileSizeLow) + " bytes)\n");
+bool ParseOptions(Options& options) {
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr) return false;
+  bool ok = true;
+  for (int i = 1; i < argc && ok; ++i) {
+    std::wstring arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == L"--port" && hasValue) {
+      ok = ParseNumber(argv[++i], options.port);
+    } else if (arg == L"--mode" && hasValue) {
+      ok = ParseNumber(argv[++i], options.mode);
+    } else if (arg == L"--card" && hasValue) {
+      options.card = argv[++i];
+    } else if (arg == L"--json") {
+      options.json = true;
+    } else if (arg == L"--codes") {
+      options.codes = true;
+    } else {
+      ok = false;
     }
+  }
+  LocalFree(argv);
+  return ok;
+}
+
+int Record(Report& report, const char* exportName, const std::string& call, int result) {
+  report.steps.push_back({exportName, call, result});
+  return result;
+}
+
+long long TextLength(int(IDMOD_CALL* accessor)(char*, int*), std::vector<char>& buffer) {
+  int size = static_cast<int>(buffer.size());
+  return accessor(buffer.data(), &size) == 1 ? size - 1 : -1;
+}
+
+long long WideTextLength(WideAccessor accessor, std::vector<wchar_t>& buffer) {
+  int size = static_cast<int>(buffer.size() * sizeof(wchar_t));
+  return accessor(buffer.data(), &size) == 1 ? size / 2 - 1 : -1;
+}
+
+// A Base64 field that was never filled holds one space.
+std::string Base64Note(long long length, const char* emptyReason) {
+  return length == 1 ? std::string("none: ") + emptyReason : std::string();
+}
+
+void CollectPhotoAndFaces(Report& report) {
+  std::vector<unsigned char> block(IDMOD_BMP_SIZE);
+  int size = IDMOD_BMP_SIZE;
+  long long bmp = GetBMPData(block.data(), &size) == 1 ? size : -1;
+  report.blocks.push_back({"Photo bitmap", "BMPData", bmp, "bytes", ""});
+  size = IDMOD_JPG_SIZE;
+  long long jpg = GetJpgData(block.data(), &size) == 1 ? size : -1;
+  report.blocks.push_back(
+      {"Photo JPEG", "JpgData", jpg, "bytes", jpg < 0 ? "none: the photo did not decode" : ""});
+  size = IDMOD_WLT_SIZE;
+  long long wlt = GetWltData(block.data(), &size) == 1 ? IDMOD_WLT_SIZE : -1;
+  report.blocks.push_back({"Compressed photo", "WltData", wlt, "bytes", ""});
+  size = IDMOD_FP_SIZE;
+  long long fp = GetFPDate(block.data(), &size) == 1 ? size : -1;
+  bool anyFingerprint = false;
+  for (long long i = 0; i < fp; ++i) anyFingerprint = anyFingerprint || block[i] != 0;
+  report.blocks.push_back(
+      {"Fingerprint block", "FPData", fp, "bytes",
+       fp > 0 && !anyFingerprint ? "all zero: the card holds no fingerprint" : ""});
+
+  std::vector<char> text(IDMOD_BASE64_FACE_SIZE);
+  std::vector<wchar_t> wide(IDMOD_BASE64_FACE_SIZE_U / sizeof(wchar_t));
+  long long base64Bmp = TextLength(Getbase64BMPData, text);
+  report.blocks.push_back({"Base64 of the photo bitmap", "Base64Bmp", base64Bmp, "characters",
+                           Base64Note(base64Bmp, "the photo did not decode")});
+  long long base64Jpg = TextLength(Getbase64JpgData, text);
+  report.blocks.push_back({"Base64 of the photo JPEG", "Base64Jpg", base64Jpg, "characters",
+                           Base64Note(base64Jpg, "the photo did not decode")});
+  long long front = WideTextLength(Getbase64FrontBMPDataU, wide);
+  report.blocks.push_back({"Base64 of the front face JPEG", "Base64Front", front, "characters",
+                           Base64Note(front, "faces are made in read mode 1")});
+  long long back = TextLength(Getbase64backBMPData, text);
+  report.blocks.push_back({"Base64 of the back face JPEG", "Base64Back", back, "characters",
+                           Base64Note(back, "faces are made in read mode 1")});
+}
+
+void CollectCard(Report& report) {
+  report.kind = KindOfLastCard();
+  if (report.kind == nullptr) return;
+  for (size_t i = 0; i < report.kind->fieldCount; ++i) {
+    const CardField& field = report.kind->fields[i];
+    std::wstring value;
+    if (ReadTextField(field.accessor, value)) report.fields.emplace_back(&field, value);
+  }
+  int size = static_cast<int>(sizeof report.sexCode);
+  report.hasSexCode = GetSexCode(&report.sexCode, &size) == 1;
+  report.hasIssuesNum = report.kind->hasIssuesNum && GetIssuesNum(&report.issuesNum) == 1;
+  CollectPhotoAndFaces(report);
+}
+
+Report Run(const Options& options) {
+  Report report;
+  report.options = options;
+  std::vector<FileStamp> before = StampLibraryFiles();
+  int opened = Record(report, "RDK_InitComm", Format("RDK_InitComm(%d)", options.port),
+                      RDK_InitComm(options.port));
+  if (opened == 1) {
+    Record(report, "RDK_GetStatus", "RDK_GetStatus", RDK_GetStatus());
+    wchar_t samId[IDMOD_SAMID_SIZE_U / sizeof(wchar_t)] = {};
+    if (Record(report, "RDK_GetSAMIDU", "RDK_GetSAMIDU", RDK_GetSAMIDU(samId)) == 1) {
+      report.samId = samId;
+    }
+    if (Record(report, "RDK_Authenticate", "RDK_Authenticate", RDK_Authenticate()) == 1) {
+      int read = Record(report, "RDK_Read_Content", Format("RDK_Read_Content(%d)", options.mode),
+                        RDK_Read_Content(options.mode));
+      report.read = read == 1;
+    }
+    // The card stays readable after the port is closed.
+    Record(report, "RDK_CloseComm", "RDK_CloseComm", RDK_CloseComm());
+  }
+  report.files = FilesChangedSince(before);
+  if (report.read) CollectCard(report);
+  return report;
+}
+
+void PrintCard(const Report& report) {
+  Print(Format("\n%s\n", report.kind->title));
+  for (const auto& [field, value] : report.fields) {
+    Print(Format("  %-24s \"%s\"\n", field->label, ToUtf8(value).c_str()));
+  }
+  if (report.hasSexCode) Print(Format("  %-24s %d\n", "Sex code", report.sexCode));
+  if (report.hasIssuesNum) Print(Format("  %-24s %d\n", "Issue count", report.issuesNum));
+
+  Print("\nPhoto, fingerprint and faces\n");
+  for (const Block& block : report.blocks) {
+    std::string label = std::string(block.label) + " (" + block.name + ")";
+    std::string amount =
+        block.length < 0 ? "not delivered" : Format("%lld %s", block.length, block.unit);
+    Print(Format("  %-46s %s%s%s\n", label.c_str(), amount.c_str(), block.note.empty() ? "" : ", ",
+                 block.note.c_str()));
+  }
+}
+
+void PrintText(const Report& report) {
+  Print(Format("Idmod demo: port %d, read mode %d\n", report.options.port, report.options.mode));
+  for (const Step& step : report.steps) {
+    std::string meaning = DescribeResult(step.exportName, step.result);
+    if (step.exportName == "RDK_GetSAMIDU" && step.result == 1) meaning = ToUtf8(report.samId);
+    Print(Format("  %-24s %5d  %s\n", step.call.c_str(), step.result, meaning.c_str()));
+    std::string remedy = RemedyFor(step.exportName, step.result);
+    if (!remedy.empty() && step.exportName != "RDK_CloseComm") {
+      Print(Format("  %-24s        %s\n", "", remedy.c_str()));
+    }
+  }
+  if (report.read && report.kind != nullptr) PrintCard(report);
+  Print("\nFiles written\n");
+  if (report.files.empty()) Print("  none\n");
+  for (const WrittenFile& file : report.files) {
+    Print(Format("  %s  (%llu bytes)\n      %s\n", ToUtf8(file.path).c_str(),
+                 static_cast<unsigned long long>(file.bytes), file.content));
+  }
+}
+
+std::string JsonString(const std::string& utf8) {
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += Format("\\u%04x", c);
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+void PrintJson(const Report& report) {
+  std::string out = "{\n";
+  out += Format("  \"port\": %d,\n  \"readMode\": %d,\n", report.options.port, report.options.mode);
+  out += "  \"steps\": [";
+  for (size_t i = 0; i < report.steps.size(); ++i) {
+    const Step& step = report.steps[i];
+    out += Format("%s\n    {\"export\": %s, \"call\": %s, \"result\": %d, \"meaning\": %s}",
+                  i ? "," : "", JsonString(step.exportName).c_str(), JsonString(step.call).c_str(),
+                  step.result, JsonString(DescribeResult(step.exportName, step.result)).c_str());
+  }
+  out += "\n  ],\n";
+  out +=
+      "  \"SAMID\": " + (report.samId.empty() ? "null" : JsonString(ToUtf8(report.samId))) + ",\n";
+  out += Format("  \"read\": %s", report.read ? "true" : "false");
+  if (report.read && report.kind != nullptr) {
+    out += ",\n  \"card\": {\n";
+    out += Format("    \"kind\": %d,\n    \"kindName\": %s,\n    \"title\": %s", report.kind->kind,
+                  JsonString(report.kind->key).c_str(), JsonString(report.kind->title).c_str());
+    for (const auto& [field, value] : report.fields) {
+      std::string text = ToUtf8(value);
+      out += Format(",\n    \"%s\": %s", field->name,
+                    field->numeric ? std::to_string(std::atoi(text.c_str())).c_str()
+                                   : JsonString(text).c_str());
+    }
+    if (report.hasSexCode) out += Format(",\n    \"SexCode\": %d", report.sexCode);
+    if (report.hasIssuesNum) out += Format(",\n    \"IssuesNum\": %d", report.issuesNum);
+    out += "\n  },\n  \"blocks\": {";
+    for (size_t i = 0; i < report.blocks.size(); ++i) {
+      const Block& block = report.blocks[i];
+      bool absent = block.length < 0 || block.note.rfind("none", 0) == 0;
+      out += Format("%s\n    \"%s\": %s", i ? "," : "", block.name,
+                    absent ? "null" : std::to_string(block.length).c_str());
+    }
+    out += "\n  }";
+  }
+  out += ",\n  \"files\": [";
+  for (size_t i = 0; i < report.files.size(); ++i) {
+    const WrittenFile& file = report.files[i];
+    out += Format("%s\n    {\"path\": %s, \"bytes\": %llu, \"content\": %s}", i ? "," : "",
+                  JsonString(ToUtf8(file.path)).c_str(),
+                  static_cast<unsigned long long>(file.bytes), JsonString(file.content).c_str());
+  }
+  out += "\n  ]\n}\n";
+  Print(out);
+}
+
+std::string MarkdownCell(const char* text) {
+  std::string cell;
+  for (const char* p = text; *p; ++p) cell += *p == '|' ? std::string("\\|") : std::string(1, *p);
+  return cell;
+}
+
+void PrintCodes() {
+  Print("| Export | Result | Meaning | Remedy |\n|---|---|---|---|\n");
+  for (const ResultCode& row : kResultCodes) {
+    std::string code = row.code == kAnyOtherCode ? "other" : std::to_string(row.code);
+    Print(Format("| %s | %s | %s | %s |\n", MarkdownCell(row.exports).c_str(), code.c_str(),
+                 MarkdownCell(row.meaning).c_str(), MarkdownCell(row.remedy).c_str()));
   }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   SetConsoleOutputCP(CP_UTF8);
-  std::wstring folder = OwnFolder();
-  int port = 1001;
-  int mode = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--lib") && i + 1 < argc) {
-      folder = Widen(argv[++i]);
-    } else if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
-      port = std::atoi(argv[++i]);
-    } else if (!std::strcmp(argv[i], "--mode") && i + 1 < argc) {
-      mode = std::atoi(argv[++i]);
-    } else {
-      Print("usage: read-card [--lib <folder with Idmod.dll>] [--port <n>] [--mode <1-4>]\n");
-      return 2;
-    }
+  Options options;
+  if (!ParseOptions(options)) {
+    Print(kUsage);
+    return 2;
   }
-
-  std::wstring dll = folder + L"\\Idmod.dll";
-  HMODULE idmod = LoadLibraryW(dll.c_str());
-  if (!idmod) {
-    Print("Idmod.dll could not be loaded from the given folder\n");
-    return 1;
+  if (options.codes) {
+    PrintCodes();
+    return 0;
   }
-  auto get = [&](const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(idmod, name));
-  };
-  auto initComm = reinterpret_cast<IntArgFn>(get("RDK_InitComm"));
-  auto closeComm = reinterpret_cast<IntFn>(get("RDK_CloseComm"));
-  auto getStatus = reinterpret_cast<IntFn>(get("RDK_GetStatus"));
-  auto findCard = reinterpret_cast<IntFn>(get("RDK_FindCard"));
-  auto selectCard = reinterpret_cast<IntFn>(get("RDK_SelectCard"));
-  auto authenticate = reinterpret_cast<IntFn>(get("RDK_Authenticate"));
-  auto readContent = reinterpret_cast<IntArgFn>(get("RDK_Read_Content"));
-  if (!initComm || !closeComm || !getStatus || !findCard || !selectCard || !authenticate ||
-      !readContent) {
-    Print("Idmod.dll lacks one of the session exports\n");
-    FreeLibrary(idmod);
-    return 1;
+  if (!options.card.empty() && PutSampleCard(options.card).empty()) {
+    Print("no card fixture '" + ToUtf8(options.card) + "' (looked in " + ToUtf8(LibraryFolder()) +
+          "\\cards)\n");
+    return 2;
   }
-
-  char heading[64];
-  std::snprintf(heading, sizeof heading, "Idmod demo: port %d\n", port);
-  Print(heading);
-  int opened = initComm(port);
-  Step("RDK_InitComm", opened, readcard::InitCommText(opened));
-  int exitCode = opened == 1 ? 0 : 1;
-  if (opened == 1) {
-    int status = getStatus();
-    Step("RDK_GetStatus", status, readcard::StatusText(status));
-    int found = findCard();
-    Step("RDK_FindCard", found, readcard::FindSelectText(found));
-    int selected = selectCard();
-    Step("RDK_SelectCard", selected, readcard::FindSelectText(selected));
-    int auth = authenticate();
-    Step("RDK_Authenticate", auth, readcard::AuthenticateText(auth));
-    if (auth != 1) exitCode = 1;
-    int read = readContent(mode);
-    char what[64];
-    std::snprintf(what, sizeof what, "RDK_Read_Content(%d)", mode);
-    Step(what, read, readcard::ReadContentText(read));
-    if (read != 1) exitCode = 1;
+  Report report = Run(options);
+  if (options.json) {
+    PrintJson(report);
+  } else {
+    PrintText(report);
   }
-  int closed = closeComm();
-  Step("RDK_CloseComm", closed, readcard::CloseCommText(closed));
-  if (exitCode == 0) {
-    PrintFields(idmod);
-    PrintFiles(folder);
-  }
-  FreeLibrary(idmod);
-  return exitCode;
+  std::fflush(stdout);
+  return report.read ? 0 : 1;
 }

@@ -107,5 +107,11 @@ TEST(EquipmentName, IsSixBytesWithoutTerminatorAndNeedsNoModule) {
   }
 }
 
+// A null buffer is refused rather than written through.
+TEST(EquipmentName, NullBufferGivesZero) {
+  auto lib = LoadedFolder(FolderSetup(), false);
+  EXPECT_EQ(0, lib->Export<AnsiIdentityExport>("GetEquipmentName")(nullptr));
+}
+
 }  // namespace
 }  // namespace idmod::test
