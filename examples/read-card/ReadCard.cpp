@@ -7,7 +7,7 @@
 //
 // It is built against Idmod.h and the import library, and runs with Idmod.dll beside it.
 #include <windows.h>
-// These need the Windows types declared first.
+// shellapi.h needs the Windows types declared first.
 #include <Idmod.h>
 #include <shellapi.h>
 
@@ -57,6 +57,7 @@ struct Report {
   std::wstring samId;
   bool read = false;
   const CardKindInfo* kind = nullptr;
+  std::wstring certType;
   std::vector<std::pair<const CardField*, std::wstring>> fields;
   int sexCode = 0;
   bool hasSexCode = false;
@@ -186,6 +187,7 @@ void CollectPhotoAndFaces(Report& report) {
 void CollectCard(Report& report) {
   report.kind = KindOfLastCard();
   if (report.kind == nullptr) return;
+  ReadTextField(GetCertTypeU, report.certType);
   for (size_t i = 0; i < report.kind->fieldCount; ++i) {
     const CardField& field = report.kind->fields[i];
     std::wstring value;
@@ -235,8 +237,12 @@ void PrintCard(const Report& report) {
     std::string label = std::string(block.label) + " (" + block.name + ")";
     std::string amount =
         block.length < 0 ? "not delivered" : Format("%lld %s", block.length, block.unit);
-    Print(Format("  %-46s %s%s%s\n", label.c_str(), amount.c_str(), block.note.empty() ? "" : ", ",
-                 block.note.c_str()));
+    if (block.note.rfind("none", 0) == 0) {
+      amount = block.note;
+    } else if (!block.note.empty()) {
+      amount += ", " + block.note;
+    }
+    Print(Format("  %-46s %s\n", label.c_str(), amount.c_str()));
   }
 }
 
@@ -308,6 +314,7 @@ void PrintJson(const Report& report) {
     out += ",\n  \"card\": {\n";
     out += Format("    \"kind\": %d,\n    \"kindName\": %s,\n    \"title\": %s", report.kind->kind,
                   JsonString(report.kind->key).c_str(), JsonString(report.kind->title).c_str());
+    out += ",\n    \"CertType\": " + JsonString(ToUtf8(report.certType));
     for (const auto& [field, value] : report.fields) {
       std::string text = ToUtf8(value);
       out += Format(",\n    \"%s\": %s", field->name,

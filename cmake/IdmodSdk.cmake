@@ -1,0 +1,134 @@
+# The host developer kit of the Windows build: the version resource of Idmod.dll, the import
+# libraries made from Idmod.def, the target that host programs link, and the distribution package.
+if(NOT WIN32)
+  return()
+endif()
+
+set(IDMOD_COPYRIGHT "Copyright (C) 2026 the Idmod team")
+set(IDMOD_PACKAGE_NAME "idmod-${PROJECT_VERSION}-win32")
+set(IDMOD_DIST_DIR "${IDMOD_ROOT}/dist" CACHE PATH "Folder that receives the distribution package")
+set(sdk_generated "${CMAKE_BINARY_DIR}/sdk")
+set(IDMOD_SDK_LIB_DIR "${CMAKE_BINARY_DIR}/lib" CACHE INTERNAL "Import libraries of Idmod.dll")
+
+# The version resource takes its numbers from the project() version.
+foreach(part MAJOR MINOR PATCH TWEAK)
+  if("${PROJECT_VERSION_${part}}" STREQUAL "")
+    set(IDMOD_VERSION_${part} 0)
+  else()
+    set(IDMOD_VERSION_${part} ${PROJECT_VERSION_${part}})
+  endif()
+endforeach()
+configure_file(${IDMOD_ROOT}/src/api/Version.rc.in ${sdk_generated}/Version.rc @ONLY)
+target_sources(Idmod PRIVATE ${sdk_generated}/Version.rc)
+
+# Import libraries. A host compiled against Idmod.h calls the decorated stdcall names
+# (_RDK_InitComm@4), while the DLL exports the plain ones: the import definition lists every
+# exported name with the argument bytes of its entry point, and dlltool's kill-at makes each
+# import look up the plain name.
+set(idmod_def ${IDMOD_ROOT}/src/api/Idmod.def)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${idmod_def})
+file(STRINGS ${idmod_def} def_lines)
+set(import_def_text "")
+foreach(line IN LISTS def_lines)
+  # "Name=Name@n @ordinal" (or "Name=Other@n @ordinal" for a second name of one entry point).
+  if(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*)=[A-Za-z_][A-Za-z0-9_]*(@[0-9]+)[ \t]+(@[0-9]+)[ \t]*$")
+    string(APPEND import_def_text "  ${CMAKE_MATCH_1}${CMAKE_MATCH_2} ${CMAKE_MATCH_3}\n")
+  elseif(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*)(@[0-9]+)[ \t]+(@[0-9]+)[ \t]*$")
+    string(APPEND import_def_text "  ${CMAKE_MATCH_1}${CMAKE_MATCH_2} ${CMAKE_MATCH_3}\n")
+  elseif(line MATCHES "^[ \t]*(LIBRARY|EXPORTS)")
+    string(APPEND import_def_text "${line}\n")
+  elseif(NOT line MATCHES "^[ \t]*(;.*)?$")
+    message(FATAL_ERROR "Idmod.def: no import can be made for the line '${line}'")
+  endif()
+endforeach()
+set(import_def ${sdk_generated}/IdmodImport.def)
+file(GENERATE OUTPUT ${import_def} CONTENT "${import_def_text}")
+
+find_program(IDMOD_DLLTOOL NAMES i686-w64-mingw32-dlltool REQUIRED)
+# Idmod.lib is made by llvm-dlltool: it writes the short import format that MSVC's own lib tool
+# writes. GNU dlltool's archives lack the safe-exception-handler mark, which MSVC-style linkers
+# refuse under /SAFESEH.
+find_program(IDMOD_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-16 llvm-dlltool-15 llvm-dlltool-14)
+if(IDMOD_LLVM_DLLTOOL)
+  set(msvc_import_command ${IDMOD_LLVM_DLLTOOL} -m i386 -k -d ${import_def} -l ${IDMOD_SDK_LIB_DIR}/Idmod.lib)
+else()
+  message(WARNING "llvm-dlltool not found: Idmod.lib is made by GNU dlltool and needs /SAFESEH:NO")
+  set(msvc_import_command ${IDMOD_DLLTOOL} -m i386 -k -d ${import_def} -D Idmod.dll -l ${IDMOD_SDK_LIB_DIR}/Idmod.lib)
+endif()
+add_custom_command(
+  OUTPUT ${IDMOD_SDK_LIB_DIR}/libIdmod.a ${IDMOD_SDK_LIB_DIR}/Idmod.lib
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${IDMOD_SDK_LIB_DIR}
+  COMMAND ${IDMOD_DLLTOOL} -m i386 -k -d ${import_def} -D Idmod.dll -l ${IDMOD_SDK_LIB_DIR}/libIdmod.a
+  COMMAND ${msvc_import_command}
+  DEPENDS ${import_def}
+  COMMENT "Import libraries libIdmod.a and Idmod.lib from Idmod.def"
+  VERBATIM)
+add_custom_target(idmod_import_libraries ALL
+  DEPENDS ${IDMOD_SDK_LIB_DIR}/libIdmod.a ${IDMOD_SDK_LIB_DIR}/Idmod.lib)
+
+# What a host program links: the public header and the mingw import library. Linking it also
+# builds Idmod.dll, which the host needs beside it to run.
+add_library(Idmod::sdk STATIC IMPORTED GLOBAL)
+set_target_properties(Idmod::sdk PROPERTIES
+  IMPORTED_LOCATION ${IDMOD_SDK_LIB_DIR}/libIdmod.a
+  INTERFACE_INCLUDE_DIRECTORIES ${IDMOD_ROOT}/include)
+add_dependencies(Idmod::sdk idmod_import_libraries Idmod)
+
+# The distribution package: one line per file, "<folder in the package>|<file>".
+set(package_templates ${IDMOD_ROOT}/cmake/package)
+configure_file(${package_templates}/README.txt.in ${sdk_generated}/README.txt @ONLY NEWLINE_STYLE CRLF)
+file(GLOB doc_files CONFIGURE_DEPENDS ${IDMOD_ROOT}/docs/*.md)
+file(GLOB doc_images CONFIGURE_DEPENDS ${IDMOD_ROOT}/docs/images/*.png)
+file(GLOB sample_cards CONFIGURE_DEPENDS ${IDMOD_ROOT}/samples/cards/*.card
+  ${IDMOD_ROOT}/samples/cards/*.txt)
+set(package_lines
+  ".|${sdk_generated}/README.txt"
+  "bin|$<TARGET_FILE:Idmod>"
+  "bin|$<TARGET_FILE:read-card>"
+  "bin|$<TARGET_FILE:card-viewer>"
+  "include|${IDMOD_ROOT}/include/Idmod.h"
+  "lib|${IDMOD_SDK_LIB_DIR}/libIdmod.a"
+  "lib|${IDMOD_SDK_LIB_DIR}/Idmod.lib"
+  "lib|${idmod_def}"
+  "simulated|${package_templates}/simulated/README.txt"
+  "simulated|${package_templates}/simulated/sdtapi.ini"
+  "simulated|$<TARGET_FILE:sdtapi_U>"
+  "simulated|$<TARGET_FILE:sdtapi_D>"
+  "simulated|$<TARGET_FILE:WltRS>")
+foreach(file IN LISTS doc_files)
+  list(APPEND package_lines "docs|${file}")
+endforeach()
+foreach(file IN LISTS doc_images)
+  list(APPEND package_lines "docs/images|${file}")
+endforeach()
+foreach(file IN LISTS sample_cards)
+  list(APPEND package_lines "simulated/cards|${file}")
+endforeach()
+file(GLOB_RECURSE example_sources CONFIGURE_DEPENDS RELATIVE ${IDMOD_ROOT}/examples
+  ${IDMOD_ROOT}/examples/*.h ${IDMOD_ROOT}/examples/*.cpp ${IDMOD_ROOT}/examples/*.rc
+  ${IDMOD_ROOT}/examples/*.manifest ${IDMOD_ROOT}/examples/README.md)
+set(example_files "")
+foreach(file IN LISTS example_sources)
+  get_filename_component(folder ${file} DIRECTORY)
+  list(APPEND package_lines "examples/${folder}|${IDMOD_ROOT}/examples/${file}")
+  list(APPEND example_files ${IDMOD_ROOT}/examples/${file})
+endforeach()
+string(REPLACE ";" "\n" package_manifest "${package_lines}")
+file(GENERATE OUTPUT ${sdk_generated}/package-manifest.txt CONTENT "${package_manifest}\n")
+
+set(IDMOD_PACKAGE_ZIP ${CMAKE_BINARY_DIR}/package/${IDMOD_PACKAGE_NAME}.zip
+  CACHE INTERNAL "The distribution package as the build makes it")
+add_custom_command(
+  OUTPUT ${IDMOD_PACKAGE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${sdk_generated}/package-manifest.txt
+          -DSTAGE=${CMAKE_BINARY_DIR}/package -DNAME=${IDMOD_PACKAGE_NAME} -DDIST=${IDMOD_DIST_DIR}
+          -P ${IDMOD_ROOT}/cmake/PackageSdk.cmake
+  DEPENDS ${sdk_generated}/package-manifest.txt ${IDMOD_ROOT}/cmake/PackageSdk.cmake
+          ${sdk_generated}/README.txt ${package_templates}/simulated/README.txt
+          ${package_templates}/simulated/sdtapi.ini ${IDMOD_ROOT}/include/Idmod.h ${idmod_def}
+          ${IDMOD_SDK_LIB_DIR}/libIdmod.a ${IDMOD_SDK_LIB_DIR}/Idmod.lib
+          ${doc_files} ${doc_images} ${sample_cards} ${example_files}
+          Idmod read-card card-viewer sdtapi_U sdtapi_D WltRS
+  COMMENT "Package ${IDMOD_PACKAGE_NAME}.zip"
+  VERBATIM)
+add_custom_target(idmod_package DEPENDS ${IDMOD_PACKAGE_ZIP})

@@ -1,0 +1,33 @@
+# Lays out the distribution package from its manifest and zips it:
+#   cmake -DMANIFEST=<file> -DSTAGE=<folder> -DNAME=<package name> -DDIST=<folder> -P PackageSdk.cmake
+# Each manifest line is "<folder in the package>|<file>". The package is laid out afresh in
+# <STAGE>/<NAME>, zipped to <STAGE>/<NAME>.zip and copied into <DIST>.
+foreach(var MANIFEST STAGE NAME DIST)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "PackageSdk.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+set(root "${STAGE}/${NAME}")
+file(REMOVE_RECURSE "${root}" "${STAGE}/${NAME}.zip")
+file(STRINGS "${MANIFEST}" lines)
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^([^|]*)\\|(.+)$")
+    message(FATAL_ERROR "package manifest: malformed line '${line}'")
+  endif()
+  set(folder "${CMAKE_MATCH_1}")
+  set(file "${CMAKE_MATCH_2}")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "package manifest: ${file} does not exist")
+  endif()
+  file(COPY "${file}" DESTINATION "${root}/${folder}")
+endforeach()
+
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E tar cf "${NAME}.zip" --format=zip "${NAME}"
+  WORKING_DIRECTORY "${STAGE}"
+  RESULT_VARIABLE zipped)
+if(NOT zipped EQUAL 0)
+  message(FATAL_ERROR "could not zip ${root}")
+endif()
+file(COPY "${STAGE}/${NAME}.zip" DESTINATION "${DIST}")

@@ -1,0 +1,253 @@
+/*
+ * Idmod.h - the exports of Idmod.dll, the identity-card reading library.
+ *
+ * Idmod.dll is a 32-bit Windows library: build the host as an x86 program.
+ * Every function uses the standard Windows calling convention (__stdcall,
+ * the callee removes the arguments), takes only 32-bit integers and
+ * pointers, and returns a 32-bit signed int. The export table carries the
+ * plain names (no @n decoration) under the fixed ordinals of Idmod.def, so
+ * a host may link libIdmod.a (mingw) or Idmod.lib (MSVC-style linkers), or
+ * load the DLL and look the names up at run time.
+ *
+ * Text. Functions whose name ends in U exchange UTF-16 text with a
+ * terminating zero character; the others exchange 8-bit text in the ANSI
+ * code page of the calling thread (936, GBK, on a system set up for
+ * Simplified Chinese), with a terminating zero byte.
+ *
+ * Buffer contract of every accessor that takes (buffer, size):
+ *   - the host passes its buffer and a pointer to an int holding the
+ *     buffer's size in bytes;
+ *   - on delivery the function copies the data, sets *size to the number of
+ *     bytes delivered (8-bit text: its bytes + 1; UTF-16 text: 2 x its
+ *     characters + 2; blocks: their length) and returns 1;
+ *   - it returns 0 and writes neither the buffer nor *size when a pointer is
+ *     null, the buffer is not writable for *size bytes, no card has been
+ *     read successfully since the last RDK_Read_Content started, or the data
+ *     does not fit into *size bytes. The needed size is not reported: the
+ *     IDMOD_..._SIZE constants below are always enough.
+ *   A field that the card's kind does not carry is delivered as one space.
+ *   The exceptions (GetWltData, GetSexCode, GetIssuesNum, RDK_GetSAMID,
+ *   GetEquipmentName) say so at their declarations.
+ *
+ * Threads. The library starts no thread and takes no lock: call it from one
+ * thread at a time, and never while a read is running.
+ */
+#ifndef IDMOD_H
+#define IDMOD_H
+
+#include <stddef.h>
+
+#if !defined(_WIN32)
+#error "Idmod.dll is a Windows library"
+#endif
+#if defined(_WIN64)
+#error "Idmod.dll is a 32-bit library: build the host as an x86 (32-bit) program"
+#endif
+
+#ifndef IDMOD_API
+#define IDMOD_API __declspec(dllimport)
+#endif
+#define IDMOD_CALL __stdcall
+
+/* The U functions take wchar_t buffers as UTF-16. */
+typedef char IdmodWideCharIsUtf16[sizeof(wchar_t) == 2 ? 1 : -1];
+
+/* Read modes of RDK_Read_Content and the files each writes into the folder
+   of Idmod.dll after a successful read. */
+#define IDMOD_READ_MODE_FULL 1     /* wz.txt, faces, front.jpg, back.jpg, zp.bmp, xp.wlt, fp.dat */
+#define IDMOD_READ_MODE_RAW 2      /* wz.txt = the raw 256-byte text record, xp.wlt, fp.dat */
+#define IDMOD_READ_MODE_NO_FILES 3 /* nothing; the same as RDK_Read_FPContent */
+#define IDMOD_READ_MODE_TEXT_AND_PHOTO 4 /* wz.txt, zp.bmp, fp.dat */
+
+/* Card kinds, and the letters that GetCertType delivers for them (the
+   resident identity card delivers the empty text). */
+#define IDMOD_CARD_RESIDENT 0    /* resident identity card */
+#define IDMOD_CARD_FOREIGN_OLD 1 /* foreign permanent-resident card, old generation */
+#define IDMOD_CARD_PERMIT 2      /* residence permit for Hong Kong, Macao, Taiwan residents */
+#define IDMOD_CARD_FOREIGN_NEW 3 /* foreign permanent-resident card, new generation */
+#define IDMOD_CERT_LETTER_FOREIGN_OLD 'I'
+#define IDMOD_CERT_LETTER_PERMIT 'J'
+#define IDMOD_CERT_LETTER_FOREIGN_NEW 'Y'
+
+/* Port numbers: serial readers (sdtapi_D.dll) and USB readers (sdtapi_U.dll). */
+#define IDMOD_PORT_SERIAL_FIRST 1
+#define IDMOD_PORT_SERIAL_LAST 16
+#define IDMOD_PORT_USB_FIRST 1001
+#define IDMOD_PORT_USB_LAST 1016
+
+/* Buffer sizes in bytes that always hold what the functions deliver. */
+#define IDMOD_TEXT_RECORD_SIZE 256       /* RDK_Read_SDT text buffer, at least */
+#define IDMOD_WLT_SIZE 1024              /* compressed photo: GetWltData, DecodeWltData */
+#define IDMOD_FP_SIZE 1024               /* fingerprint block: GetFPDate, RDK_Read_SDT */
+#define IDMOD_BMP_SIZE 38862             /* photo bitmap file, 102 x 126, 24 bits */
+#define IDMOD_JPG_SIZE 38862             /* photo as JPEG: GetJpgData */
+#define IDMOD_FIELD_SIZE 512             /* any text field, 8-bit or UTF-16 */
+#define IDMOD_BASE64_PHOTO_SIZE 51817    /* Getbase64BMPData, Getbase64JpgData */
+#define IDMOD_BASE64_PHOTO_SIZE_U 103634 /* their U forms */
+#define IDMOD_BASE64_FACE_SIZE 1048576   /* Getbase64backBMPData */
+#define IDMOD_BASE64_FACE_SIZE_U 2097152 /* Getbase64FrontBMPDataU, Getbase64backBMPDataU */
+#define IDMOD_SAMID_SIZE 71              /* RDK_GetSAMID */
+#define IDMOD_SAMID_SIZE_U 142           /* RDK_GetSAMIDU */
+#define IDMOD_EQUIPMENT_NAME_SIZE 6      /* GetEquipmentName, no terminator */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Port session. */
+
+/* 1 port open; 0 the module could not open it; -2 no reader-module library;
+   144 the security module is not ready (port closed again); any other value
+   is the module's own failure code. Also starts GDI+ for the faces. */
+IDMOD_API int IDMOD_CALL RDK_InitComm(int port);
+/* 1 closed; 0 the module reported a failure (closed all the same);
+   -1 no port was open; -2 no reader-module library. Shuts GDI+ down. */
+IDMOD_API int IDMOD_CALL RDK_CloseComm(void);
+/* The module's own result (144 success); -1 the module cannot set a rate. */
+IDMOD_API int IDMOD_CALL RDK_SetBaudRate(int baudRate);
+/* Always 1; the library keeps no log. */
+IDMOD_API int IDMOD_CALL RDK_OpenLog(int ignored);
+
+/* Card presence. */
+
+/* 0 card found; -1 no card; -2 no port open; -3 no reader-module library. */
+IDMOD_API int IDMOD_CALL RDK_FindCard(void);
+/* 0 card selected; -1 not selected; -2 no port open; -3 no library. */
+IDMOD_API int IDMOD_CALL RDK_SelectCard(void);
+/* Find, then select: 1 done; 2 no card; 3 found but not selected;
+   4 no port open; 0 no reader-module library. */
+IDMOD_API int IDMOD_CALL RDK_Authenticate(void);
+/* Find, then select, whatever either gives; always 1. */
+IDMOD_API int IDMOD_CALL RDK_AuthenticateForNoJudge(void);
+/* The module's position value; 0 also when no port is open; -1 the module
+   failed; -3 the module cannot tell. */
+IDMOD_API int IDMOD_CALL RDK_CardInPosition(void);
+/* The module's own result (144 success); 0 no port open; -3 the module has
+   no antenna switch. */
+IDMOD_API int IDMOD_CALL RDK_SwitchAntenna(int antenna);
+/* 1 the security module is ready; -1 not ready or no port open. */
+IDMOD_API int IDMOD_CALL RDK_GetStatus(void);
+
+/* Reading. */
+
+/* Reads the card on the reader and replaces the previous one (even when it
+   fails). 1 read; 0 the module could not read the card; 4 no port open;
+   99 no reader-module library. readMode: IDMOD_READ_MODE_... */
+IDMOD_API int IDMOD_CALL RDK_Read_Content(int readMode);
+/* RDK_Read_Content(IDMOD_READ_MODE_NO_FILES). */
+IDMOD_API int IDMOD_CALL RDK_Read_FPContent(void);
+/* The security module's identity as 8-bit text; no size argument: buffer of
+   IDMOD_SAMID_SIZE bytes. 1 delivered; 0 no port, no library or failure. */
+IDMOD_API int IDMOD_CALL RDK_GetSAMID(char *buffer);
+/* The same as UTF-16 text; buffer of IDMOD_SAMID_SIZE_U bytes. */
+IDMOD_API int IDMOD_CALL RDK_GetSAMIDU(wchar_t *buffer);
+/* Raw read into the host's buffers (text at least IDMOD_TEXT_RECORD_SIZE,
+   fingerprint at least IDMOD_FP_SIZE bytes; sizes are not changed) and the
+   decoded photo written as a bitmap file to bitmapPath (8-bit text). Leaves
+   the card of the last RDK_Read_Content alone. 0 done; -1 the module could
+   not read; -2 no port open; -3 no library; -4 unusable buffers; -5 the
+   photo could not be decoded. */
+IDMOD_API int IDMOD_CALL RDK_Read_SDT(const char *bitmapPath, unsigned char *text, int *textSize,
+                                      unsigned char *fingerprint, int *fingerprintSize);
+/* Writes the 6 bytes "PQN720" without a terminator. 1 done; 0 buffer unusable. */
+IDMOD_API int IDMOD_CALL GetEquipmentName(char *buffer);
+
+/* Text fields of the last card read: buffer contract above, 1 delivered, 0 not. */
+
+/* PeopleName: the name; the English name on foreign cards. */
+IDMOD_API int IDMOD_CALL GetPeopleName(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleNameU(wchar_t *buffer, int *size);
+/* PeopleSex: the sex as Chinese text. */
+IDMOD_API int IDMOD_CALL GetPeopleSex(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleSexU(wchar_t *buffer, int *size);
+/* PeopleNation: the nation; the country name on foreign cards. */
+IDMOD_API int IDMOD_CALL GetPeopleNation(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleNationU(wchar_t *buffer, int *size);
+/* PeopleBirthday: the birth date, 8 digits YYYYMMDD. */
+IDMOD_API int IDMOD_CALL GetPeopleBirthday(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleBirthdayU(wchar_t *buffer, int *size);
+/* PeopleAddress: the address (resident card, residence permit). */
+IDMOD_API int IDMOD_CALL GetPeopleAddress(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleAddressU(wchar_t *buffer, int *size);
+/* PeopleIDCode: the identity number; the card number on foreign cards. */
+IDMOD_API int IDMOD_CALL GetPeopleIDCode(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleIDCodeU(wchar_t *buffer, int *size);
+/* Department: the issuing authority; its 4-character code on the old foreign card. */
+IDMOD_API int IDMOD_CALL GetDepartment(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetDepartmentU(wchar_t *buffer, int *size);
+/* StartDate: the first day of validity, as on the card. */
+IDMOD_API int IDMOD_CALL GetStartDate(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetStartDateU(wchar_t *buffer, int *size);
+/* EndDate: the last day of validity, as on the card. */
+IDMOD_API int IDMOD_CALL GetEndDate(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetEndDateU(wchar_t *buffer, int *size);
+/* NationCode in decimal (resident card) or NationalityCode, 3 letters
+   (foreign cards); 0 for a residence permit. */
+IDMOD_API int IDMOD_CALL GetNationCode(char *buffer, int *size);
+/* The same, decided by the fields: NationCode when not 0, else NationalityCode. */
+IDMOD_API int IDMOD_CALL GetNationCodeU(wchar_t *buffer, int *size);
+/* ChineseName: the Chinese name on foreign cards. */
+IDMOD_API int IDMOD_CALL GetPeopleChineseName(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleChineseNameU(wchar_t *buffer, int *size);
+/* CertVersion: the card version of the old foreign card. */
+IDMOD_API int IDMOD_CALL GetPeopleCertVersion(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleCertVersionU(wchar_t *buffer, int *size);
+/* NewAppMsg: the appended address of a resident card; empty when none. */
+IDMOD_API int IDMOD_CALL GetNewAppMsg(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetNewAppMsgU(wchar_t *buffer, int *size);
+/* The card kind's letter (IDMOD_CERT_LETTER_...); empty for the resident card. */
+IDMOD_API int IDMOD_CALL GetCertType(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetCertTypeU(wchar_t *buffer, int *size);
+/* PassCheckID: the pass number of a residence permit. */
+IDMOD_API int IDMOD_CALL GetPassCheckID(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPassCheckIDU(wchar_t *buffer, int *size);
+/* OldIDCardNumber: the old-card-number field of the new foreign card. */
+IDMOD_API int IDMOD_CALL GetOldIDCardNumber(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetOldIDCardNumberU(wchar_t *buffer, int *size);
+/* StandbyEName: the continuation of the English name on the new foreign card. */
+IDMOD_API int IDMOD_CALL GetStandbyEName(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetStandbyENameU(wchar_t *buffer, int *size);
+
+/* Numbers of the last card read. */
+
+/* SexCode: 0 for sex code 2 (female), 1 for any other. *size must hold
+   exactly 4 and is not changed. 1 delivered; 0 not. */
+IDMOD_API int IDMOD_CALL GetSexCode(int *value, int *size);
+/* IssuesNum: the issue count (residence permit, new foreign card). One
+   function under two names. 1 delivered; 0 no card read or null value. */
+IDMOD_API int IDMOD_CALL GetIssuesNum(int *value);
+IDMOD_API int IDMOD_CALL GetIssuesNumU(int *value);
+
+/* Photo, fingerprint and faces of the last card read: buffer contract, 1 delivered, 0 not. */
+
+/* BMPData: the photo as a bitmap file, IDMOD_BMP_SIZE bytes. */
+IDMOD_API int IDMOD_CALL GetBMPData(unsigned char *buffer, int *size);
+/* JpgData: the photo as a JPEG file; 0 also when the photo did not decode. */
+IDMOD_API int IDMOD_CALL GetJpgData(unsigned char *buffer, int *size);
+/* FPData: the fingerprint block, IDMOD_FP_SIZE bytes (zero when the card holds none). */
+IDMOD_API int IDMOD_CALL GetFPDate(unsigned char *buffer, int *size);
+/* WltData: the compressed photo, IDMOD_WLT_SIZE bytes; *size must hold at
+   least that and is not changed. */
+IDMOD_API int IDMOD_CALL GetWltData(unsigned char *buffer, int *size);
+/* Base64Bmp: Base64 text of the photo bitmap; one space when it did not decode. */
+IDMOD_API int IDMOD_CALL Getbase64BMPData(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64BMPDataU(wchar_t *buffer, int *size);
+/* Base64Jpg: Base64 text of the photo JPEG; one space when it did not decode. */
+IDMOD_API int IDMOD_CALL Getbase64JpgData(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64JpgDataU(wchar_t *buffer, int *size);
+/* Base64Front: Base64 text of the front face as JPEG (read mode 1, else one
+   space). There is no 8-bit form. */
+IDMOD_API int IDMOD_CALL Getbase64FrontBMPDataU(wchar_t *buffer, int *size);
+/* Base64Back: Base64 text of the back face as JPEG (read mode 1, else one space). */
+IDMOD_API int IDMOD_CALL Getbase64backBMPData(char *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64backBMPDataU(wchar_t *buffer, int *size);
+/* Decodes a compressed photo (IDMOD_WLT_SIZE bytes, probed as writable) into
+   a bitmap file image (IDMOD_BMP_SIZE bytes); needs no port and no card.
+   1 decoded; 0 unusable buffers, no decoder or a block it cannot decode. */
+IDMOD_API int IDMOD_CALL DecodeWltData(unsigned char *compressed, unsigned char *bitmap);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* IDMOD_H */
