@@ -1,5 +1,7 @@
 #include "faces/FaceCanvas.h"
 
+#include <map>
+
 #include "faces/FaceTextPlacement.h"
 #include "faces/GdiResources.h"
 #include "faces/PhotoOverlay.h"
@@ -22,7 +24,16 @@ void DrawTextGroup(HDC dc, const TextGroup& group, const std::u16string* items, 
   ScopedSelection fontSelection(dc, font.get());
   const int spacing = group.spaced ? GetTextCharacterExtra(dc) : 0;
   if (group.spaced) SetTextCharacterExtra(dc, spacing + 3);
-  const auto measure = [dc](const std::u16string& text) { return MeasureTextPoints(dc, text).cx; };
+  // Wrapping an address measures the same beginnings again for each of its lines; the font and
+  // spacing stay put within the group, so each text is measured once.
+  std::map<std::u16string, int> widths;
+  const auto measure = [dc, &widths](const std::u16string& text) {
+    const auto known = widths.find(text);
+    if (known != widths.end()) return known->second;
+    const int width = MeasureTextPoints(dc, text).cx;
+    widths.emplace(text, width);
+    return width;
+  };
   for (const PlacedText& placed : PlaceGroupTexts(group, items, itemCount, measure)) {
     TextOutW(dc, placed.x, placed.y, WideText(placed.text), static_cast<int>(placed.text.size()));
   }

@@ -29,11 +29,40 @@ void MapNearWhiteBytes(HBITMAP photo, const BITMAP& size) {
   SetBitmapBits(photo, static_cast<DWORD>(byteCount), bits.data());
 }
 
+bool NearWhite(BYTE red, BYTE green, BYTE blue) {
+  return red >= 240 && green >= 240 && blue >= 240;
+}
+
+// The card photo is loaded as a 24-bit DIB section, so its pixels can be keyed where they lie:
+// the same pixels change to the same colour as with GetPixel and SetPixel, without two GDI calls
+// for each of its 12,852 pixels. False for any other kind of bitmap.
+bool MapNearWhiteDibPixels(HBITMAP photo) {
+  DIBSECTION dib;
+  if (GetObjectW(photo, sizeof dib, &dib) != sizeof dib || dib.dsBm.bmBits == nullptr ||
+      dib.dsBm.bmBitsPixel != 24 || dib.dsBmih.biCompression != BI_RGB) {
+    return false;
+  }
+  GdiFlush();
+  auto* rows = static_cast<BYTE*>(dib.dsBm.bmBits);
+  const LONG height = dib.dsBm.bmHeight < 0 ? -dib.dsBm.bmHeight : dib.dsBm.bmHeight;
+  for (LONG row = 0; row < height; ++row) {
+    BYTE* pixel = rows + static_cast<size_t>(row) * static_cast<size_t>(dib.dsBm.bmWidthBytes);
+    for (LONG x = 0; x < dib.dsBm.bmWidth; ++x, pixel += 3) {
+      if (NearWhite(pixel[2], pixel[1], pixel[0])) {
+        pixel[0] = kKeyColourBlue;
+        pixel[1] = kKeyColourGreen;
+        pixel[2] = kKeyColourRed;
+      }
+    }
+  }
+  return true;
+}
+
 void MapNearWhitePixels(HDC photoDc, const BITMAP& size) {
   for (int x = 0; x < size.bmWidth; ++x) {
     for (int y = 0; y < size.bmHeight; ++y) {
       const COLORREF pixel = GetPixel(photoDc, x, y);
-      if (GetRValue(pixel) >= 240 && GetGValue(pixel) >= 240 && GetBValue(pixel) >= 240) {
+      if (NearWhite(GetRValue(pixel), GetGValue(pixel), GetBValue(pixel))) {
         SetPixel(photoDc, x, y, kKeyColour);
       }
     }
@@ -48,7 +77,9 @@ void OverlayPhoto(HDC faceDc, HBITMAP photo, const PhotoPlacement& placement) {
   if (!photoDc || GetObjectW(photo, sizeof size, &size) == 0) return;
   if (placement.mapping == PhotoMapping::kByteMapping) MapNearWhiteBytes(photo, size);
   ScopedSelection selection(photoDc.get(), photo);
-  if (placement.mapping == PhotoMapping::kPixelMapping) MapNearWhitePixels(photoDc.get(), size);
+  if (placement.mapping == PhotoMapping::kPixelMapping && !MapNearWhiteDibPixels(photo)) {
+    MapNearWhitePixels(photoDc.get(), size);
+  }
   const PhotoExtent destination = PhotoDestinationSize(placement.size, size.bmWidth, size.bmHeight);
   TransparentBlt(faceDc, placement.x, placement.y, destination.width, destination.height,
                  photoDc.get(), 0, 0, size.bmWidth, size.bmHeight, kKeyColour);

@@ -1,6 +1,10 @@
 #include "imaging/CardImagePipeline.h"
 
-#include <vector>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "faces/FillFaceItems.h"
 #include "imaging/Base64.h"
@@ -13,18 +17,37 @@ namespace {
 
 constexpr int32_t kWorkBufferSize = 0x100000;
 
+// A zero-filled working buffer. Taken already zeroed, so that the pages a face never reaches
+// are not written at all.
+class ZeroedBuffer {
+ public:
+  ZeroedBuffer() : bytes_(static_cast<uint8_t*>(std::calloc(kWorkBufferSize, 1)), &std::free) {
+    if (!bytes_) throw std::bad_alloc();
+  }
+  uint8_t* data() const { return bytes_.get(); }
+  // Zeroes the first `count` bytes (bounded by the buffer's size).
+  void ZeroFirst(int32_t count) {
+    std::memset(bytes_.get(), 0, static_cast<size_t>(std::clamp(count, 0, kWorkBufferSize)));
+  }
+
+ private:
+  std::unique_ptr<uint8_t, decltype(&std::free)> bytes_;
+};
+
 struct WorkBuffers {
-  std::vector<uint8_t> face = std::vector<uint8_t>(kWorkBufferSize);
-  std::vector<uint8_t> jpeg = std::vector<uint8_t>(kWorkBufferSize);
-  std::vector<uint8_t> base64 = std::vector<uint8_t>(kWorkBufferSize);
+  ZeroedBuffer face;
+  ZeroedBuffer jpeg;
+  ZeroedBuffer base64;
   int32_t faceSize = kWorkBufferSize;
   int32_t jpegSize = kWorkBufferSize;
   int32_t base64Size = kWorkBufferSize;
 
+  // No step writes more bytes into its buffer than its size variable holds afterwards, so zeroing
+  // that many leaves each buffer all zero again, as a refill of the whole megabyte would.
   void Clear() {
-    std::fill(face.begin(), face.end(), 0);
-    std::fill(jpeg.begin(), jpeg.end(), 0);
-    std::fill(base64.begin(), base64.end(), 0);
+    face.ZeroFirst(faceSize);
+    jpeg.ZeroFirst(jpegSize);
+    base64.ZeroFirst(base64Size);
     faceSize = jpegSize = base64Size = kWorkBufferSize;
   }
 };

@@ -2,10 +2,26 @@
 
 #include <windows.h>
 
+#include <type_traits>
+
 namespace idmod {
+namespace {
+
+// Every ANSI code page keeps the ASCII range as it is, so text made of it alone (the Base64
+// texts, numbers and dates) converts character for character, without the code page tables.
+template <class Char>
+bool IsAscii(const Char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (static_cast<std::make_unsigned_t<Char>>(text[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::string ToAnsi(const std::u16string& text) {
   if (text.empty()) return std::string();
+  if (IsAscii(text.data(), text.size())) return std::string(text.begin(), text.end());
   const wchar_t* wide = reinterpret_cast<const wchar_t*>(text.data());
   int n = WideCharToMultiByte(CP_THREAD_ACP, 0, wide, static_cast<int>(text.size()), nullptr, 0,
                               nullptr, nullptr);
@@ -19,6 +35,10 @@ std::string ToAnsi(const std::u16string& text) {
 
 std::u16string FromAnsi(const char* text, size_t length) {
   if (text == nullptr || length == 0) return std::u16string();
+  if (IsAscii(text, length)) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    return std::u16string(bytes, bytes + length);
+  }
   int n = MultiByteToWideChar(CP_THREAD_ACP, 0, text, static_cast<int>(length), nullptr, 0);
   std::u16string out(n > 0 ? n : 0, u'\0');
   if (n > 0) {

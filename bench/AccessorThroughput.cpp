@@ -1,0 +1,45 @@
+#include "AccessorThroughput.h"
+
+#include "Stopwatch.h"
+
+namespace idmod::bench {
+namespace {
+
+// Each accessor is called into a buffer of the size a host would give it, the size reset before
+// every call as the accessor overwrites it.
+template <class Fn, class Element>
+AccessorRow Measure(const InstalledLibrary& library, const char* name, long calls,
+                    size_t bufferBytes, bool textAccessor) {
+  AccessorRow row;
+  row.name = name;
+  row.textAccessor = textAccessor;
+  const auto accessor = library.Export<Fn>(name);
+  if (accessor == nullptr) return row;
+  std::vector<Element> buffer(bufferBytes / sizeof(Element));
+  const int capacity = static_cast<int>(buffer.size() * sizeof(Element));
+  Stopwatch watch;
+  for (long i = 0; i < calls; ++i) {
+    int size = capacity;
+    row.delivered += accessor(buffer.data(), &size);
+  }
+  const double seconds = watch.Milliseconds() / 1000.0;
+  row.calls = calls;
+  row.callsPerSecond = seconds > 0 ? static_cast<double>(calls) / seconds : 0;
+  return row;
+}
+
+}  // namespace
+
+std::vector<AccessorRow> MeasureAccessors(const InstalledLibrary& library,
+                                          const BenchSettings& settings) {
+  const long text = settings.textAccessorCalls;
+  const long block = settings.blockAccessorCalls;
+  return {
+      Measure<WideFieldFn, wchar_t>(library, "GetPeopleNameU", text, 256, true),
+      Measure<AnsiFieldFn, char>(library, "GetPeopleName", text, 256, true),
+      Measure<BlockFieldFn, unsigned char>(library, "GetBMPData", block, 38862, false),
+      Measure<AnsiFieldFn, char>(library, "Getbase64JpgData", block, 65536, false),
+  };
+}
+
+}  // namespace idmod::bench

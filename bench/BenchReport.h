@@ -1,0 +1,34 @@
+// The run's figures as one table for people, and as "key=value" lines for the CI smoke.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "AccessorThroughput.h"
+#include "BenchSettings.h"
+#include "EnduranceRun.h"
+#include "ReadBenchmark.h"
+
+namespace idmod::bench {
+
+struct BenchFigures {
+  std::vector<ReadRow> reads;
+  std::vector<AccessorRow> accessors;
+  int64_t privateBeforeReads = 0;
+  int64_t privateAfterReads = 0;
+  EnduranceResult endurance;
+};
+
+// The targets: reads at most this many times their floor, text accessors at least this many
+// calls per second, endurance growth under a mebibyte.
+constexpr double kFloorRatioTarget = 1.25;
+constexpr double kTextCallsTarget = 1e6;
+constexpr int64_t kGrowthTarget = 1 << 20;
+
+void PrintReport(std::FILE* out, const BenchSettings& settings, const BenchFigures& figures);
+bool WriteResults(const std::wstring& path, const BenchFigures& figures);
+// True when every read was delivered and the endurance run's checks all held.
+bool RunWasSound(const BenchFigures& figures);
+
+}  // namespace idmod::bench

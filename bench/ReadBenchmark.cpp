@@ -1,0 +1,101 @@
+#include "ReadBenchmark.h"
+
+#include "Progress.h"
+#include "Stopwatch.h"
+
+namespace idmod::bench {
+namespace {
+
+constexpr int kModes[] = {1, 3, 4};
+
+enum class Floor { kNone, kFull, kPhoto };
+
+Floor FloorOfMode(int mode) {
+  if (mode == 1) return Floor::kFull;
+  if (mode == 3) return Floor::kPhoto;
+  return Floor::kNone;
+}
+
+bool RunFloor(ReadFloor& floor, Floor which, const FloorCard& card) {
+  return which == Floor::kFull ? floor.FullRead(card) : floor.PhotoRead(card);
+}
+
+bool FetchBlock(const InstalledLibrary& library, const char* accessor,
+                std::vector<uint8_t>& block) {
+  const auto fetch = library.Export<BlockFieldFn>(accessor);
+  block.assign(1024, 0);
+  int size = static_cast<int>(block.size());
+  return fetch != nullptr && fetch(block.data(), &size) == 1;
+}
+
+ReadRow TimeMode(InstalledLibrary& library, ReadFloor& floor, ReaderModuleShare& module,
+                 const FloorCard& card, int mode, int reads) {
+  ReadRow row;
+  row.kind = card.kind;
+  row.mode = mode;
+  const Floor which = FloorOfMode(mode);
+  const bool residentCard = card.kind == &CardKinds()[0];
+  std::vector<double> readTimes;
+  std::vector<double> floorTimes;
+  std::vector<double> moduleTimes;
+  for (int i = 0; i < reads; ++i) {
+    // Alternating which goes first keeps either from always finding the other's files warm.
+    for (int turn = 0; turn < 2; ++turn) {
+      if ((turn == 0) == (i % 2 == 0)) {
+        Stopwatch watch;
+        const int result = library.Read(mode);
+        readTimes.push_back(watch.Milliseconds());
+        if (result != 1) ++row.failedReads;
+      } else if (which != Floor::kNone) {
+        Stopwatch watch;
+        const bool done = RunFloor(floor, which, card);
+        floorTimes.push_back(watch.Milliseconds());
+        if (!done) ++row.failedFloors;
+      }
+    }
+    Stopwatch watch;
+    module.Read(residentCard);
+    moduleTimes.push_back(watch.Milliseconds());
+  }
+  row.read = Summarize(readTimes);
+  row.floor = Summarize(floorTimes);
+  row.module = Summarize(moduleTimes);
+  return row;
+}
+
+}  // namespace
+
+bool CaptureFloorCard(const InstalledLibrary& library, const CardKindCase& kind, FloorCard& card) {
+  card.kind = &kind;
+  card.textExportBytes = ReadWholeFile(library.File(L"wz.txt")).size();
+  return FetchBlock(library, "GetWltData", card.compressedPhoto) &&
+         FetchBlock(library, "GetFPDate", card.fingerprint) && card.textExportBytes > 0;
+}
+
+std::vector<ReadRow> BenchmarkReads(InstalledLibrary& library, ReadFloor& floor,
+                                    ReaderModuleShare& module, const BenchSettings& settings) {
+  std::vector<ReadRow> rows;
+  for (const CardKindCase& kind : CardKinds()) {
+    Progress("timing reads of %s", kind.label);
+    library.PutCard(kind.sample);
+    int failedWarmups = 0;
+    for (int i = 0; i < settings.warmupReads; ++i) {
+      if (library.Read(1) != 1) ++failedWarmups;
+    }
+    FloorCard card;
+    const bool captured = CaptureFloorCard(library, kind, card);
+    for (int i = 0; captured && i < settings.warmupReads; ++i) {
+      floor.FullRead(card);
+      module.Read(&kind == &CardKinds()[0]);
+    }
+    for (int mode : kModes) {
+      ReadRow row = captured ? TimeMode(library, floor, module, card, mode, settings.timedReads)
+                             : ReadRow{&kind, mode, {}, {}, {}, settings.timedReads, 0};
+      if (mode == 1) row.failedReads += failedWarmups;
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+}  // namespace idmod::bench

@@ -1,0 +1,32 @@
+// Times RDK_Read_Content per card kind and read mode against the floor of the same read, the two
+// interleaved so that both meet the same noise of a shared machine.
+#pragma once
+
+#include <vector>
+
+#include "BenchSettings.h"
+#include "CardKinds.h"
+#include "InstalledLibrary.h"
+#include "ReadFloor.h"
+#include "ReaderModuleShare.h"
+#include "Statistics.h"
+
+namespace idmod::bench {
+
+struct ReadRow {
+  const CardKindCase* kind = nullptr;
+  int mode = 0;
+  Summary read;    // milliseconds
+  Summary floor;   // count 0 for a mode without a floor
+  Summary module;  // the simulated reader module's own calls
+  int failedReads = 0;
+  int failedFloors = 0;
+};
+
+// The data the floor works on, from the current card's mode-1 read; false when it is missing.
+bool CaptureFloorCard(const InstalledLibrary& library, const CardKindCase& kind, FloorCard& card);
+
+std::vector<ReadRow> BenchmarkReads(InstalledLibrary& library, ReadFloor& floor,
+                                    ReaderModuleShare& module, const BenchSettings& settings);
+
+}  // namespace idmod::bench

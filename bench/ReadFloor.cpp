@@ -1,0 +1,189 @@
+#include "ReadFloor.h"
+
+#include <gdiplus.h>
+#include <objidl.h>
+
+#include <cstring>
+#include <cwchar>
+
+namespace idmod::bench {
+namespace {
+
+using namespace Gdiplus;
+
+constexpr size_t kPhotoBitmapSize = 38862;
+constexpr size_t kBlockSize = 1024;
+
+bool WriteWhole(const std::wstring& path, const void* bytes, size_t count) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == count;
+}
+
+struct StreamOwner {
+  IStream* stream = nullptr;
+  ~StreamOwner() {
+    if (stream) stream->Release();
+  }
+};
+
+struct ImageOwner {
+  GpBitmap* bitmap = nullptr;
+  ~ImageOwner() {
+    if (bitmap) DllExports::GdipDisposeImage(bitmap);
+  }
+};
+
+bool FindJpegEncoder(CLSID& clsid) {
+  UINT count = 0;
+  UINT bytes = 0;
+  if (DllExports::GdipGetImageEncodersSize(&count, &bytes) != Ok || bytes == 0) return false;
+  std::vector<uint8_t> block(bytes);
+  auto* codecs = reinterpret_cast<ImageCodecInfo*>(block.data());
+  if (DllExports::GdipGetImageEncoders(count, bytes, codecs) != Ok) return false;
+  for (UINT i = 0; i < count; ++i) {
+    if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, L"image/jpeg") == 0) {
+      clsid = codecs[i].Clsid;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+ReadFloor::ReadFloor(HMODULE library, const std::wstring& folder)
+    : library_(library), folder_(folder), bitmap_(kPhotoBitmapSize) {
+  // The decoder the library loaded from its folder; loading it again only counts a reference.
+  decoder_ = LoadLibraryW((folder_ + L"\\WltRS.dll").c_str());
+  if (decoder_ != nullptr) {
+    getBmp_ = reinterpret_cast<int(__stdcall*)(char*, char*)>(
+        reinterpret_cast<void*>(GetProcAddress(decoder_, "GetBmp")));
+  }
+  if (getBmp_ == nullptr) {
+    problem_ = "no GetBmp in WltRS.dll";
+    return;
+  }
+  GdiplusStartupInput input;
+  if (GdiplusStartup(&gdiplusToken_, &input, nullptr) != Ok || !FindJpegEncoder(jpegEncoder_)) {
+    problem_ = "no GDI+ JPEG encoder";
+    return;
+  }
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring work = temp;
+  if (!work.empty() && work.back() != L'\\') work += L'\\';
+  work += L"vuzevadiriv\\";
+  CreateDirectoryW(work.c_str(), nullptr);
+  tempPhotoPath_ = work + L"\\zp.bmp";
+  // The display's depth is a fact of the machine, looked up once.
+  HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+  if (display != nullptr) {
+    bitsPerPixel_ = GetDeviceCaps(display, BITSPIXEL) * GetDeviceCaps(display, PLANES) > 8 ? 24 : 8;
+    DeleteDC(display);
+  }
+}
+
+ReadFloor::~ReadFloor() {
+  if (gdiplusToken_ != 0) GdiplusShutdown(gdiplusToken_);
+  if (decoder_ != nullptr) FreeLibrary(decoder_);
+}
+
+bool ReadFloor::DecodePhoto(const FloorCard& card) {
+  char* compressed = reinterpret_cast<char*>(const_cast<uint8_t*>(card.compressedPhoto.data()));
+  if (getBmp_(compressed, reinterpret_cast<char*>(bitmap_.data())) != 0) return false;
+  return WriteWhole(tempPhotoPath_, bitmap_.data(), bitmap_.size());
+}
+
+bool ReadFloor::EncodeJpeg(const uint8_t* bitmap, size_t length, std::vector<uint8_t>& jpeg) {
+  StreamOwner input;
+  if (CreateStreamOnHGlobal(nullptr, TRUE, &input.stream) != S_OK) return false;
+  ULONG written = 0;
+  input.stream->Write(bitmap, static_cast<ULONG>(length), &written);
+  ImageOwner image;
+  if (DllExports::GdipCreateBitmapFromStream(input.stream, &image.bitmap) != Ok) return false;
+  StreamOwner output;
+  if (CreateStreamOnHGlobal(nullptr, TRUE, &output.stream) != S_OK) return false;
+  EncoderParameters parameters;
+  ULONG quality = 100;
+  parameters.Count = 1;
+  parameters.Parameter[0].Guid = EncoderQuality;
+  parameters.Parameter[0].NumberOfValues = 1;
+  parameters.Parameter[0].Type = EncoderParameterValueTypeLong;
+  parameters.Parameter[0].Value = &quality;
+  if (DllExports::GdipSaveImageToStream(image.bitmap, output.stream, &jpegEncoder_, &parameters) !=
+      Ok) {
+    return false;
+  }
+  LARGE_INTEGER zero = {};
+  ULARGE_INTEGER end = {};
+  output.stream->Seek(zero, STREAM_SEEK_END, &end);
+  jpeg.resize(static_cast<size_t>(end.QuadPart));
+  output.stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG read = 0;
+  output.stream->Read(jpeg.data(), static_cast<ULONG>(jpeg.size()), &read);
+  return read == jpeg.size() && read > 0;
+}
+
+bool ReadFloor::EncodeFace(int templateId, std::vector<uint8_t>& image) {
+  HBITMAP face = static_cast<HBITMAP>(
+      LoadImageW(library_, MAKEINTRESOURCEW(templateId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (face == nullptr) return false;
+  BITMAP size;
+  GetObjectW(face, sizeof size, &size);
+  const size_t rowBytes = ((static_cast<size_t>(bitsPerPixel_) * size.bmWidth + 31) / 32) * 4;
+  const size_t pixelBytes = rowBytes * static_cast<size_t>(size.bmHeight);
+  const size_t headers = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  image.resize(headers + pixelBytes);
+  BITMAPFILEHEADER file = {};
+  file.bfType = 0x4D42;
+  file.bfSize = static_cast<DWORD>(image.size());
+  file.bfOffBits = static_cast<DWORD>(headers);
+  std::memcpy(image.data(), &file, sizeof file);
+  auto* info = reinterpret_cast<BITMAPINFO*>(image.data() + sizeof file);
+  info->bmiHeader = BITMAPINFOHEADER{};
+  info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info->bmiHeader.biWidth = size.bmWidth;
+  info->bmiHeader.biHeight = size.bmHeight;
+  info->bmiHeader.biPlanes = 1;
+  info->bmiHeader.biBitCount = static_cast<WORD>(bitsPerPixel_);
+  HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, face, 0, static_cast<UINT>(size.bmHeight),
+                             image.data() + headers, info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(face);
+  return rows == size.bmHeight;
+}
+
+bool ReadFloor::FullRead(const FloorCard& card) {
+  bool ok = DecodePhoto(card);
+  ok = EncodeJpeg(bitmap_.data(), bitmap_.size(), photoJpeg_) && ok;
+  textExport_.resize(card.textExportBytes);
+  ok = WriteWhole(folder_ + L"\\wz.txt", textExport_.data(), textExport_.size()) && ok;
+  // The faces show this card's photo, from the photo file beside the library.
+  ok = WriteWhole(folder_ + L"\\zp.bmp", bitmap_.data(), bitmap_.size()) && ok;
+  ok = EncodeFace(card.kind->frontTemplate, frontImage_) && ok;
+  ok = WriteWhole(folder_ + L"\\" + card.kind->frontFile, frontImage_.data(), frontImage_.size()) &&
+       ok;
+  ok = EncodeJpeg(frontImage_.data(), frontImage_.size(), frontJpeg_) && ok;
+  ok = WriteWhole(folder_ + L"\\front.jpg", frontJpeg_.data(), frontJpeg_.size()) && ok;
+  ok = EncodeFace(card.kind->backTemplate, backImage_) && ok;
+  ok =
+      WriteWhole(folder_ + L"\\" + card.kind->backFile, backImage_.data(), backImage_.size()) && ok;
+  ok = EncodeJpeg(backImage_.data(), backImage_.size(), backJpeg_) && ok;
+  ok = WriteWhole(folder_ + L"\\back.jpg", backJpeg_.data(), backJpeg_.size()) && ok;
+  ok = WriteWhole(folder_ + L"\\xp.wlt", card.compressedPhoto.data(), kBlockSize) && ok;
+  ok = WriteWhole(folder_ + L"\\fp.dat", card.fingerprint.data(), kBlockSize) && ok;
+  return ok;
+}
+
+bool ReadFloor::PhotoRead(const FloorCard& card) {
+  bool ok = DecodePhoto(card);
+  return EncodeJpeg(bitmap_.data(), bitmap_.size(), photoJpeg_) && ok;
+}
+
+}  // namespace idmod::bench

@@ -1,0 +1,35 @@
+// What the simulated reader module itself spends inside a read: the same SDT_ calls that a read
+// makes, made directly. Shown beside the floor, as the part of a read that is neither the
+// library's nor the platform's (a real module spends most of a second there instead).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace idmod::bench {
+
+class ReaderModuleShare {
+ public:
+  explicit ReaderModuleShare(const std::wstring& folder);
+  ~ReaderModuleShare();
+  ReaderModuleShare(const ReaderModuleShare&) = delete;
+  ReaderModuleShare& operator=(const ReaderModuleShare&) = delete;
+  bool Ready() const { return readBaseFP_ != nullptr && readBase_ != nullptr; }
+
+  // The block reads of one card, and the appended-address read of a resident card.
+  void Read(bool residentCard);
+
+ private:
+  using ReadBaseFPFn = int(__stdcall*)(int, unsigned char*, unsigned int*, unsigned char*,
+                                       unsigned int*, unsigned char*, unsigned int*, int);
+  using ReadBaseFn = int(__stdcall*)(int, unsigned char*, unsigned int*, unsigned char*,
+                                     unsigned int*, int);
+  using ReadAppendedFn = int(__stdcall*)(int, unsigned char*, unsigned int*, int);
+  HMODULE module_ = nullptr;
+  ReadBaseFPFn readBaseFP_ = nullptr;
+  ReadBaseFn readBase_ = nullptr;
+  ReadAppendedFn readAppended_ = nullptr;
+};
+
+}  // namespace idmod::bench
