@@ -26,7 +26,7 @@ void WriteModeFiles(int readMode, CardRecord& record, int kind) {
   switch (readMode) {
     case kReadModeFull:
       WriteTextExport(record, kind, state.TextExportPath);
-      if (state.session) RunCardImagePipeline(*state.session, record, kind, state.PhotoBmpPath);
+      if (state.session) RunCardImagePipeline(*state.session, record, kind);
       WriteBlockFile(record.WltData, kWltDataSize, state.PhotoWltPath);
       WriteBlockFile(record.FPData, kFPDataSize, state.FingerprintPath);
       break;

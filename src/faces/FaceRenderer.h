@@ -21,6 +21,9 @@ class FaceRenderer {
   // Loads the 102 x 126 photo bitmap file. A path at which nothing exists changes nothing, so the
   // photo held from before stays; a file that does not load leaves no photo and an empty path.
   void SetPhotoFile(const std::wstring& path);
+  // Takes the photo straight from the bytes of its bitmap file (the card record's decoded photo),
+  // as SetPhotoFile would load that file; bytes that are not a 24-bit bitmap file leave no photo.
+  void SetPhotoBitmap(const uint8_t* bitmapFile, size_t length);
   // For a card without a decoded photo: its faces show the template's photo area, never the
   // photo of an earlier card.
   void ClearPhoto();

@@ -75,8 +75,7 @@ bool HoldsDecodedPhoto(const CardRecord& record) {
 
 }  // namespace
 
-int RunCardImagePipeline(ReaderSession& session, CardRecord& record, int kind,
-                         const std::wstring& photoPath) {
+int RunCardImagePipeline(ReaderSession& session, CardRecord& record, int kind) {
   FaceRenderer* renderer = nullptr;
   switch (kind) {
     case kResidentCard:
@@ -99,12 +98,10 @@ int RunCardImagePipeline(ReaderSession& session, CardRecord& record, int kind,
       return 0;
   }
 
-  // The faces show this card's photo: it is written to the photo file the
-  // renderer loads, and a card whose photo did not decode shows none, never
-  // the photo of an earlier card.
+  // The faces show this card's photo, taken from the record itself, or none when it did not
+  // decode: never the photo of an earlier card that a photo file or the renderer still holds.
   if (HoldsDecodedPhoto(record)) {
-    WriteBlockFile(record.BMPData, kBMPDataSize, photoPath);
-    renderer->SetPhotoFile(photoPath);
+    renderer->SetPhotoBitmap(record.BMPData, kBMPDataSize);
   } else {
     renderer->ClearPhoto();
   }

@@ -11,7 +11,6 @@ namespace idmod {
 // saves both faces as bitmap files, converts each to "front.jpg" and
 // "back.jpg" in the module folder, and stores their Base64 texts in
 // Base64Front and Base64Back. Always 0; nothing is reported.
-int RunCardImagePipeline(ReaderSession& session, CardRecord& record, int kind,
-                         const std::wstring& photoPath);
+int RunCardImagePipeline(ReaderSession& session, CardRecord& record, int kind);
 
 }  // namespace idmod
