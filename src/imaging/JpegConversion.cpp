@@ -28,7 +28,7 @@ struct BitmapRelease {
   }
 };
 
-bool FindJpegEncoder(CLSID& clsid) {
+bool LookUpJpegEncoder(CLSID& clsid) {
   UINT count = 0;
   UINT bytes = 0;
   if (DllExports::GdipGetImageEncodersSize(&count, &bytes) != Ok || bytes == 0) return false;
@@ -42,6 +42,16 @@ bool FindJpegEncoder(CLSID& clsid) {
     }
   }
   return false;
+}
+
+// The installed encoders do not change within a process, so the first successful look-up (GDI+
+// must be running for it) serves every later conversion.
+bool FindJpegEncoder(CLSID& clsid) {
+  static CLSID found;
+  static bool known = false;
+  if (!known) known = LookUpJpegEncoder(found);
+  clsid = found;
+  return known;
 }
 
 }  // namespace
