@@ -62,9 +62,12 @@ void SaveFace(FaceRenderer& renderer, bool front, const std::wstring& jpegPath,
     renderer.SaveBack(work.face.data(), work.faceSize);
   }
   BitmapToJpeg(work.face.data(), work.faceSize, work.jpeg.data(), work.jpegSize, 100);
-  WriteBlockFile(work.jpeg.data(), static_cast<size_t>(work.jpegSize), jpegPath);
+  // A JPEG too large for its buffer reports the length it would need; never read past the
+  // buffer for it.
+  const size_t jpegBytes = static_cast<size_t>(std::clamp(work.jpegSize, 0, kWorkBufferSize));
+  WriteBlockFile(work.jpeg.data(), jpegBytes, jpegPath);
   char* text = reinterpret_cast<char*>(work.base64.data());
-  if (Base64Into(work.jpeg.data(), static_cast<size_t>(work.jpegSize), text, work.base64Size)) {
+  if (Base64Into(work.jpeg.data(), jpegBytes, text, work.base64Size)) {
     base64Field = FromAnsi(text, static_cast<size_t>(work.base64Size - 1));
   }
 }
