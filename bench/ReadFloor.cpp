@@ -164,8 +164,6 @@ bool ReadFloor::FullRead(const FloorCard& card) {
   ok = EncodeJpeg(bitmap_.data(), bitmap_.size(), photoJpeg_) && ok;
   textExport_.resize(card.textExportBytes);
   ok = WriteWhole(folder_ + L"\\wz.txt", textExport_.data(), textExport_.size()) && ok;
-  // The faces show this card's photo, from the photo file beside the library.
-  ok = WriteWhole(folder_ + L"\\zp.bmp", bitmap_.data(), bitmap_.size()) && ok;
   ok = EncodeFace(card.kind->frontTemplate, frontImage_) && ok;
   ok = WriteWhole(folder_ + L"\\" + card.kind->frontFile, frontImage_.data(), frontImage_.size()) &&
        ok;
