@@ -20,9 +20,9 @@ using idmod::sim::CardFixture;
 
 constexpr int kSuccess = 144;
 constexpr int kFindSuccess = 159;
-constexpr int kNoCard = 128;          // find: no card in the field
-constexpr int kSelectFailed = 129;    // select: no card to select
-constexpr int kNoFingerprint = 33;    // the card holds no fingerprint block
+constexpr int kNoCard = 128;        // find: no card in the field
+constexpr int kSelectFailed = 129;  // select: no card to select
+constexpr int kNoFingerprint = 33;  // the card holds no fingerprint block
 constexpr int kNoAppendedMessage = 145;
 constexpr int kBadArgument = 33;
 
@@ -273,8 +273,8 @@ SIM_EXPORT SDT_ReadBaseFPMsg(int port, unsigned char* text, unsigned int* textLe
                              unsigned char* photo, unsigned int* photoLength,
                              unsigned char* fingerprint, unsigned int* fingerprintLength,
                              int ifOpen) {
-  Trace("SDT_ReadBaseFPMsg", Args({Num(port), Len(textLength), Len(photoLength),
-                                   Len(fingerprintLength), Num(ifOpen)}));
+  Trace("SDT_ReadBaseFPMsg",
+        Args({Num(port), Len(textLength), Len(photoLength), Len(fingerprintLength), Num(ifOpen)}));
   int forced;
   if (Forced("SDT_ReadBaseFPMsg", forced)) return forced;
   if (!CardOnReader()) return kNoCard;
@@ -342,7 +342,11 @@ SIM_EXPORT SDT_SetCOMBaud(int port, unsigned int currentBaud, unsigned int newBa
   int forced;
   if (Forced("SDT_SetCOMBaud", forced)) return forced;
   switch (newBaud) {
-    case 9600: case 19200: case 38400: case 57600: case 115200:
+    case 9600:
+    case 19200:
+    case 38400:
+    case 57600:
+    case 115200:
       return kSuccess;
     default:
       return kBadArgument;

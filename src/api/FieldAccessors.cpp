@@ -46,11 +46,11 @@ bool CertTypeText(const CardRecord& record, std::u16string& text) {
 
 }  // namespace
 
-#define IDMOD_TEXT_ACCESSORS(name, field)                                         \
-  IDMOD_EXPORT name(char* buffer, int* size) {                                    \
+#define IDMOD_TEXT_ACCESSORS(name, field)                                           \
+  IDMOD_EXPORT name(char* buffer, int* size) {                                      \
     return Guarded(0, [&] { return AnsiField(buffer, size, &CardRecord::field); }); \
-  }                                                                               \
-  IDMOD_EXPORT name##U(wchar_t* buffer, int* size) {                              \
+  }                                                                                 \
+  IDMOD_EXPORT name##U(wchar_t* buffer, int* size) {                                \
     return Guarded(0, [&] { return WideField(buffer, size, &CardRecord::field); }); \
   }
 
@@ -127,7 +127,8 @@ IDMOD_EXPORT GetNationCodeU(wchar_t* buffer, int* size) {
       std::string digits = std::to_string(record->NationCode);
       return DeliverWideText(buffer, size, std::u16string(digits.begin(), digits.end()));
     }
-    if (!record->NationalityCode.empty()) return DeliverWideText(buffer, size, record->NationalityCode);
+    if (!record->NationalityCode.empty())
+      return DeliverWideText(buffer, size, record->NationalityCode);
     return 0;
   });
 }

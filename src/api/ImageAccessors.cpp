@@ -4,7 +4,6 @@
 
 using namespace idmod;
 
-
 IDMOD_EXPORT GetBMPData(unsigned char* buffer, int* size) {
   return Guarded(0, [&] {
     if (!HostBufferWritable(buffer, size)) return 0;

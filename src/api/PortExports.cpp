@@ -1,4 +1,5 @@
 #include <windows.h>
+// GDI+ needs the Windows and COM types declared first.
 #include <gdiplus.h>
 
 #include <string>

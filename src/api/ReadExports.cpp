@@ -45,7 +45,9 @@ void WriteModeFiles(int readMode, CardRecord& record, int kind) {
   }
 }
 
-bool Writable(const void* p, size_t n) { return p != nullptr && !IsBadWritePtr(const_cast<void*>(p), n); }
+bool Writable(const void* p, size_t n) {
+  return p != nullptr && !IsBadWritePtr(const_cast<void*>(p), n);
+}
 
 }  // namespace
 

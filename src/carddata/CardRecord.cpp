@@ -7,10 +7,10 @@ namespace idmod {
 void CardRecord::Reset() {
   const std::u16string space = u" ";
   for (std::u16string* field :
-       {&PeopleName, &PeopleSex, &PeopleNation, &PeopleBirthday, &PeopleAddress, &PeopleIDCode,
-        &Department, &StartDate, &EndDate, &Base64Jpg, &Base64Bmp, &NewAppMsg, &Base64Front,
-        &Base64Back, &NationalityCode, &ChineseName, &CertVersion, &PassCheckID, &OldIDCardNumber,
-        &StandbyEName}) {
+       {&PeopleName,   &PeopleSex,   &PeopleNation, &PeopleBirthday,  &PeopleAddress,
+        &PeopleIDCode, &Department,  &StartDate,    &EndDate,         &Base64Jpg,
+        &Base64Bmp,    &NewAppMsg,   &Base64Front,  &Base64Back,      &NationalityCode,
+        &ChineseName,  &CertVersion, &PassCheckID,  &OldIDCardNumber, &StandbyEName}) {
     *field = space;
   }
   SexCode = -1;

@@ -36,7 +36,8 @@ void FaceRenderer::SetPhotoBitmap(const uint8_t* bitmapFile, size_t length) {
   }
   const size_t rowBytes = ((size_t(header.biWidth) * 24 + 31) / 32) * 4;
   const size_t pixelBytes = rowBytes * size_t(header.biHeight);
-  if (file.bfOffBits < kHeaders || file.bfOffBits > length || length - file.bfOffBits < pixelBytes) {
+  if (file.bfOffBits < kHeaders || file.bfOffBits > length ||
+      length - file.bfOffBits < pixelBytes) {
     return;
   }
   void* bits = nullptr;

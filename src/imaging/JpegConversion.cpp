@@ -1,8 +1,9 @@
 #include "imaging/JpegConversion.h"
 
-#include <windows.h>
-#include <gdiplus.h>
 #include <objidl.h>
+#include <windows.h>
+// GDI+ needs the Windows and COM types declared first.
+#include <gdiplus.h>
 
 #include <cwchar>
 #include <vector>

@@ -14,7 +14,8 @@ void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
-  if (!copy.empty()) WriteFile(file, copy.data(), static_cast<DWORD>(copy.size()), &written, nullptr);
+  if (!copy.empty())
+    WriteFile(file, copy.data(), static_cast<DWORD>(copy.size()), &written, nullptr);
   CloseHandle(file);
 }
 

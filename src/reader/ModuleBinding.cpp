@@ -70,8 +70,7 @@ void ReportMissingEntry(const wchar_t* name) {
 
 }  // namespace
 
-bool ModuleBinding::LoadModuleLibrary(const std::wstring& folder,
-                                      const std::wstring& libraryName) {
+bool ModuleBinding::LoadModuleLibrary(const std::wstring& folder, const std::wstring& libraryName) {
   if (reader_ == nullptr) reader_ = LoadLibraryW((folder + L"\\" + libraryName).c_str());
   if (photo_ == nullptr) photo_ = LoadLibraryW((folder + L"\\WltRS.dll").c_str());
 

@@ -16,13 +16,14 @@ using SdtClosePortFn = int(__stdcall*)(int port);
 using SdtStartFindIDCardFn = int(__stdcall*)(int port, unsigned char* manageInfo, int ifOpen);
 using SdtSelectIDCardFn = int(__stdcall*)(int port, unsigned char* manageInfo, int ifOpen);
 using SdtReadBaseMsgFn = int(__stdcall*)(int port, unsigned char* text, unsigned int* textLength,
-                                         unsigned char* photo, unsigned int* photoLength, int ifOpen);
-using SdtReadBaseFPMsgFn = int(__stdcall*)(int port, unsigned char* text,
-                                           unsigned int* textLength, unsigned char* photo,
-                                           unsigned int* photoLength, unsigned char* fingerprint,
+                                         unsigned char* photo, unsigned int* photoLength,
+                                         int ifOpen);
+using SdtReadBaseFPMsgFn = int(__stdcall*)(int port, unsigned char* text, unsigned int* textLength,
+                                           unsigned char* photo, unsigned int* photoLength,
+                                           unsigned char* fingerprint,
                                            unsigned int* fingerprintLength, int ifOpen);
-using SdtReadNewAppMsgFn = int(__stdcall*)(int port, unsigned char* message,
-                                           unsigned int* length, int ifOpen);
+using SdtReadNewAppMsgFn = int(__stdcall*)(int port, unsigned char* message, unsigned int* length,
+                                           int ifOpen);
 using SdtGetSAMStatusFn = int(__stdcall*)(int port, int ifOpen);
 using SdtGetSAMIDFn = int(__stdcall*)(int port, unsigned char* samId, int ifOpen);
 using SdtGetSAMIDToStrFn = int(__stdcall*)(int port, char* samId, int ifOpen);

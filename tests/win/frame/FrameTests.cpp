@@ -18,7 +18,8 @@ std::wstring ReadIniPort(const std::wstring& file) {
 class PortSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    temp_ = BuildBinFolder() + L"\\..\\test-scratch\\temp-" + std::to_wstring(GetCurrentProcessId());
+    temp_ =
+        BuildBinFolder() + L"\\..\\test-scratch\\temp-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW((BuildBinFolder() + L"\\..\\test-scratch").c_str(), nullptr);
     DeleteTree(temp_);
     CreateDirectoryW(temp_.c_str(), nullptr);
@@ -157,9 +158,9 @@ TEST_F(PortSession, FirstOpenOfASerialPortSwitchesBeforeOpening) {
   // Load brought in the USB flavour; the serial port unloads it and loads D.
   std::vector<std::string> sequence;
   for (const ModuleCall& call : calls) sequence.push_back(call.flavour + " " + call.entry);
-  std::vector<std::string> expected = {
-      "sdtapi_U.dll ATTACH", "sdtapi_U.dll DETACH", "sdtapi_D.dll ATTACH",
-      "sdtapi_D.dll SDT_OpenPort", "sdtapi_D.dll SDT_GetSAMStatus"};
+  std::vector<std::string> expected = {"sdtapi_U.dll ATTACH", "sdtapi_U.dll DETACH",
+                                       "sdtapi_D.dll ATTACH", "sdtapi_D.dll SDT_OpenPort",
+                                       "sdtapi_D.dll SDT_GetSAMStatus"};
   EXPECT_EQ(expected, sequence);
 }
 
@@ -286,7 +287,8 @@ TEST_F(PortSession, ShortPathLoadUsesTheLongModuleFolder) {
   lib.Load(shortPath);
   auto attaches = lib.CallsTo("ATTACH");
   ASSERT_FALSE(attaches.empty());
-  EXPECT_NE(std::string::npos, attaches[0].args[0].find("Library Folder With A Long Name\\sdtapi_U.dll"))
+  EXPECT_NE(std::string::npos,
+            attaches[0].args[0].find("Library Folder With A Long Name\\sdtapi_U.dll"))
       << attaches[0].args[0];
 }
 

@@ -56,15 +56,13 @@ TEST_P(AuthenticateTable, MapsFindAndSelect) {
   EXPECT_EQ(row.selectCalled, !lib_.CallsTo("SDT_SelectIDCard").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AuthenticateTable,
-                         ::testing::Values(AuthenticateRow{0, 0, 1, true},
-                                           // 144 is success for every call but find.
-                                           AuthenticateRow{144, 0, 2, false},
-                                           AuthenticateRow{128, 0, 2, false},
-                                           AuthenticateRow{-1, 0, 2, false},
-                                           AuthenticateRow{0, 129, 3, true},
-                                           AuthenticateRow{0, 159, 3, true},
-                                           AuthenticateRow{0, -5, 3, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, AuthenticateTable,
+    ::testing::Values(AuthenticateRow{0, 0, 1, true},
+                      // 144 is success for every call but find.
+                      AuthenticateRow{144, 0, 2, false}, AuthenticateRow{128, 0, 2, false},
+                      AuthenticateRow{-1, 0, 2, false}, AuthenticateRow{0, 129, 3, true},
+                      AuthenticateRow{0, 159, 3, true}, AuthenticateRow{0, -5, 3, true}));
 
 TEST_F(Presence, NoCardOnTheReader) {
   Open();

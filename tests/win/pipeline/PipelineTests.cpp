@@ -86,9 +86,12 @@ struct FaceCase {
 class FacesOfEachKind : public Pipeline, public ::testing::WithParamInterface<FaceCase> {};
 
 // The face files of every kind, and no other kind's.
-const wchar_t* const kAllFaceFiles[] = {L"front.bmp",         L"back.bmp",
-                                        L"ForeignerFront.bmp", L"Foreignerback.bmp",
-                                        L"NewForeignerFront.bmp", L"NewForeignerback.bmp"};
+const wchar_t* const kAllFaceFiles[] = {L"front.bmp",
+                                        L"back.bmp",
+                                        L"ForeignerFront.bmp",
+                                        L"Foreignerback.bmp",
+                                        L"NewForeignerFront.bmp",
+                                        L"NewForeignerback.bmp"};
 
 void ExpectBitmapFile(const Bytes& file, int width, int height) {
   ASSERT_GE(file.size(), 54u);
@@ -141,14 +144,14 @@ TEST_P(FacesOfEachKind, ModeOneWritesTheKindsFacesTheirJpegsAndBase64) {
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, FacesOfEachKind,
-    ::testing::Values(
-        FaceCase{L"resident", L"front.bmp", L"back.bmp", 398, 251, 398, 251},
-        FaceCase{L"permit-hk", L"front.bmp", L"back.bmp", 403, 255, 408, 257},
-        FaceCase{L"permit-macao", L"front.bmp", L"back.bmp", 403, 255, 408, 257},
-        FaceCase{L"permit-taiwan", L"front.bmp", L"back.bmp", 403, 255, 404, 259},
-        FaceCase{L"foreign-old", L"ForeignerFront.bmp", L"Foreignerback.bmp", 398, 251, 394, 251},
-        FaceCase{L"foreign-new", L"NewForeignerFront.bmp", L"NewForeignerback.bmp", 398, 251,
-                 398, 251}));
+    ::testing::Values(FaceCase{L"resident", L"front.bmp", L"back.bmp", 398, 251, 398, 251},
+                      FaceCase{L"permit-hk", L"front.bmp", L"back.bmp", 403, 255, 408, 257},
+                      FaceCase{L"permit-macao", L"front.bmp", L"back.bmp", 403, 255, 408, 257},
+                      FaceCase{L"permit-taiwan", L"front.bmp", L"back.bmp", 403, 255, 404, 259},
+                      FaceCase{L"foreign-old", L"ForeignerFront.bmp", L"Foreignerback.bmp", 398,
+                               251, 394, 251},
+                      FaceCase{L"foreign-new", L"NewForeignerFront.bmp", L"NewForeignerback.bmp",
+                               398, 251, 398, 251}));
 
 TEST_F(Pipeline, OtherModesLeaveTheFacesAlone) {
   for (int mode : {2, 3, 4, 0}) {

@@ -202,7 +202,8 @@ std::vector<ModuleCall> LibraryFolder::Calls() const {
     size_t start = 0;
     while (true) {
       size_t tab = line.find('\t', start);
-      parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+      parts.push_back(
+          line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
       if (tab == std::string::npos) break;
       start = tab + 1;
     }
