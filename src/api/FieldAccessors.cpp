@@ -5,6 +5,7 @@
 #include "api/Exports.h"
 #include "carddata/CardKind.h"
 #include "reader/AnsiText.h"
+#include "reader/MemoryProbe.h"
 
 using namespace idmod;
 
@@ -33,12 +34,10 @@ int WideField(wchar_t* buffer, int* size, TextField field) {
   return record ? DeliverWideText(buffer, size, record->*field) : 0;
 }
 
-bool Readable(const void* p, size_t n) { return !IsBadReadPtr(p, n); }
-
 // The card kind's letter: empty for the resident card, else I, J or Y.
 bool CertTypeText(const CardRecord& record, std::u16string& text) {
   int kind = kResidentCard;
-  if (!DetectCardKind(record.TextRecord, &kind, &Readable)) return false;
+  if (!DetectCardKind(record.TextRecord, &kind, &ReadableMemory)) return false;
   static const char16_t* const kLetters[] = {u"", u"I", u"J", u"Y"};
   text = kind >= 0 && kind <= 3 ? kLetters[kind] : u"";
   return true;
@@ -104,7 +103,7 @@ IDMOD_EXPORT GetNationCode(char* buffer, int* size) {
     const CardRecord* record = ValidRecord();
     if (record == nullptr) return 0;
     int kind = kResidentCard;
-    if (!DetectCardKind(record->TextRecord, &kind, &Readable)) return 0;
+    if (!DetectCardKind(record->TextRecord, &kind, &ReadableMemory)) return 0;
     if (kind == kResidentCard) {
       std::string digits = std::to_string(record->NationCode);
       return DeliverBytes(buffer, size, digits.c_str(), digits.size() + 1);

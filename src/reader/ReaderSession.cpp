@@ -12,6 +12,7 @@
 #include "imaging/JpegConversion.h"
 #include "imaging/PhotoDecoding.h"
 #include "reader/AnsiText.h"
+#include "reader/MemoryProbe.h"
 
 namespace idmod {
 namespace {
@@ -24,8 +25,6 @@ constexpr wchar_t kSerialLibrary[] = L"sdtapi_D.dll";
 
 bool IsSerialPort(int port) { return port >= 1 && port <= 16; }
 bool IsUsbPort(int port) { return port >= 1001 && port <= 1016; }
-
-bool Readable(const void* p, size_t n) { return !IsBadReadPtr(p, n); }
 
 // Takes an allocated Base64 text into a field; a failed conversion leaves the
 // field as it was.
@@ -174,7 +173,7 @@ int ReaderSession::ReadCard(CardRecord& record) {
   }
 
   int kind = kResidentCard;
-  if (!DetectCardKind(record.TextRecord, &kind, &Readable)) return -1;
+  if (!DetectCardKind(record.TextRecord, &kind, &ReadableMemory)) return -1;
   switch (kind) {
     case kResidentCard: {
       unsigned char message[129] = {};

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "Base64Decoding.h"
 #include "CardFixtureFile.h"
 #include "LibraryFolder.h"
 
@@ -17,33 +17,16 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using WideFieldFn = int(__stdcall*)(wchar_t*, int*);
 
-std::wstring SampleCard(const wchar_t* name) {
-  return std::wstring(L"" IDMOD_SAMPLE_CARDS) + L"\\" + name + L".card";
+// The library's Base64 texts are ASCII; undecodable text gives no bytes.
+Bytes DecodedBase64(const std::wstring& text) {
+  return DecodeBase64(std::string(text.begin(), text.end())).value_or(Bytes());
 }
 
-Bytes DecodeBase64(const std::wstring& text) {
-  auto value = [](wchar_t c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  Bytes out;
-  unsigned bits = 0;
-  int count = 0;
-  for (wchar_t c : text) {
-    int v = value(c);
-    if (v < 0) continue;
-    bits = (bits << 6) | unsigned(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out.push_back(uint8_t(bits >> count));
-    }
-  }
-  return out;
+// The front face's file of a sample card's kind.
+std::wstring FrontFileOf(const std::wstring& card) {
+  if (card == L"foreign-old") return L"ForeignerFront.bmp";
+  if (card == L"foreign-new") return L"NewForeignerFront.bmp";
+  return L"front.bmp";
 }
 
 uint32_t U32(const Bytes& b, size_t at) {
@@ -59,7 +42,7 @@ class Pipeline : public ::testing::Test {
   void TearDown() override { lib_.Call("RDK_CloseComm"); }
 
   int Read(const wchar_t* card, int mode = 1) {
-    lib_.PutCardFile(SampleCard(card));
+    lib_.PutCardFile(SampleCardPath(card));
     return lib_.Call("RDK_Read_Content", mode);
   }
 
@@ -130,8 +113,8 @@ TEST_P(FacesOfEachKind, ModeOneWritesTheKindsFacesTheirJpegsAndBase64) {
   EXPECT_EQ(0xFF, frontJpeg[0]);
   EXPECT_EQ(0xD8, frontJpeg[1]);
   EXPECT_EQ(0xD9, frontJpeg.back());
-  EXPECT_EQ(frontJpeg, DecodeBase64(Wide("Getbase64FrontBMPDataU")));
-  EXPECT_EQ(backJpeg, DecodeBase64(Wide("Getbase64backBMPDataU")));
+  EXPECT_EQ(frontJpeg, DecodedBase64(Wide("Getbase64FrontBMPDataU")));
+  EXPECT_EQ(backJpeg, DecodedBase64(Wide("Getbase64backBMPDataU")));
 
   auto backAnsi = lib_.Export<int(__stdcall*)(char*, int*)>("Getbase64backBMPData");
   std::vector<char> narrow(1 << 20);
@@ -139,7 +122,7 @@ TEST_P(FacesOfEachKind, ModeOneWritesTheKindsFacesTheirJpegsAndBase64) {
   ASSERT_EQ(1, backAnsi(narrow.data(), &size));
   EXPECT_EQ(std::string(narrow.data()).size() + 1, size_t(size));
   std::wstring asWide(narrow.data(), narrow.data() + size - 1);
-  EXPECT_EQ(backJpeg, DecodeBase64(asWide));
+  EXPECT_EQ(backJpeg, DecodedBase64(asWide));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,14 +151,10 @@ TEST_F(Pipeline, OtherModesLeaveTheFacesAlone) {
 TEST_F(Pipeline, DrawingTheSameCardTwiceGivesTheSameBytes) {
   for (const wchar_t* card : {L"resident", L"permit-hk", L"foreign-old", L"foreign-new"}) {
     ASSERT_EQ(1, Read(card));
-    Bytes front = File(card == std::wstring(L"foreign-old")   ? L"ForeignerFront.bmp"
-                       : card == std::wstring(L"foreign-new") ? L"NewForeignerFront.bmp"
-                                                              : L"front.bmp");
+    Bytes front = File(FrontFileOf(card).c_str());
     Bytes jpeg = File(L"front.jpg");
     ASSERT_EQ(1, Read(card));
-    EXPECT_EQ(front, File(card == std::wstring(L"foreign-old")   ? L"ForeignerFront.bmp"
-                          : card == std::wstring(L"foreign-new") ? L"NewForeignerFront.bmp"
-                                                                 : L"front.bmp"))
+    EXPECT_EQ(front, File(FrontFileOf(card).c_str()))
         << "front of " << std::string(card, card + wcslen(card));
     EXPECT_EQ(jpeg, File(L"front.jpg"));
   }
@@ -185,7 +164,7 @@ TEST_F(Pipeline, DrawingTheSameCardTwiceGivesTheSameBytes) {
 // spoiled.
 Bytes WithoutDecodablePhoto(const wchar_t* card) {
   sim::CardFixture fixture;
-  EXPECT_TRUE(sim::ParseCardFixture(ReadFileBytes(SampleCard(card)), fixture));
+  EXPECT_TRUE(sim::ParseCardFixture(ReadFileBytes(SampleCardPath(card)), fixture));
   fixture.wlt.assign(1024, 0x5A);
   return sim::SerializeCardFixture(fixture);
 }
@@ -195,9 +174,7 @@ Bytes WithoutDecodablePhoto(const wchar_t* card) {
 // when it is the first card ever read.
 TEST(PhotoOnTheFace, IsNeverAnEarlierCardsPhoto) {
   for (const wchar_t* card : {L"resident", L"permit-hk", L"foreign-old", L"foreign-new"}) {
-    const std::wstring front = card == std::wstring(L"foreign-old")   ? L"ForeignerFront.bmp"
-                               : card == std::wstring(L"foreign-new") ? L"NewForeignerFront.bmp"
-                                                                      : L"front.bmp";
+    const std::wstring front = FrontFileOf(card);
     Bytes alone;
     {
       LibraryFolder lib;
@@ -210,7 +187,7 @@ TEST(PhotoOnTheFace, IsNeverAnEarlierCardsPhoto) {
     LibraryFolder lib;
     lib.Load();
     ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
-    lib.PutCardFile(SampleCard(card));
+    lib.PutCardFile(SampleCardPath(card));
     ASSERT_EQ(1, lib.Call("RDK_Read_Content", 1));
     Bytes withPhoto = ReadFileBytes(lib.File(front));
     lib.PutCard(WithoutDecodablePhoto(card));

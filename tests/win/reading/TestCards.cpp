@@ -294,8 +294,4 @@ Bytes ExpectedTextExport(const TestCard& card) {
   return out;
 }
 
-std::wstring SampleCardPath(const std::wstring& name) {
-  return std::wstring(L"" IDMOD_SAMPLE_CARDS) + L"\\" + name + L".card";
-}
-
 }  // namespace idmod::test

@@ -11,6 +11,7 @@
 
 #include "CardFixtureFile.h"
 #include "HostText.h"
+#include "LibraryFolder.h"
 #include "TextRecordBuilder.h"
 
 namespace idmod::test {
@@ -87,6 +88,5 @@ Bytes FixtureWithoutFingerprint(const TestCard& card);
 // each ended by CR LF, composed here from the expected field values.
 Bytes ExpectedTextExport(const TestCard& card);
 
-std::wstring SampleCardPath(const std::wstring& name);
 
 }  // namespace idmod::test

@@ -26,10 +26,6 @@ const Kind kKinds[] = {
     {L"foreign-new", L"NewForeignerFront.bmp", L"NewForeignerback.bmp"},
 };
 
-std::wstring SampleCard(const wchar_t* name) {
-  return std::wstring(L"" IDMOD_SAMPLE_CARDS) + L"\\" + name + L".card";
-}
-
 // Takes GDI handles until none is left, then gives back `spare` of them.
 class GdiHandleFill {
  public:
@@ -67,7 +63,7 @@ TEST(GdiSoak, AThousandReadsLeakNoGdiObject) {
   std::vector<Bytes> cards;
   std::vector<std::pair<Bytes, Bytes>> reference;
   for (const Kind& kind : kKinds) {
-    cards.push_back(ReadFileBytes(SampleCard(kind.card)));
+    cards.push_back(ReadFileBytes(SampleCardPath(kind.card)));
     lib.PutCard(cards.back());
     ASSERT_EQ(1, lib.Call("RDK_Read_Content", 1));
     reference.emplace_back(ReadFileBytes(lib.File(kind.front)), ReadFileBytes(lib.File(kind.back)));

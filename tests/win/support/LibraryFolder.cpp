@@ -83,6 +83,10 @@ void DeleteTree(const std::wstring& path) {
   RemoveDirectoryW(path.c_str());
 }
 
+std::wstring SampleCardPath(const std::wstring& name) {
+  return std::wstring(L"" IDMOD_SAMPLE_CARDS) + L"\\" + name + L".card";
+}
+
 std::vector<uint8_t> MinimalCardFixture(char kindByte) {
   sim::CardFixture card;
   card.text.assign(256, 0);

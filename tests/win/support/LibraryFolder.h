@@ -74,6 +74,8 @@ bool FileExists(const std::wstring& path);
 std::vector<uint8_t> ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes);
 void DeleteTree(const std::wstring& path);
+// The sample card fixture samples/cards/<name>.card of the source tree.
+std::wstring SampleCardPath(const std::wstring& name);
 // A minimal card: a 256-byte text record whose kind byte is `kindByte`.
 std::vector<uint8_t> MinimalCardFixture(char kindByte = ' ');
 
