@@ -1,19 +1,11 @@
-// The stdcall exports of Idmod.dll, with the C names that the .def file maps
-// to the published ordinals.
+// The exports are defined against the public header, so the compiler holds
+// every definition to the signature that hosts are given; the .def file maps
+// the names to the published ordinals.
 #pragma once
 
 #include <windows.h>
 
-#define IDMOD_EXPORT extern "C" int __stdcall
+#define IDMOD_API
+#include "Idmod.h"
 
-IDMOD_EXPORT RDK_InitComm(int port);
-IDMOD_EXPORT RDK_CloseComm();
-IDMOD_EXPORT RDK_SetBaudRate(int baudRate);
-IDMOD_EXPORT RDK_OpenLog(int ignored);
-IDMOD_EXPORT RDK_FindCard();
-IDMOD_EXPORT RDK_SelectCard();
-IDMOD_EXPORT RDK_Authenticate();
-IDMOD_EXPORT RDK_AuthenticateForNoJudge();
-IDMOD_EXPORT RDK_CardInPosition();
-IDMOD_EXPORT RDK_SwitchAntenna(int antenna);
-IDMOD_EXPORT RDK_GetStatus();
+#define IDMOD_EXPORT extern "C" int __stdcall
