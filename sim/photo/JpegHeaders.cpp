@@ -1,6 +1,7 @@
 #include "JpegHeaders.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "JpegStandardTables.h"
 
@@ -69,11 +70,11 @@ std::array<uint8_t, kJpegHeadersSize> BuildJpegHeaders(int quality, int width, i
 std::vector<uint8_t> AssembleJpeg(int quality, int width, int height, const uint8_t* scan,
                                   size_t scanSize) {
   const auto headers = BuildJpegHeaders(quality, width, height);
-  std::vector<uint8_t> jpeg;
-  jpeg.reserve(headers.size() + scanSize + kJpegEndOfImage.size());
-  jpeg.insert(jpeg.end(), headers.begin(), headers.end());
-  jpeg.insert(jpeg.end(), scan, scan + scanSize);
-  jpeg.insert(jpeg.end(), kJpegEndOfImage.begin(), kJpegEndOfImage.end());
+  const size_t headerSize = headers.size();
+  std::vector<uint8_t> jpeg(headerSize + scanSize + kJpegEndOfImage.size());
+  std::copy(headers.begin(), headers.end(), jpeg.begin());
+  if (scanSize > 0) std::memcpy(jpeg.data() + headerSize, scan, scanSize);
+  std::copy(kJpegEndOfImage.begin(), kJpegEndOfImage.end(), jpeg.end() - kJpegEndOfImage.size());
   return jpeg;
 }
 

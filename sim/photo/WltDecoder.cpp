@@ -20,6 +20,9 @@
 #define STBI_NO_HDR
 #define STBI_NO_SIMD
 #define STBI_NO_FAILURE_STRINGS
+// stb keeps its flags in thread-local variables; in a DLL each one takes a TLS slot that no
+// unload gives back.
+#define STBI_NO_THREAD_LOCALS
 #include <stb_image.h>
 
 namespace idmod::photo {

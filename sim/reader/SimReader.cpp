@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CardFixtureFile.h"
+#include "win/RuntimeRelease.h"
 
 namespace {
 
@@ -378,6 +379,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     Trace("ATTACH", path);
   } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
     Trace("DETACH", "");
+    idmod::ReleaseCppRuntime();
   }
   return TRUE;
 }

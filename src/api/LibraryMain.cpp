@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "api/LibraryState.h"
+#include "win/RuntimeRelease.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   switch (reason) {
@@ -21,6 +22,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
           idmod::UnloadLibraryState();
         } catch (...) {
         }
+        idmod::ReleaseCppRuntime();
       }
       break;
     default:
