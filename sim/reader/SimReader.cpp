@@ -46,18 +46,21 @@ struct Settings {
 
 Settings g_settings;
 
-std::wstring ModuleFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(g_module, path, MAX_PATH);
-  std::wstring folder(path);
-  size_t cut = folder.find_last_of(L"\\/");
-  return cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut);
+// The module's own file name, however deep the install folder is.
+std::wstring ModulePath() {
+  std::vector<wchar_t> path(MAX_PATH);
+  DWORD length = 0;
+  while ((length = GetModuleFileNameW(g_module, path.data(), DWORD(path.size()))) == path.size() &&
+         path.size() < 32768) {
+    path.resize(path.size() * 2);
+  }
+  return std::wstring(path.data(), length < path.size() ? length : 0);
 }
 
-std::wstring ModulePath() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(g_module, path, MAX_PATH);
-  return path;
+std::wstring ModuleFolder() {
+  std::wstring folder = ModulePath();
+  size_t cut = folder.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut);
 }
 
 std::wstring Flavour() {
@@ -66,7 +69,17 @@ std::wstring Flavour() {
   return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
-std::wstring IniPath() { return ModuleFolder() + L"\\sdtapi.ini"; }
+// The profile functions take paths of fewer than MAX_PATH characters; a deeper install
+// folder is named by its short form.
+std::wstring IniPath() {
+  std::wstring folder = ModuleFolder();
+  if (folder.size() + 12 >= MAX_PATH) {
+    std::vector<wchar_t> shortForm(folder.size() + 1);
+    DWORD length = GetShortPathNameW(folder.c_str(), shortForm.data(), DWORD(shortForm.size()));
+    if (length > 0 && length < shortForm.size()) folder.assign(shortForm.data(), length);
+  }
+  return folder + L"\\sdtapi.ini";
+}
 
 std::wstring Resolve(const std::wstring& path) {
   if (path.empty()) return path;

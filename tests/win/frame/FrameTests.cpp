@@ -2,6 +2,7 @@
 // library copy that sits in its own folder beside the simulated modules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "LibraryFolder.h"
@@ -291,6 +292,40 @@ TEST_F(PortSession, ShortPathLoadUsesTheLongModuleFolder) {
             attaches[0].args[0].find("Library Folder With A Long Name\\sdtapi_U.dll"))
       << attaches[0].args[0];
 }
+
+// Hosts install into deep folders. Whatever the length of the library's
+// path, the modules beside it are found and the files land beside it.
+class LongInstallPath : public PortSession, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(LongInstallPath, FindsTheModulesAndWritesBesideTheLibrary) {
+  const size_t libraryPathLength = GetParam();
+  const std::wstring top = L"deep-" + std::to_wstring(libraryPathLength);
+  const size_t fixed =
+      ScratchFolder().size() + 1 + top.size() + std::wstring(L"\\Idmod.dll").size();
+  ASSERT_LT(fixed + 2, libraryPathLength);
+  std::wstring name = top;
+  for (size_t left = libraryPathLength - fixed; left > 0;) {
+    const size_t part = std::min<size_t>(left - 1, 60);
+    name += L"\\" + std::wstring(part, L'd');
+    left -= part + 1;
+  }
+  FolderSetup setup;
+  setup.name = name;
+  {
+    LibraryFolder lib(setup);
+    ASSERT_EQ(libraryPathLength, lib.File(L"Idmod.dll").size());
+    lib.PutCardFile(SampleCardPath(L"resident"));
+    lib.Load();
+    ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
+    EXPECT_EQ(1, lib.Call("RDK_Read_Content", 1));
+    EXPECT_TRUE(FileExists(lib.File(L"wz.txt")));
+    EXPECT_TRUE(FileExists(lib.File(L"front.bmp")));
+    EXPECT_EQ(1, lib.Call("RDK_CloseComm"));
+  }
+  DeleteTree(ScratchFolder() + L"\\" + top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongInstallPath, ::testing::Values(199, 200, 250, 259));
 
 }  // namespace
 }  // namespace idmod::test

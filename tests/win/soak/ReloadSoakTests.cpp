@@ -4,7 +4,6 @@
 // process runs out of them. Both the slots and the commit charge must stay
 // flat.
 #include <gtest/gtest.h>
-
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <psapi.h>
@@ -19,7 +18,8 @@ namespace {
 // How many thread-local-storage slots the process can still take.
 size_t FreeTlsSlots() {
   std::vector<DWORD> taken;
-  for (DWORD slot = TlsAlloc(); slot != TLS_OUT_OF_INDEXES; slot = TlsAlloc()) taken.push_back(slot);
+  for (DWORD slot = TlsAlloc(); slot != TLS_OUT_OF_INDEXES; slot = TlsAlloc())
+    taken.push_back(slot);
   for (DWORD slot : taken) TlsFree(slot);
   return taken.size();
 }

@@ -29,6 +29,13 @@ void CopyInto(const std::wstring& builtName, const std::wstring& destination) {
 
 }  // namespace
 
+std::wstring ScratchFolder() {
+  std::wstring root = ScratchRoot();
+  std::vector<wchar_t> full(GetFullPathNameW(root.c_str(), 0, nullptr, nullptr) + 1);
+  GetFullPathNameW(root.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  return full.data();
+}
+
 std::wstring BuildBinFolder() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -101,11 +108,13 @@ LibraryFolder::LibraryFolder(const FolderSetup& setup) {
   if (name.empty()) {
     name = L"lib-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
   }
-  path_ = ScratchRoot() + L"\\" + name;
-  wchar_t full[MAX_PATH] = {};
-  GetFullPathNameW(path_.c_str(), MAX_PATH, full, nullptr);
-  path_ = full;
+  path_ = ScratchFolder() + L"\\" + name;
   DeleteTree(path_);
+  // A name may hold several levels of folders.
+  for (size_t cut = path_.find(L'\\', ScratchFolder().size() + 1); cut != std::wstring::npos;
+       cut = path_.find(L'\\', cut + 1)) {
+    CreateDirectoryW(path_.substr(0, cut).c_str(), nullptr);
+  }
   CreateDirectoryW(path_.c_str(), nullptr);
   CopyInto(L"Idmod.dll", File(L"Idmod.dll"));
   if (!setup.usbLibrary.empty()) CopyInto(setup.usbLibrary, File(L"sdtapi_U.dll"));
@@ -144,12 +153,24 @@ int LibraryFolder::Call(const char* name, int argument) const {
   return fn(argument);
 }
 
+// The profile functions take paths of fewer than MAX_PATH characters, so a deep folder's
+// settings file is named by the folder's short form, as the simulated module names it.
+std::wstring LibraryFolder::SettingsFile() const {
+  std::wstring folder = path_;
+  if (folder.size() + 12 >= MAX_PATH) {
+    std::vector<wchar_t> shortForm(folder.size() + 1);
+    DWORD length = GetShortPathNameW(folder.c_str(), shortForm.data(), DWORD(shortForm.size()));
+    if (length > 0 && length < shortForm.size()) folder.assign(shortForm.data(), length);
+  }
+  return folder + L"\\sdtapi.ini";
+}
+
 void LibraryFolder::SetSetting(const wchar_t* section, const wchar_t* key,
                                const std::wstring& value) {
-  WritePrivateProfileStringW(section, key, value.c_str(), File(L"sdtapi.ini").c_str());
+  WritePrivateProfileStringW(section, key, value.c_str(), SettingsFile().c_str());
   // The simulated module notices changes by the file's time stamp; make sure
   // two writes within one tick still look different.
-  HANDLE file = CreateFileW(File(L"sdtapi.ini").c_str(), FILE_WRITE_ATTRIBUTES,
+  HANDLE file = CreateFileW(SettingsFile().c_str(), FILE_WRITE_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     static ULONGLONG tick = 0;
@@ -173,7 +194,7 @@ void LibraryFolder::ForceResult(const char* entry, int result) {
 }
 
 void LibraryFolder::ClearForcedResults() {
-  WritePrivateProfileStringW(L"Results", nullptr, nullptr, File(L"sdtapi.ini").c_str());
+  WritePrivateProfileStringW(L"Results", nullptr, nullptr, SettingsFile().c_str());
   SetSetting(L"Card", L"Present", L"1");
 }
 

@@ -22,7 +22,7 @@ struct FolderSetup {
   std::wstring usbLibrary = L"sdtapi_U.dll";
   std::wstring serialLibrary = L"sdtapi_D.dll";
   std::wstring photoLibrary = L"WltRS.dll";
-  // Folder name under the scratch root; empty picks a unique one.
+  // Folder name under the scratch folder (may hold several levels); empty picks a unique one.
   std::wstring name;
 };
 
@@ -63,6 +63,8 @@ class LibraryFolder {
   void ClearCalls();
 
  private:
+  std::wstring SettingsFile() const;
+
   std::wstring path_;
   HMODULE module_ = nullptr;
 };
@@ -70,6 +72,8 @@ class LibraryFolder {
 // Folder of the running test executable: the build's bin folder, where
 // Idmod.dll and every simulated library are built.
 std::wstring BuildBinFolder();
+// Full path of the folder that holds every test's library folders.
+std::wstring ScratchFolder();
 bool FileExists(const std::wstring& path);
 std::vector<uint8_t> ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes);
