@@ -7,11 +7,12 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       DisableThreadLibraryCalls(instance);
+      idmod::InitExportLock();
       try {
         idmod::LoadLibraryState(instance);
       } catch (...) {
-        // The load always succeeds; without a session every export reports
-        // that no reader-module library is available.
+        // The load always succeeds; the first export that needs the reader
+        // modules tries again.
       }
       break;
     case DLL_PROCESS_DETACH:
@@ -22,6 +23,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
           idmod::UnloadLibraryState();
         } catch (...) {
         }
+        idmod::DeleteExportLock();
         idmod::ReleaseCppRuntime();
       }
       break;

@@ -12,6 +12,8 @@ namespace {
 // under the loader lock.
 LibraryState* g_state = nullptr;
 
+CRITICAL_SECTION g_exportLock;
+
 }  // namespace
 
 LibraryState& State() {
@@ -28,8 +30,20 @@ void LoadLibraryState(HMODULE module) {
   state.PhotoBmpPath = state.moduleFolder + L"\\zp.bmp";
   state.TextExportPath = state.moduleFolder + L"\\wz.txt";
   state.FingerprintPath = state.moduleFolder + L"\\fp.dat";
-  state.session = std::make_unique<ReaderSession>(state.moduleFolder, module);
 }
+
+ReaderSession* SessionOnDemand() {
+  LibraryState& state = State();
+  if (!state.session) {
+    state.session = std::make_unique<ReaderSession>(state.moduleFolder, state.module);
+  }
+  return state.session.get();
+}
+
+void InitExportLock() { InitializeCriticalSection(&g_exportLock); }
+void DeleteExportLock() { DeleteCriticalSection(&g_exportLock); }
+void EnterExportLock() { EnterCriticalSection(&g_exportLock); }
+void LeaveExportLock() { LeaveCriticalSection(&g_exportLock); }
 
 void UnloadLibraryState() {
   LibraryState& state = State();

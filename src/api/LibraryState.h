@@ -1,5 +1,6 @@
-// Process-wide state of the library, from load to unload. Hosts call the
-// exports from one thread at a time, so none of it is locked.
+// Process-wide state of the library, from load to unload. Every export runs
+// under one process-wide lock (ExportGuard.h), so hosts with several threads
+// see whole cards.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,9 @@ namespace idmod {
 
 struct LibraryState {
   HMODULE module = nullptr;  // this library's own instance handle
+  // Created by the first export that needs the reader modules, never inside
+  // DllMain: loading a library or showing a window under the loader lock can
+  // hang the host.
   std::unique_ptr<ReaderSession> session;
   std::unique_ptr<CardRecord> CurrentRecord;
   bool ContentValid = false;
@@ -28,7 +32,17 @@ struct LibraryState {
 LibraryState& State();
 
 // Load and unload hooks, run at process attach and at an explicit unload.
+// The load only records the library's own folder and paths.
 void LoadLibraryState(HMODULE module);
 void UnloadLibraryState();
+// The reader session, created (and the reader modules bound) on first use;
+// null only when it could not be created.
+ReaderSession* SessionOnDemand();
+
+// The lock that serialises every export; initialised at process attach.
+void InitExportLock();
+void DeleteExportLock();
+void EnterExportLock();
+void LeaveExportLock();
 
 }  // namespace idmod

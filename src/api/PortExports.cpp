@@ -12,7 +12,10 @@ using namespace idmod;
 
 namespace {
 
+// GDI+ stays started from the first open to the next close; opening again
+// while it runs starts it no second time, so each start has its shutdown.
 void StartGdiplus() {
+  if (State().GdiplusToken != 0) return;
   Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, nothing suppressed
   ULONG_PTR token = 0;
   Gdiplus::GdiplusStartup(&token, &input, nullptr);

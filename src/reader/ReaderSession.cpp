@@ -44,6 +44,8 @@ ReaderSession::ReaderSession(std::wstring moduleFolder, HMODULE resources)
       ForeignNewFaceRenderer_(resources, moduleFolder_),
       LibraryName_(kUsbLibrary) {
   ModuleLoaded_ = binding_.LoadModuleLibrary(moduleFolder_, LibraryName_);
+  // A module missing at the first binding disables the library for good.
+  FirstBindingFailed_ = !ModuleLoaded_;
 }
 
 ReaderSession::~ReaderSession() {
@@ -52,21 +54,32 @@ ReaderSession::~ReaderSession() {
 }
 
 void ReaderSession::SwitchLibrary(const wchar_t* libraryName) {
+  // The open port belongs to the module about to be unloaded: give it back
+  // first. Whatever the new module does, no port is open on it yet.
+  if (ModuleLoaded_ && PortOpen_) binding_.Entry().ClosePort(CurrentPort_);
+  PortOpen_ = false;
   binding_.UnloadModuleLibrary();
   ModuleLoaded_ = false;
   LibraryName_ = libraryName;
   ModuleLoaded_ = binding_.LoadModuleLibrary(moduleFolder_, LibraryName_);
 }
 
-PortOpenResult ReaderSession::OpenPort(int port) {
+bool ReaderSession::BindFlavourFor(int port) {
+  if (FirstBindingFailed_) return false;
   // Serial ports are served by the "D" flavour, USB ports by the "U" flavour;
   // any other number stays with whichever is loaded.
-  if (ModuleLoaded_ && IsSerialPort(port) && LibraryName_ == kUsbLibrary) {
-    SwitchLibrary(kSerialLibrary);
-  } else if (ModuleLoaded_ && IsUsbPort(port) && LibraryName_ == kSerialLibrary) {
-    SwitchLibrary(kUsbLibrary);
-  }
-  if (!ModuleLoaded_) return {false, -2};
+  const wchar_t* wanted = IsSerialPort(port) ? kSerialLibrary
+                          : IsUsbPort(port)  ? kUsbLibrary
+                                             : nullptr;
+  if (wanted == nullptr) return ModuleLoaded_;
+  // After a failed switch nothing is loaded; a port of either flavour loads
+  // that flavour again, so one mistyped port does not need a restart.
+  if (!ModuleLoaded_ || LibraryName_ != wanted) SwitchLibrary(wanted);
+  return ModuleLoaded_;
+}
+
+PortOpenResult ReaderSession::OpenPort(int port) {
+  if (!BindFlavourFor(port)) return {false, -2};
 
   const ModuleEntryPoints& entry = binding_.Entry();
   int opened = entry.OpenPort(port);

@@ -69,6 +69,8 @@ class ReaderSession {
 
  private:
   void SwitchLibrary(const wchar_t* libraryName);
+  // Makes the flavour that serves `port` the bound one; false when no module is bound.
+  bool BindFlavourFor(int port);
 
   std::wstring moduleFolder_;
   // Constructed in this order and destroyed in reverse, after the module
@@ -79,6 +81,7 @@ class ReaderSession {
   ForeignNewFaceRenderer ForeignNewFaceRenderer_;
   std::wstring LibraryName_;
   bool ModuleLoaded_ = false;
+  bool FirstBindingFailed_ = false;
   ModuleBinding binding_;
   bool PortOpen_ = false;
   int CurrentPort_ = 0;

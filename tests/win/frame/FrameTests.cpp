@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "ImportHook.h"
 #include "LibraryFolder.h"
 
 namespace idmod::test {
@@ -217,15 +219,81 @@ TEST_F(PortSession, OptionalEntryPointsMayBeMissing) {
   EXPECT_EQ(1, lib.Call("RDK_InitComm", 1001));
 }
 
-TEST_F(PortSession, SwitchToAFolderWithoutTheOtherFlavourLosesTheModule) {
+// One mistyped serial port when only the USB module is installed: the switch
+// fails, but the USB flavour loads again for the next USB port.
+TEST_F(PortSession, FailedSwitchLeavesNoPortOpenAndTheEarlierFlavourLoadsAgain) {
   FolderSetup setup;
   setup.serialLibrary = L"";
   LibraryFolder lib(setup);
   lib.Load();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
   EXPECT_EQ(-2, lib.Call("RDK_InitComm", 1));
-  // The USB flavour was unloaded for the switch; no later open is tried.
-  EXPECT_EQ(-2, lib.Call("RDK_InitComm", 1001));
   EXPECT_EQ(-3, lib.Call("RDK_FindCard"));
+  // A port number of neither flavour names no module to load.
+  EXPECT_EQ(-2, lib.Call("RDK_InitComm", 0));
+  lib.ClearCalls();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1002));
+  EXPECT_EQ(0, lib.Call("RDK_FindCard"));
+  auto opens = lib.CallsTo("SDT_OpenPort");
+  ASSERT_EQ(1u, opens.size());
+  EXPECT_EQ("sdtapi_U.dll", opens[0].flavour);
+}
+
+// A switch of flavour under an open port gives the port back to the module
+// that opened it before that module is unloaded.
+TEST_F(PortSession, SwitchClosesTheOpenPortOnTheOldModuleFirst) {
+  LibraryFolder lib;
+  lib.Load();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1004));
+  lib.ClearCalls();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 2));
+  std::vector<std::string> sequence;
+  for (const ModuleCall& call : lib.Calls()) {
+    sequence.push_back(call.flavour + " " + call.entry +
+                       (call.args.empty() ? "" : " " + call.args[0]));
+  }
+  std::vector<std::string> expected = {"sdtapi_U.dll SDT_ClosePort 1004", "sdtapi_U.dll DETACH",
+                                       "sdtapi_D.dll ATTACH", "sdtapi_D.dll SDT_OpenPort 2",
+                                       "sdtapi_D.dll SDT_GetSAMStatus 2"};
+  ASSERT_EQ(expected.size(), sequence.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(0u, sequence[i].find(expected[i])) << sequence[i];
+  }
+}
+
+// When the open on the new flavour fails, no port is open: the new module is
+// never called with the port that the old module had opened.
+TEST_F(PortSession, FailedOpenAfterASwitchLeavesNoPortOpen) {
+  LibraryFolder lib;
+  lib.Load();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1004));
+  lib.ForceResult("SDT_OpenPort", 2);
+  EXPECT_EQ(2, lib.Call("RDK_InitComm", 3));
+  lib.ClearCalls();
+  EXPECT_EQ(-2, lib.Call("RDK_FindCard"));
+  EXPECT_EQ(4, lib.Call("RDK_Read_Content", 1));
+  EXPECT_EQ(-1, lib.Call("RDK_CloseComm"));
+  for (const ModuleCall& call : lib.Calls()) {
+    EXPECT_TRUE(call.args.empty() || call.args[0] != "1004") << call.flavour << " " << call.entry;
+  }
+}
+
+// Nothing is loaded under the loader lock: the reader modules are bound by
+// the first export that needs them.
+TEST_F(PortSession, ModulesAreBoundAtTheFirstExportThatNeedsThem) {
+  LibraryFolder lib;
+  lib.Load();
+  EXPECT_TRUE(lib.Calls().empty());
+  int size = 64;
+  char name[64] = {};
+  EXPECT_EQ(0, lib.Export<int(__stdcall*)(char*, int*)>("GetPeopleName")(name, &size));
+  EXPECT_EQ(1, lib.Call("RDK_OpenLog", 0));
+  EXPECT_TRUE(lib.Calls().empty());
+  EXPECT_EQ(-2, lib.Call("RDK_FindCard"));
+  auto calls = lib.Calls();
+  ASSERT_EQ(1u, calls.size());
+  EXPECT_EQ("sdtapi_U.dll", calls[0].flavour);
+  EXPECT_EQ("ATTACH", calls[0].entry);
 }
 
 TEST_F(PortSession, BaudRateGoesToTheCurrentPortEvenBeforeAnyOpen) {
@@ -286,11 +354,65 @@ TEST_F(PortSession, ShortPathLoadUsesTheLongModuleFolder) {
   ASSERT_GT(GetShortPathNameW(lib.File(L"Idmod.dll").c_str(), shortPath, MAX_PATH), 0u);
   ASSERT_EQ(std::wstring::npos, std::wstring(shortPath).find(L"With A Long Name"));
   lib.Load(shortPath);
+  lib.Call("RDK_FindCard");
   auto attaches = lib.CallsTo("ATTACH");
   ASSERT_FALSE(attaches.empty());
   EXPECT_NE(std::string::npos,
             attaches[0].args[0].find("Library Folder With A Long Name\\sdtapi_U.dll"))
       << attaches[0].args[0];
+}
+
+// GDI+ start and shutdown as Idmod.dll makes them, counted on the way through.
+struct GdiplusCalls {
+  static inline int starts = 0;
+  static inline std::vector<ULONG_PTR> shutdowns;
+  static inline ULONG_PTR lastToken = 0;
+  using Startup = int(WINAPI*)(ULONG_PTR*, const void*, void*);
+  using Shutdown = void(WINAPI*)(ULONG_PTR);
+  static inline Startup startup = nullptr;
+  static inline Shutdown shutdown = nullptr;
+
+  static int WINAPI CountedStartup(ULONG_PTR* token, const void* input, void* output) {
+    ++starts;
+    int status = startup(token, input, output);
+    lastToken = *token;
+    return status;
+  }
+  static void WINAPI CountedShutdown(ULONG_PTR token) {
+    shutdowns.push_back(token);
+    shutdown(token);
+  }
+};
+
+// Opening a port while one is open starts GDI+ no second time, so every
+// start is paired with the shutdown of the next close.
+TEST_F(PortSession, GdiplusStartsOncePerOpenCloseCycle) {
+  LibraryFolder lib;
+  lib.Load();
+  ImportHook startup(lib.Module(), "gdiplus.dll", "GdiplusStartup",
+                     reinterpret_cast<void*>(&GdiplusCalls::CountedStartup));
+  ImportHook shutdown(lib.Module(), "gdiplus.dll", "GdiplusShutdown",
+                      reinterpret_cast<void*>(&GdiplusCalls::CountedShutdown));
+  ASSERT_TRUE(startup.Installed() && shutdown.Installed());
+  GdiplusCalls::startup = reinterpret_cast<GdiplusCalls::Startup>(startup.Original());
+  GdiplusCalls::shutdown = reinterpret_cast<GdiplusCalls::Shutdown>(shutdown.Original());
+  GdiplusCalls::starts = 0;
+  GdiplusCalls::shutdowns.clear();
+
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1002));
+  lib.ForceResult("SDT_OpenPort", 2);
+  ASSERT_EQ(2, lib.Call("RDK_InitComm", 1003));
+  EXPECT_EQ(1, GdiplusCalls::starts);
+  EXPECT_EQ(1, lib.Call("RDK_CloseComm"));
+  EXPECT_EQ(std::vector<ULONG_PTR>{GdiplusCalls::lastToken}, GdiplusCalls::shutdowns);
+  // A close with no port open still shuts down what an open started.
+  ASSERT_EQ(2, lib.Call("RDK_InitComm", 1001));
+  EXPECT_EQ(-1, lib.Call("RDK_CloseComm"));
+  EXPECT_EQ(2, GdiplusCalls::starts);
+  EXPECT_EQ(2u, GdiplusCalls::shutdowns.size());
+  EXPECT_EQ(-1, lib.Call("RDK_CloseComm"));
+  EXPECT_EQ(2u, GdiplusCalls::shutdowns.size());
 }
 
 // Hosts install into deep folders. Whatever the length of the library's

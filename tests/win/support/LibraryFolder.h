@@ -40,6 +40,7 @@ class LibraryFolder {
   void Load(const std::wstring& viaPath = std::wstring());
   void Unload();
   bool Loaded() const { return module_ != nullptr; }
+  HMODULE Module() const { return module_; }
 
   template <class Fn>
   Fn Export(const char* name) const {
