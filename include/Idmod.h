@@ -53,8 +53,9 @@
 typedef char IdmodWideCharIsUtf16[sizeof(wchar_t) == 2 ? 1 : -1];
 
 /* Read modes of RDK_Read_Content and the files each writes into the folder
-   of Idmod.dll after a successful read. */
-#define IDMOD_READ_MODE_FULL 1     /* wz.txt, faces, front.jpg, back.jpg, zp.bmp, xp.wlt, fp.dat */
+   of Idmod.dll after a successful read. A file that the mode does not write
+   keeps what an earlier read left in it, possibly of another card. */
+#define IDMOD_READ_MODE_FULL 1     /* wz.txt, faces, front.jpg, back.jpg, xp.wlt, fp.dat */
 #define IDMOD_READ_MODE_RAW 2      /* wz.txt = the raw 256-byte text record, xp.wlt, fp.dat */
 #define IDMOD_READ_MODE_NO_FILES 3 /* nothing; the same as RDK_Read_FPContent */
 #define IDMOD_READ_MODE_TEXT_AND_PHOTO 4 /* wz.txt, zp.bmp, fp.dat */

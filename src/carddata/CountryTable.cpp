@@ -12,7 +12,8 @@ struct CountryEntry {
 };
 
 // Codes as the cards carry them, which is not always today's alpha-3 list (CSR, TMP, ROM, PST,
-// ANT, YUG). The parentheses of HKG, MAC, COG and COD are full-width, those of CCK and FLK ASCII.
+// ANT, YUG): stored cards keep these, so they stay. The current codes follow them.
+// The parentheses of HKG, MAC, COG and COD are full-width, those of CCK and FLK ASCII.
 constexpr CountryEntry kCountries[] = {
     {u"AFG", u"阿富汗"},
     {u"ALB", u"阿尔巴尼亚"},
@@ -253,9 +254,27 @@ constexpr CountryEntry kCountries[] = {
     {u"YUG", u"南斯拉夫"},
     {u"ZMB", u"赞比亚"},
     {u"ZWE", u"津巴布韦"},
+    // Current codes the list above lacks: holders from these countries would get no nationality.
+    {u"SRB", u"塞尔维亚"},
+    {u"MNE", u"黑山"},
+    {u"ROU", u"罗马尼亚"},
+    {u"TLS", u"东帝汶"},
+    {u"PSE", u"巴勒斯坦"},
+    {u"SSD", u"南苏丹"},
+    {u"CXR", u"圣诞岛"},
+    {u"CUW", u"库拉索"},
+    {u"SXM", u"荷属圣马丁"},
+    {u"BES", u"荷兰加勒比区"},
+    {u"BLM", u"圣巴泰勒米"},
+    {u"MAF", u"法属圣马丁"},
+    {u"ALA", u"奥兰群岛"},
+    {u"GGY", u"根西岛"},
+    {u"IMN", u"马恩岛"},
+    {u"JEY", u"泽西岛"},
 };
 
-static_assert(std::size(kCountries) == kCountryTableEntries, "the country list has 239 codes");
+static_assert(std::size(kCountries) == kCountryTableEntries,
+              "the country list has 239 codes from the cards and 16 current ones");
 
 // Never destroyed: at process exit the library frees nothing, the system reclaims the table.
 std::map<std::u16string, std::u16string>& Table() {

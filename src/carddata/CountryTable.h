@@ -7,7 +7,8 @@
 
 namespace idmod {
 
-constexpr size_t kCountryTableEntries = 239;
+// The 239 codes of the cards' list and 16 current ISO 3166-1 alpha-3 codes it lacks.
+constexpr size_t kCountryTableEntries = 255;
 
 // Fills the table with all its entries when it holds none. The foreign-card decoders call it
 // before their first lookup, so the table is built once per process.

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+
 #include "RecordFields.h"
 #include "TextRecordBuilder.h"
 #include "carddata/CountryTable.h"
@@ -9,9 +15,10 @@ namespace {
 
 using idmod::CountryName;
 
+// The 239 codes that cards carry, the old ones among them, and 16 current codes beside them.
 TEST(CountryTable, HoldsAllEntries) {
   idmod::EnsureCountryTable();
-  EXPECT_EQ(idmod::CountryTableSize(), 239u);
+  EXPECT_EQ(idmod::CountryTableSize(), 255u);
 }
 
 TEST(CountryTable, SpotChecks) {
@@ -48,6 +55,46 @@ TEST(CountryTable, SpotChecks) {
   }
 }
 
+// Holders from countries whose codes changed or that are newer than the cards' list; the old codes
+// (ROM, TMP, PST, CSR, YUG) keep their own entries.
+TEST(CountryTable, CurrentCodesHaveTheirNames) {
+  idmod::EnsureCountryTable();
+  struct Case {
+    std::u16string code;
+    std::u16string name;
+  };
+  const Case cases[] = {
+      {u"SRB", u"塞尔维亚"},     {u"MNE", u"黑山"},       {u"ROU", u"罗马尼亚"},
+      {u"TLS", u"东帝汶"},       {u"PSE", u"巴勒斯坦"},   {u"SSD", u"南苏丹"},
+      {u"CXR", u"圣诞岛"},       {u"CUW", u"库拉索"},     {u"SXM", u"荷属圣马丁"},
+      {u"BES", u"荷兰加勒比区"}, {u"BLM", u"圣巴泰勒米"}, {u"MAF", u"法属圣马丁"},
+      {u"ALA", u"奥兰群岛"},     {u"GGY", u"根西岛"},     {u"IMN", u"马恩岛"},
+      {u"JEY", u"泽西岛"},       {u"srb", u"塞尔维亚"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CountryName(c.code), c.name) << std::string(c.code.begin(), c.code.end());
+  }
+}
+
+// Debian's iso-codes package carries the ISO 3166-1 list; without it there is nothing to check.
+TEST(CountryTable, EveryCurrentAlpha3CodeHasAnEntry) {
+  std::ifstream file("/usr/share/iso-codes/json/iso_3166-1.json");
+  if (!file) GTEST_SKIP() << "iso-codes is not installed";
+  const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::regex alpha3("\"alpha_3\"\\s*:\\s*\"([A-Z]{3})\"");
+  std::set<std::string> codes;
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), alpha3);
+       it != std::sregex_iterator(); ++it) {
+    codes.insert((*it)[1].str());
+  }
+  ASSERT_FALSE(codes.empty()) << "no alpha-3 code found in the list";
+
+  idmod::EnsureCountryTable();
+  for (const std::string& code : codes) {
+    EXPECT_NE(CountryName(std::u16string(code.begin(), code.end())), u"") << code;
+  }
+}
+
 TEST(CountryTable, LookupRaisesOnlyAsciiLettersToUpperCase) {
   idmod::EnsureCountryTable();
   EXPECT_EQ(CountryName(u"chn"), u"中国");
@@ -59,7 +106,7 @@ TEST(CountryTable, LookupRaisesOnlyAsciiLettersToUpperCase) {
 TEST(CountryTable, CodesWithoutAnEntryGiveEmpty) {
   idmod::EnsureCountryTable();
   for (const std::u16string code :
-       {u"ZZZ", u"CXR", u"CH ", u" CH", u"CH", u"", u"SRB", u"MNE", u"TLS", u"CHNA", u"chn "}) {
+       {u"ZZZ", u"CH ", u" CH", u"CH", u"", u"SRB ", u"CHNA", u"chn "}) {
     EXPECT_EQ(CountryName(code), u"") << std::string(code.begin(), code.end());
   }
 }
@@ -82,7 +129,7 @@ TEST(CountryTable, BuiltOnceByTheFirstForeignCardDecode) {
   idmod::DecodeForeignOldCard(*third, oldCard.data());
 
   EXPECT_EQ(idmod::CountryTableBuilds(), buildsBefore + 1);
-  EXPECT_EQ(idmod::CountryTableSize(), 239u);
+  EXPECT_EQ(idmod::CountryTableSize(), 255u);
   EXPECT_EQ(first->PeopleNation, u"加拿大");
   EXPECT_EQ(second->PeopleNation, u"日本");
   EXPECT_EQ(third->PeopleNation, u"加拿大");

@@ -109,10 +109,11 @@ struct NationalityCase {
 };
 
 const NationalityCase kNationalityCases[] = {
-    {u"CAN", u"加拿大"}, {u"can", u"加拿大"},
-    {u"cAn", u"加拿大"}, {u"HKG", u"中国香港（香港特别行政区）"},
-    {u"ZZZ", u""},       {u"CXR", u""},
-    {u"CH ", u""},       {u"   ", u""},
+    {u"CAN", u"加拿大"},   {u"can", u"加拿大"},
+    {u"cAn", u"加拿大"},   {u"HKG", u"中国香港（香港特别行政区）"},
+    {u"srb", u"塞尔维亚"}, {u"ROM", u"罗马尼亚"},
+    {u"ZZZ", u""},         {u"CH ", u""},
+    {u"   ", u""},
 };
 
 TEST(DecodeForeignOldCard, NationalityKeepsTheCardsLettersAndLooksUpIgnoringCase) {

@@ -1,5 +1,6 @@
 // Which of "wz.txt", "xp.wlt", "fp.dat" and "zp.bmp" each read mode writes
-// into the module folder, and what they hold, for every card kind.
+// into the module folder, and what they hold, for every card kind; a file a
+// mode does not write keeps what an earlier read left in it.
 #include <gtest/gtest.h>
 
 #include <cwchar>
@@ -18,8 +19,7 @@ enum class Content {
   kTextRecord,  // the raw 256-byte text record
   kPhotoBlock,  // the 1024-byte compressed photo
   kFingerprint,
-  kBitmap,       // the 38862-byte photo bitmap
-  kBitmapOrOld,  // the photo the faces show; a mode-1 read may refresh it
+  kBitmap,  // the 38862-byte photo bitmap
 };
 
 struct ModeCase {
@@ -31,7 +31,7 @@ struct ModeCase {
 
 const ModeCase kModes[] = {
     {"mode 1", 1, false, Content::kTextExport, Content::kPhotoBlock, Content::kFingerprint,
-     Content::kBitmapOrOld},
+     Content::kUntouched},
     {"mode 2", 2, false, Content::kTextRecord, Content::kPhotoBlock, Content::kFingerprint,
      Content::kUntouched},
     {"mode 3", 3, false, Content::kUntouched, Content::kUntouched, Content::kUntouched,
@@ -90,11 +90,6 @@ class ReadModes : public ::testing::TestWithParam<TestCard> {
       case Content::kBitmap:
         EXPECT_EQ(bitmap, file) << where;
         break;
-      case Content::kBitmapOrOld:
-        if (!HoldsMarker(*lib_, name)) {
-          EXPECT_EQ(bitmap, file) << where;
-        }
-        break;
     }
   }
 
@@ -128,6 +123,23 @@ TEST_P(ReadModes, EachModeWritesItsFilesAndNoOthers) {
 
 INSTANTIATE_TEST_SUITE_P(Cards, ReadModes, ::testing::ValuesIn(CardsOfEveryKind()),
                          [](const auto& info) { return info.param.label; });
+
+// Only a mode-4 read writes "zp.bmp": after a mode-1 read of another person the
+// photo of the earlier read is still there, until the next mode-4 read.
+TEST(PhotoFile, StaysFromTheLastModeFourRead) {
+  auto lib = LoadedFolder();
+  ASSERT_EQ(1, ReadCard(*lib, FixtureBytes(CardOfKind(Kind::kForeignOld)), 4));
+  const Bytes earlier = CallBufferExport(*lib, "GetBMPData").Delivered();
+  ASSERT_EQ(earlier, ReadFileBytes(lib->File(L"zp.bmp")));
+
+  ASSERT_EQ(1, ReadCard(*lib, FixtureBytes(CardOfKind(Kind::kResident)), 1));
+  const Bytes current = CallBufferExport(*lib, "GetBMPData").Delivered();
+  ASSERT_NE(earlier, current);
+  EXPECT_EQ(earlier, ReadFileBytes(lib->File(L"zp.bmp")));
+
+  ASSERT_EQ(1, ReadCard(*lib, FixtureBytes(CardOfKind(Kind::kResident)), 4));
+  EXPECT_EQ(current, ReadFileBytes(lib->File(L"zp.bmp")));
+}
 
 // A card with fewer lines must leave nothing of the longer card's file.
 TEST(TextExportFile, ASecondCardReplacesTheWholeFile) {
