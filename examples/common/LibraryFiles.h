@@ -20,7 +20,7 @@ inline const LibraryFile kLibraryFiles[] = {
      "text export, one field per line in the ANSI code page; read mode 2: the raw text record"},
     {L"xp.wlt", false, "compressed photo as read from the card, 1024 bytes"},
     {L"fp.dat", false, "fingerprint block, 1024 bytes (zero when the card holds none)"},
-    {L"zp.bmp", false, "photo bitmap, 102 x 126, 38862 bytes (read modes 1 and 4)"},
+    {L"zp.bmp", false, "photo bitmap, 102 x 126, 38862 bytes (read mode 4)"},
     {L"front.bmp", false, "front face of a resident identity card or residence permit"},
     {L"back.bmp", false, "back face of a resident identity card or residence permit"},
     {L"ForeignerFront.bmp", false, "front face of an old-generation foreign card"},
