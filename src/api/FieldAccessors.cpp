@@ -4,8 +4,8 @@
 #include "api/ExportGuard.h"
 #include "api/Exports.h"
 #include "carddata/CardKind.h"
-#include "reader/AnsiText.h"
 #include "reader/MemoryProbe.h"
+#include "win/AnsiText.h"
 
 using namespace idmod;
 

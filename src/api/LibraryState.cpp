@@ -1,7 +1,8 @@
 #include "api/LibraryState.h"
 
-#include "api/ModuleFolder.h"
 #include "carddata/CountryTable.h"
+#include "win/ModuleFolder.h"
+#include "win/WinModuleLibrary.h"
 
 namespace idmod {
 
@@ -35,9 +36,16 @@ void LoadLibraryState(HMODULE module) {
 ReaderSession* SessionOnDemand() {
   LibraryState& state = State();
   if (!state.session) {
-    state.session = std::make_unique<ReaderSession>(state.moduleFolder, state.module);
+    state.session =
+        std::make_unique<ReaderSession>(std::make_unique<WinModuleLibrary>(state.moduleFolder));
   }
   return state.session.get();
+}
+
+FaceRenderers& FacesOnDemand() {
+  LibraryState& state = State();
+  if (!state.faces) state.faces = std::make_unique<FaceRenderers>(state.module, state.moduleFolder);
+  return *state.faces;
 }
 
 void InitExportLock() { InitializeCriticalSection(&g_exportLock); }
@@ -51,6 +59,7 @@ void UnloadLibraryState() {
     state.session->ClosePort();
     state.session.reset();
   }
+  state.faces.reset();
   state.CurrentRecord.reset();
   state.ContentValid = false;
   ReleaseCountryTable();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "carddata/CardRecord.h"
+#include "imaging/CardImagePipeline.h"
 #include "reader/ReaderSession.h"
 
 namespace idmod {
@@ -19,6 +20,8 @@ struct LibraryState {
   // DllMain: loading a library or showing a window under the loader lock can
   // hang the host.
   std::unique_ptr<ReaderSession> session;
+  // Taken at the first mode-1 read.
+  std::unique_ptr<FaceRenderers> faces;
   std::unique_ptr<CardRecord> CurrentRecord;
   bool ContentValid = false;
   std::wstring moduleFolder;
@@ -38,6 +41,7 @@ void UnloadLibraryState();
 // The reader session, created (and the reader modules bound) on first use;
 // null only when it could not be created.
 ReaderSession* SessionOnDemand();
+FaceRenderers& FacesOnDemand();
 
 // The lock that serialises every export; initialised at process attach.
 void InitExportLock();

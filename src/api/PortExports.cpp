@@ -6,7 +6,8 @@
 
 #include "api/ExportGuard.h"
 #include "api/Exports.h"
-#include "reader/TempWorkFolder.h"
+#include "api/PublishedCodes.h"
+#include "win/TempWorkFolder.h"
 
 using namespace idmod;
 
@@ -52,30 +53,27 @@ IDMOD_EXPORT RDK_InitComm(int port) {
   return Guarded(-2, [&] {
     StartGdiplus();
     ReaderSession* session = Session();
-    if (session == nullptr) return -2;
-    PortOpenResult result = session->OpenPort(port);
-    if (result.opened) {
-      RecordPort(port);
-      return 1;
-    }
-    // The module answers 1 when the port cannot be opened; hosts read that as 0.
-    return result.code == 1 ? 0 : result.code;
+    ReaderResult result = session ? session->OpenPort(port) : ReaderResult{ReaderStatus::NoModule};
+    if (result.ok()) RecordPort(port);
+    return PublishedCode(Export::InitComm, result);
   });
 }
 
 IDMOD_EXPORT RDK_CloseComm() {
   return Guarded(-2, [] {
     ReaderSession* session = Session();
-    int result = session ? session->ClosePort() : -2;
+    ReaderResult result = session ? session->ClosePort() : ReaderResult{ReaderStatus::NoModule};
     ShutdownGdiplus();
-    return result;
+    return PublishedCode(Export::CloseComm, result);
   });
 }
 
 IDMOD_EXPORT RDK_SetBaudRate(int baudRate) {
   return Guarded(-1, [&] {
     ReaderSession* session = Session();
-    return session ? session->SetBaudRate(baudRate) : -1;
+    ReaderResult result =
+        session ? session->SetBaudRate(baudRate) : ReaderResult{ReaderStatus::NoEntryPoint};
+    return PublishedCode(Export::SetBaudRate, result);
   });
 }
 

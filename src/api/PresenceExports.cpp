@@ -1,38 +1,34 @@
 #include "api/ExportGuard.h"
 #include "api/Exports.h"
+#include "api/PublishedCodes.h"
 
 using namespace idmod;
 
 namespace {
 
-int FindOperation() { return Session() ? Session()->FindCard() : -3; }
-int SelectOperation() { return Session() ? Session()->SelectCard() : -3; }
+constexpr ReaderResult kNoModule{ReaderStatus::NoModule};
+constexpr ReaderResult kPortClosed{ReaderStatus::PortClosed};
+
+ReaderResult FindOperation() { return Session() ? Session()->FindCard() : kNoModule; }
+ReaderResult SelectOperation() { return Session() ? Session()->SelectCard() : kNoModule; }
 bool PortIsOpen() { return Session() && Session()->PortOpen(); }
 
 }  // namespace
 
 IDMOD_EXPORT RDK_FindCard() {
-  return Guarded(-3, [] { return FindOperation(); });
+  return Guarded(-3, [] { return PublishedCode(Export::FindCard, FindOperation()); });
 }
 
 IDMOD_EXPORT RDK_SelectCard() {
-  return Guarded(-3, [] { return SelectOperation(); });
+  return Guarded(-3, [] { return PublishedCode(Export::SelectCard, SelectOperation()); });
 }
 
+// Selects only a card that was found.
 IDMOD_EXPORT RDK_Authenticate() {
   return Guarded(0, [] {
-    // 1 found and selected, 2 no card, 3 found but not selected, 4 no port,
-    // 0 no reader-module library.
-    auto failure = [](int code, int otherwise) {
-      if (code == -3) return 0;
-      if (code == -2) return 4;
-      return otherwise;
-    };
-    int found = FindOperation();
-    if (found != 0) return failure(found, 2);
-    int selected = SelectOperation();
-    if (selected != 0) return failure(selected, 3);
-    return 1;
+    int found = PublishedCode(Export::AuthenticateFind, FindOperation());
+    if (found != kAuthenticateContinues) return found;
+    return PublishedCode(Export::AuthenticateSelect, SelectOperation());
   });
 }
 
@@ -46,21 +42,23 @@ IDMOD_EXPORT RDK_AuthenticateForNoJudge() {
 
 IDMOD_EXPORT RDK_CardInPosition() {
   return Guarded(-3, [] {
-    if (!PortIsOpen()) return 0;
-    return Session()->CardPosition();
+    if (!PortIsOpen()) return PublishedCode(Export::CardInPosition, kPortClosed);
+    int position = 0;
+    ReaderResult result = Session()->CardPosition(position);
+    return PublishedCode(Export::CardInPosition, result, position);
   });
 }
 
 IDMOD_EXPORT RDK_SwitchAntenna(int antenna) {
   return Guarded(-3, [&] {
-    if (!PortIsOpen()) return 0;
-    return Session()->SwitchAntenna(antenna);
+    if (!PortIsOpen()) return PublishedCode(Export::SwitchAntenna, kPortClosed);
+    return PublishedCode(Export::SwitchAntenna, Session()->SwitchAntenna(antenna));
   });
 }
 
 IDMOD_EXPORT RDK_GetStatus() {
   return Guarded(-1, [] {
-    int status = Session() ? Session()->SecurityModuleStatus() : -2;
-    return status == 144 ? 1 : -1;
+    ReaderResult status = Session() ? Session()->SecurityModuleStatus() : kNoModule;
+    return PublishedCode(Export::GetStatus, status);
   });
 }

@@ -6,125 +6,80 @@
 
 #include "api/ExportGuard.h"
 #include "api/Exports.h"
-#include "carddata/CardKind.h"
-#include "imaging/CardImagePipeline.h"
-#include "imaging/PhotoDecoding.h"
-#include "reader/AnsiText.h"
-#include "reader/BlockFile.h"
-#include "reader/TextExportFile.h"
+#include "api/PublishedCodes.h"
+#include "api/ReadTransaction.h"
+#include "win/AnsiText.h"
+#include "win/BlockFile.h"
 
 using namespace idmod;
 
 namespace {
 
-constexpr int kReadModeFull = 1;
-constexpr int kReadModeRaw = 2;
-constexpr int kReadModeTextAndPhoto = 4;
-
-void WriteModeFiles(int readMode, CardRecord& record, int kind) {
-  const LibraryState& state = State();
-  switch (readMode) {
-    case kReadModeFull:
-      WriteTextExport(record, kind, state.TextExportPath);
-      if (state.session) RunCardImagePipeline(*state.session, record, kind);
-      WriteBlockFile(record.WltData, kWltDataSize, state.PhotoWltPath);
-      WriteBlockFile(record.FPData, kFPDataSize, state.FingerprintPath);
-      break;
-    case kReadModeRaw:
-      WriteBlockFile(record.TextRecord, kTextRecordSize, state.TextExportPath);
-      WriteBlockFile(record.WltData, kWltDataSize, state.PhotoWltPath);
-      WriteBlockFile(record.FPData, kFPDataSize, state.FingerprintPath);
-      break;
-    case kReadModeTextAndPhoto:
-      WriteTextExport(record, kind, state.TextExportPath);
-      WriteBlockFile(record.BMPData, kBMPDataSize, state.PhotoBmpPath);
-      WriteBlockFile(record.FPData, kFPDataSize, state.FingerprintPath);
-      break;
-    default:
-      break;
-  }
-}
-
 bool Writable(const void* p, size_t n) {
   return p != nullptr && !IsBadWritePtr(const_cast<void*>(p), n);
 }
 
-}  // namespace
-
-IDMOD_EXPORT RDK_Read_Content(int readMode) {
-  return Guarded(99, [&] {
-    LibraryState& state = State();
-    state.ContentValid = false;
-    // Every read, even one that fails, replaces the previous card.
-    state.CurrentRecord.reset();
-    state.CurrentRecord = std::make_unique<CardRecord>();
-    CardRecord& record = *state.CurrentRecord;
-
-    ReaderSession* session = Session();
-    int result = session ? session->ReadCard(record) : -3;
-    if (result == -2) return 4;
-    if (result == -1) return 0;
-    if (result != 0) return 99;
-    state.ContentValid = true;
-
-    int kind = kResidentCard;
-    DetectCardKind(record.TextRecord, &kind);
-    WriteModeFiles(readMode, record, kind);
-    return 1;
-  });
+// The security module's identity as 8-bit text, or a refusal.
+ReaderResult SecurityModuleIdentity(std::string& identity) {
+  char buffer[71] = {};
+  ReaderSession* session = Session();
+  ReaderResult result =
+      session ? session->SecurityModuleIdentity(buffer) : ReaderResult{ReaderStatus::NoModule};
+  if (result.ok()) identity.assign(buffer, strnlen(buffer, 70));
+  return result;
 }
 
-IDMOD_EXPORT RDK_Read_FPContent() { return RDK_Read_Content(3); }
+}  // namespace
 
 IDMOD_EXPORT RDK_GetSAMID(char* buffer) {
   return Guarded(0, [&] {
-    char identity[71] = {};
-    ReaderSession* session = Session();
-    if (session == nullptr || session->SecurityModuleIdentity(identity) != 0) return 0;
-    size_t length = strnlen(identity, 70);
-    if (!Writable(buffer, length + 1)) return 0;
-    std::memcpy(buffer, identity, length);
-    buffer[length] = '\0';
-    return 1;
+    std::string identity;
+    ReaderResult result = SecurityModuleIdentity(identity);
+    if (!result.ok()) return PublishedCode(Export::GetSAMID, result);
+    if (!Writable(buffer, identity.size() + 1)) return 0;
+    std::memcpy(buffer, identity.c_str(), identity.size() + 1);
+    return PublishedCode(Export::GetSAMID, result);
   });
 }
 
 IDMOD_EXPORT RDK_GetSAMIDU(wchar_t* buffer) {
   return Guarded(0, [&] {
-    char identity[71] = {};
-    ReaderSession* session = Session();
-    if (session == nullptr || session->SecurityModuleIdentity(identity) != 0) return 0;
-    std::u16string wide = FromAnsi(identity, strnlen(identity, 70));
+    std::string identity;
+    ReaderResult result = SecurityModuleIdentity(identity);
+    if (!result.ok()) return PublishedCode(Export::GetSAMID, result);
+    std::u16string wide = FromAnsi(identity);
     if (!Writable(buffer, (wide.size() + 1) * sizeof(wchar_t))) return 0;
     std::memcpy(buffer, wide.data(), wide.size() * sizeof(wchar_t));
     buffer[wide.size()] = L'\0';
-    return 1;
+    return PublishedCode(Export::GetSAMID, result);
   });
 }
 
 IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* textSize,
                           unsigned char* fingerprint, int* fingerprintSize) {
   return Guarded(-1, [&] {
+    const ReaderResult badBuffer{ReaderStatus::BadBuffer};
     if (textSize == nullptr || fingerprintSize == nullptr || IsBadReadPtr(textSize, sizeof(int)) ||
         IsBadReadPtr(fingerprintSize, sizeof(int))) {
-      return -4;
+      return PublishedCode(Export::ReadSDT, badBuffer);
     }
     if (*textSize < kTextRecordSize || *fingerprintSize < kFPDataSize ||
         !Writable(text, static_cast<size_t>(*textSize)) ||
         !Writable(fingerprint, static_cast<size_t>(*fingerprintSize))) {
-      return -4;
+      return PublishedCode(Export::ReadSDT, badBuffer);
     }
     ReaderSession* session = Session();
-    if (session == nullptr) return -3;
+    if (session == nullptr) return PublishedCode(Export::ReadSDT, {ReaderStatus::NoModule});
     std::vector<uint8_t> photo(kWltDataSize, 0);
-    int read = session->ReadRawBlocks(text, photo.data(), fingerprint, true);
-    if (read != 0) return read;
+    ReaderResult read = session->ReadRawBlocks(text, photo.data(), fingerprint, true);
+    if (!read.ok()) return PublishedCode(Export::ReadSDT, read);
     std::vector<uint8_t> bitmap(kBMPDataSize, 0);
-    if (DecodePhoto(session->Entry(), photo.data(), bitmap.data()) != 1) return -5;
+    ReaderResult decoded = DecodeCardPhoto(*session, photo.data(), bitmap.data());
+    if (!decoded.ok()) return PublishedCode(Export::ReadSDT, decoded);
     // Any length of path: the host's text is taken whole, not through a fixed buffer.
     std::string path = bitmapPath && !IsBadStringPtrA(bitmapPath, UINT_PTR(-1)) ? bitmapPath : "";
     WriteBlockFile(bitmap.data(), bitmap.size(), AsWide(FromAnsi(path)));
-    return 0;
+    return PublishedCode(Export::ReadSDT, decoded);
   });
 }
 
@@ -141,6 +96,6 @@ IDMOD_EXPORT DecodeWltData(unsigned char* compressed, unsigned char* bitmap) {
     if (!Writable(compressed, kWltDataSize) || !Writable(bitmap, kBMPDataSize)) return 0;
     ReaderSession* session = Session();
     if (session == nullptr) return 0;
-    return DecodePhoto(session->Entry(), compressed, bitmap) == 1 ? 1 : 0;
+    return PublishedCode(Export::DecodeWltData, DecodeCardPhoto(*session, compressed, bitmap));
   });
 }

@@ -9,8 +9,8 @@
 #include "faces/FillFaceItems.h"
 #include "imaging/Base64.h"
 #include "imaging/JpegConversion.h"
-#include "reader/AnsiText.h"
-#include "reader/BlockFile.h"
+#include "win/AnsiText.h"
+#include "win/BlockFile.h"
 
 namespace idmod {
 namespace {
@@ -78,24 +78,25 @@ bool HoldsDecodedPhoto(const CardRecord& record) {
 
 }  // namespace
 
-int RunCardImagePipeline(ReaderSession& session, CardRecord& record, int kind) {
+int RunCardImagePipeline(FaceRenderers& renderers, const std::wstring& folder, CardRecord& record,
+                         int kind) {
   FaceRenderer* renderer = nullptr;
   switch (kind) {
     case kResidentCard:
-      FillFaceItems(session.ResidentFaces(), record);
-      renderer = &session.ResidentFaces();
+      FillFaceItems(renderers.resident, record);
+      renderer = &renderers.resident;
       break;
     case kForeignOldCard:
-      FillFaceItems(session.ForeignOldFaces(), record);
-      renderer = &session.ForeignOldFaces();
+      FillFaceItems(renderers.foreignOld, record);
+      renderer = &renderers.foreignOld;
       break;
     case kResidencePermit:
-      FillFaceItems(session.PermitFaces(), record);
-      renderer = &session.PermitFaces();
+      FillFaceItems(renderers.permit, record);
+      renderer = &renderers.permit;
       break;
     case kForeignNewCard:
-      FillFaceItems(session.ForeignNewFaces(), record);
-      renderer = &session.ForeignNewFaces();
+      FillFaceItems(renderers.foreignNew, record);
+      renderer = &renderers.foreignNew;
       break;
     default:
       return 0;
@@ -110,7 +111,6 @@ int RunCardImagePipeline(ReaderSession& session, CardRecord& record, int kind) {
   }
 
   WorkBuffers work;
-  const std::wstring& folder = session.ModuleFolder();
   SaveFace(*renderer, true, folder + L"\\front.jpg", record.Base64Front, work);
   work.Clear();
   SaveFace(*renderer, false, folder + L"\\back.jpg", record.Base64Back, work);

@@ -1,221 +1,173 @@
 #include "reader/ReaderSession.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <utility>
-
-#include "carddata/CardKind.h"
-#include "carddata/ForeignCardDecoder.h"
-#include "carddata/ResidencePermitDecoder.h"
-#include "carddata/ResidentCardDecoder.h"
-#include "imaging/Base64.h"
-#include "imaging/JpegConversion.h"
-#include "imaging/PhotoDecoding.h"
-#include "reader/AnsiText.h"
-#include "reader/MemoryProbe.h"
 
 namespace idmod {
 namespace {
 
-constexpr int kModuleSuccess = 144;
-constexpr int kFindSuccess = 159;
-constexpr int kReadWithoutFingerprint = 33;
-constexpr wchar_t kUsbLibrary[] = L"sdtapi_U.dll";
-constexpr wchar_t kSerialLibrary[] = L"sdtapi_D.dll";
+constexpr int kFingerprintSize = 1024;
 
-bool IsSerialPort(int port) { return port >= 1 && port <= 16; }
-bool IsUsbPort(int port) { return port >= 1001 && port <= 1016; }
+ReaderResult Status(ReaderStatus status, int moduleCode = 0) { return {status, moduleCode}; }
 
-// Takes an allocated Base64 text into a field; a failed conversion leaves the
-// field as it was.
-void AssignBase64(std::u16string& field, char* text) {
-  if (text == nullptr) return;
-  field = FromAnsi(text, std::strlen(text));
-  std::free(text);
+// Ok for the module's success code, ModuleRefused with its value otherwise.
+ReaderResult Judged(int moduleCode, int success = kModuleSuccess) {
+  return {moduleCode == success ? ReaderStatus::Ok : ReaderStatus::ModuleRefused, moduleCode};
 }
 
 }  // namespace
 
-ReaderSession::ReaderSession(std::wstring moduleFolder, HMODULE resources)
-    : moduleFolder_(std::move(moduleFolder)),
-      ResidentFaceRenderer_(resources, moduleFolder_),
-      PermitFaceRenderer_(resources, moduleFolder_),
-      ForeignOldFaceRenderer_(resources, moduleFolder_),
-      ForeignNewFaceRenderer_(resources, moduleFolder_),
-      LibraryName_(kUsbLibrary) {
-  ModuleLoaded_ = binding_.LoadModuleLibrary(moduleFolder_, LibraryName_);
-  // A module missing at the first binding disables the library for good.
+bool FlavourForPort(int port, ModuleFlavour& flavour) {
+  if (port >= 1 && port <= 16) {
+    flavour = ModuleFlavour::Serial;
+    return true;
+  }
+  if (port >= 1001 && port <= 1016) {
+    flavour = ModuleFlavour::Usb;
+    return true;
+  }
+  return false;
+}
+
+ReaderSession::ReaderSession(std::unique_ptr<ModuleLibrary> library)
+    : library_(std::move(library)) {
+  ModuleLoaded_ = library_->Load(flavour_);
   FirstBindingFailed_ = !ModuleLoaded_;
 }
 
 ReaderSession::~ReaderSession() {
   ModuleLoaded_ = false;
-  binding_.UnloadModuleLibrary();
+  library_->Unload();
 }
 
-void ReaderSession::SwitchLibrary(const wchar_t* libraryName) {
+void ReaderSession::SwitchLibrary(ModuleFlavour flavour) {
   // The open port belongs to the module about to be unloaded: give it back
   // first. Whatever the new module does, no port is open on it yet.
-  if (ModuleLoaded_ && PortOpen_) binding_.Entry().ClosePort(CurrentPort_);
+  if (ModuleLoaded_ && PortOpen_) Entry().ClosePort(CurrentPort_);
   PortOpen_ = false;
-  binding_.UnloadModuleLibrary();
+  library_->Unload();
   ModuleLoaded_ = false;
-  LibraryName_ = libraryName;
-  ModuleLoaded_ = binding_.LoadModuleLibrary(moduleFolder_, LibraryName_);
+  flavour_ = flavour;
+  ModuleLoaded_ = library_->Load(flavour_);
 }
 
 bool ReaderSession::BindFlavourFor(int port) {
   if (FirstBindingFailed_) return false;
-  // Serial ports are served by the "D" flavour, USB ports by the "U" flavour;
-  // any other number stays with whichever is loaded.
-  const wchar_t* wanted = IsSerialPort(port) ? kSerialLibrary
-                          : IsUsbPort(port)  ? kUsbLibrary
-                                             : nullptr;
-  if (wanted == nullptr) return ModuleLoaded_;
+  // Any other number stays with whichever flavour is loaded.
+  ModuleFlavour wanted;
+  if (!FlavourForPort(port, wanted)) return ModuleLoaded_;
   // After a failed switch nothing is loaded; a port of either flavour loads
   // that flavour again, so one mistyped port does not need a restart.
-  if (!ModuleLoaded_ || LibraryName_ != wanted) SwitchLibrary(wanted);
+  if (!ModuleLoaded_ || flavour_ != wanted) SwitchLibrary(wanted);
   return ModuleLoaded_;
 }
 
-PortOpenResult ReaderSession::OpenPort(int port) {
-  if (!BindFlavourFor(port)) return {false, -2};
-
-  const ModuleEntryPoints& entry = binding_.Entry();
-  int opened = entry.OpenPort(port);
-  if (opened != kModuleSuccess) return {false, opened};
-
-  if (entry.GetSAMStatus(port, 0) == kModuleSuccess) {
+ReaderResult ReaderSession::OpenPort(int port) {
+  if (!BindFlavourFor(port)) return Status(ReaderStatus::NoModule);
+  const int opened = Entry().OpenPort(port);
+  if (opened != kModuleSuccess) return Status(ReaderStatus::ModuleRefused, opened);
+  const int security = Entry().GetSAMStatus(port, 0);
+  if (security == kModuleSuccess) {
     PortOpen_ = true;
     CurrentPort_ = port;
-    return {true, 0};
+    return Status(ReaderStatus::Ok, opened);
   }
   // The reader answered but its security module did not: give the port back.
-  entry.ClosePort(port);
-  return {false, kModuleSuccess};
+  Entry().ClosePort(port);
+  return Status(ReaderStatus::SecurityModuleNotReady, security);
 }
 
-int ReaderSession::ClosePort() {
-  if (!ModuleLoaded_) return -2;
-  if (!PortOpen_) return -1;
-  int result = binding_.Entry().ClosePort(CurrentPort_);
+ReaderResult ReaderSession::ClosePort() {
+  if (!ModuleLoaded_) return Status(ReaderStatus::NoModule);
+  if (!PortOpen_) return Status(ReaderStatus::PortClosed);
+  const int closed = Entry().ClosePort(CurrentPort_);
   PortOpen_ = false;
-  return result == kModuleSuccess ? 1 : 0;
+  return Judged(closed);
 }
 
-int ReaderSession::SetBaudRate(int baudRate) {
-  const ModuleEntryPoints& entry = binding_.Entry();
-  if (entry.SetCOMBaud == nullptr) return -1;
-  return entry.SetCOMBaud(CurrentPort_, 0, static_cast<unsigned int>(baudRate));
+ReaderResult ReaderSession::SetBaudRate(int baudRate) {
+  // A binding that failed further down the table has already resolved this one.
+  if (Entry().SetCOMBaud == nullptr) return Status(ReaderStatus::NoEntryPoint);
+  return Judged(Entry().SetCOMBaud(CurrentPort_, 0, static_cast<unsigned int>(baudRate)));
 }
 
-int ReaderSession::FindCard() {
-  if (!ModuleLoaded_) return -3;
-  if (!PortOpen_) return -2;
+ReaderResult ReaderSession::Ready() const {
+  if (!ModuleLoaded_) return Status(ReaderStatus::NoModule);
+  if (!PortOpen_) return Status(ReaderStatus::PortClosed);
+  return Status(ReaderStatus::Ok);
+}
+
+ReaderResult ReaderSession::FindCard() {
+  if (ReaderResult ready = Ready(); !ready.ok()) return ready;
   unsigned char manageInfo[4] = {};
-  return binding_.Entry().StartFindIDCard(CurrentPort_, manageInfo, 0) == kFindSuccess ? 0 : -1;
+  return Judged(Entry().StartFindIDCard(CurrentPort_, manageInfo, 0), kFindSuccess);
 }
 
-int ReaderSession::SelectCard() {
-  if (!ModuleLoaded_) return -3;
-  if (!PortOpen_) return -2;
+ReaderResult ReaderSession::SelectCard() {
+  if (ReaderResult ready = Ready(); !ready.ok()) return ready;
   unsigned char manageInfo[8] = {};
-  return binding_.Entry().SelectIDCard(CurrentPort_, manageInfo, 0) == kModuleSuccess ? 0 : -1;
+  return Judged(Entry().SelectIDCard(CurrentPort_, manageInfo, 0));
 }
 
-int ReaderSession::CardPosition() {
-  const ModuleEntryPoints& entry = binding_.Entry();
-  if (!ModuleLoaded_ || entry.CardInPosition == nullptr) return -3;
-  if (!PortOpen_) return -2;
-  int position = 0;
-  if (entry.CardInPosition(&position) != kModuleSuccess) return -1;
-  return position;
+ReaderResult ReaderSession::CardPosition(int& position) {
+  if (!ModuleLoaded_) return Status(ReaderStatus::NoModule);
+  if (Entry().CardInPosition == nullptr) return Status(ReaderStatus::NoEntryPoint);
+  if (!PortOpen_) return Status(ReaderStatus::PortClosed);
+  int value = 0;
+  ReaderResult result = Judged(Entry().CardInPosition(&value));
+  if (result.ok()) position = value;
+  return result;
 }
 
-int ReaderSession::SwitchAntenna(int antenna) {
-  const ModuleEntryPoints& entry = binding_.Entry();
-  if (!ModuleLoaded_ || entry.SwitchAntenna == nullptr) return -3;
-  if (!PortOpen_) return -2;
-  return entry.SwitchAntenna(antenna);
+ReaderResult ReaderSession::SwitchAntenna(int antenna) {
+  if (!ModuleLoaded_) return Status(ReaderStatus::NoModule);
+  if (Entry().SwitchAntenna == nullptr) return Status(ReaderStatus::NoEntryPoint);
+  if (!PortOpen_) return Status(ReaderStatus::PortClosed);
+  return Judged(Entry().SwitchAntenna(antenna));
 }
 
-int ReaderSession::SecurityModuleStatus() {
-  if (!ModuleLoaded_) return -2;
-  if (!PortOpen_) return -1;
-  return binding_.Entry().GetSAMStatus(CurrentPort_, 0);
+ReaderResult ReaderSession::SecurityModuleStatus() {
+  if (ReaderResult ready = Ready(); !ready.ok()) return ready;
+  return Judged(Entry().GetSAMStatus(CurrentPort_, 0));
 }
 
-}  // namespace idmod
-
-namespace idmod {
-
-int ReaderSession::ReadRawBlocks(uint8_t* text, uint8_t* photo, uint8_t* fingerprint,
-                                 bool clearFingerprintOnFallback) {
-  if (!ModuleLoaded_) return -3;
-  if (!PortOpen_) return -2;
-  const ModuleEntryPoints& entry = binding_.Entry();
+ReaderResult ReaderSession::ReadRawBlocks(uint8_t* text, uint8_t* photo, uint8_t* fingerprint,
+                                          bool clearFingerprintOnFallback) {
+  if (ReaderResult ready = Ready(); !ready.ok()) return ready;
+  const ModuleEntryPoints& entry = Entry();
+  // The lengths the module reports are not used.
   unsigned int textLength = 0;
   unsigned int photoLength = 0;
   unsigned int fingerprintLength = 0;
-  int result = -1;
+  int result = -1;  // neither call made
   if (entry.ReadBaseFPMsg != nullptr) {
     result = entry.ReadBaseFPMsg(CurrentPort_, text, &textLength, photo, &photoLength, fingerprint,
                                  &fingerprintLength, 0);
   }
-  // The module reports 33 when the card holds no fingerprint.
   if ((entry.ReadBaseFPMsg == nullptr || result == kReadWithoutFingerprint) &&
       entry.ReadBaseMsg != nullptr) {
     result = entry.ReadBaseMsg(CurrentPort_, text, &textLength, photo, &photoLength, 0);
-    if (clearFingerprintOnFallback) std::memset(fingerprint, 0, kFPDataSize);
+    if (clearFingerprintOnFallback) std::memset(fingerprint, 0, kFingerprintSize);
   }
-  return result == kModuleSuccess ? 0 : -1;
+  return Judged(result);
 }
 
-int ReaderSession::ReadCard(CardRecord& record) {
-  if (!ModuleLoaded_) return -3;
-  if (!PortOpen_) return -2;
-  record.Reset();
-  if (ReadRawBlocks(record.TextRecord, record.WltData, record.FPData, false) != 0) return -1;
-
-  const ModuleEntryPoints& entry = binding_.Entry();
-  // A photo that does not decode does not fail the read: BMPData stays zero
-  // and the photo's Base64 fields keep their reset value.
-  if (DecodePhoto(entry, record.WltData, record.BMPData) == 1) {
-    AssignBase64(record.Base64Jpg, PhotoToJpegBase64(record));
-    AssignBase64(record.Base64Bmp, Base64Alloc(record.BMPData, kBMPDataSize));
-  }
-
-  int kind = kResidentCard;
-  if (!DetectCardKind(record.TextRecord, &kind, &ReadableMemory)) return -1;
-  switch (kind) {
-    case kResidentCard: {
-      unsigned char message[129] = {};
-      unsigned int length = 128;
-      entry.ReadNewAppMsg(CurrentPort_, message, &length, 0);
-      record.NewAppMsg = FromAnsi(reinterpret_cast<char*>(message),
-                                  strnlen(reinterpret_cast<char*>(message), 128));
-      DecodeResidentCard(record, record.TextRecord);
-      break;
-    }
-    case kForeignOldCard:
-      DecodeForeignOldCard(record, record.TextRecord);
-      break;
-    case kResidencePermit:
-      DecodeResidencePermit(record, record.TextRecord);
-      break;
-    case kForeignNewCard:
-      DecodeForeignNewCard(record, record.TextRecord);
-      break;
-    default:
-      break;
-  }
-  return 0;
+void ReaderSession::ReadAppendedMessage(uint8_t* message128) {
+  unsigned int length = 128;
+  Entry().ReadNewAppMsg(CurrentPort_, message128, &length, 0);
 }
 
-int ReaderSession::SecurityModuleIdentity(char* buffer) {
-  if (!ModuleLoaded_) return -2;
-  if (!PortOpen_) return -1;
-  return binding_.Entry().GetSAMIDToStr(CurrentPort_, buffer, 0) == kModuleSuccess ? 0 : 1;
+ReaderResult ReaderSession::SecurityModuleIdentity(char* buffer70) {
+  if (ReaderResult ready = Ready(); !ready.ok()) return ready;
+  return Judged(Entry().GetSAMIDToStr(CurrentPort_, buffer70, 0));
+}
+
+ReaderResult ReaderSession::DecodePhoto(const uint8_t* compressed, uint8_t* bitmap) {
+  // A decoder that only offers "unpack" cannot produce the bitmap we need.
+  if (Entry().GetBmp == nullptr) return Status(ReaderStatus::PhotoNotDecoded);
+  const int decoded = Entry().GetBmp(reinterpret_cast<char*>(const_cast<uint8_t*>(compressed)),
+                                     reinterpret_cast<char*>(bitmap));
+  return decoded == 0 ? Status(ReaderStatus::Ok) : Status(ReaderStatus::PhotoNotDecoded, decoded);
 }
 
 }  // namespace idmod

@@ -1,88 +1,83 @@
-// The one reader session of the process: the binding to the reader-module
-// library, the port state, and the face renderers of the four card kinds.
+// The reader session: the transport to the reader module. It owns the binding
+// (which flavour is loaded), the port state and the module calls, and reports
+// each operation as a ReaderStatus with the module's own code. Portable: the
+// platform shell hands it the module library.
 #pragma once
 
-#include <string>
+#include <cstdint>
+#include <memory>
 
-#include "carddata/CardRecord.h"
-#include "faces/ForeignNewFaceRenderer.h"
-#include "faces/ForeignOldFaceRenderer.h"
-#include "faces/PermitFaceRenderer.h"
-#include "faces/ResidentFaceRenderer.h"
-#include "reader/ModuleBinding.h"
+#include "reader/ModuleLibrary.h"
+#include "reader/ReaderStatus.h"
 
 namespace idmod {
 
-// Result of opening a port. `opened` is kept apart from the code because a
-// module may answer SDT_OpenPort with 0, which must never read as success.
-struct PortOpenResult {
-  bool opened = false;
-  int code = 0;  // when not opened: -2 no module, 144 security module not ready, else the module's
-};
+// The module's success code for every call but SDT_StartFindIDCard, whose is 159.
+constexpr int kModuleSuccess = 144;
+constexpr int kFindSuccess = 159;
+// SDT_ReadBaseFPMsg reports 33 when the card holds no fingerprint.
+constexpr int kReadWithoutFingerprint = 33;
+
+// The flavour that serves a port number; none for numbers of neither range.
+bool FlavourForPort(int port, ModuleFlavour& flavour);
 
 class ReaderSession {
  public:
-  // `resources` is the module whose resources hold the face templates.
-  ReaderSession(std::wstring moduleFolder, HMODULE resources);
+  // Binds the USB flavour at once. A module missing at this first binding
+  // disables the session for good.
+  explicit ReaderSession(std::unique_ptr<ModuleLibrary> library);
   ReaderSession(const ReaderSession&) = delete;
   ReaderSession& operator=(const ReaderSession&) = delete;
   ~ReaderSession();
 
-  PortOpenResult OpenPort(int port);
-  // -2 no module, -1 no port open, 1 closed, 0 the module reported failure.
-  int ClosePort();
-  // The module's own SDT_SetCOMBaud result for CurrentPort, -1 without it.
-  int SetBaudRate(int baudRate);
+  // Switches to the flavour of the port if needed, opens it and checks the
+  // security module. SecurityModuleNotReady: the port was closed again.
+  ReaderResult OpenPort(int port);
+  // Ok, or ModuleRefused when the module's close failed (the port counts as closed).
+  ReaderResult ClosePort();
+  // SDT_SetCOMBaud for the current port, whatever the module or port state:
+  // NoEntryPoint without it, else its result as the module code.
+  ReaderResult SetBaudRate(int baudRate);
 
-  // -3 no module, -2 no port, -1 not found / not selected, 0 done.
-  int FindCard();
-  int SelectCard();
-  // -3 no module or no entry point, -2 no port, -1 module failure, else the position.
-  int CardPosition();
-  // -3 no module or no entry point, -2 no port, else the module's result.
-  int SwitchAntenna(int antenna);
-  // -2 no module, -1 no port, else the module's SDT_GetSAMStatus result.
-  int SecurityModuleStatus();
+  ReaderResult FindCard();
+  ReaderResult SelectCard();
+  // Ok with the module's position value in `position`.
+  ReaderResult CardPosition(int& position);
+  // The module's result as the module code when the call was made.
+  ReaderResult SwitchAntenna(int antenna);
+  // Ok when the security module answers 144.
+  ReaderResult SecurityModuleStatus();
 
-  // Fills a fresh record from the card: raw blocks, photo and its JPEG and
-  // Base64 forms, the appended address of a resident card, decoded fields.
-  // -3 no module, -2 no port, -1 the module's read failed or no card kind.
-  int ReadCard(CardRecord& record);
   // The card's raw blocks into the caller's buffers (text 256, photo 1024,
-  // fingerprint 1024 zero-filled when the card holds none); same codes.
-  int ReadRawBlocks(uint8_t* text, uint8_t* photo, uint8_t* fingerprint,
-                    bool clearFingerprintOnFallback);
-  // -2 no module, -1 no port, 0 identity in `buffer` (70 bytes), 1 module failure.
-  int SecurityModuleIdentity(char* buffer);
+  // fingerprint 1024). Read without the fingerprint when the card holds none;
+  // then, if asked, the fingerprint buffer is zero-filled.
+  ReaderResult ReadRawBlocks(uint8_t* text, uint8_t* photo, uint8_t* fingerprint,
+                             bool clearFingerprintOnFallback);
+  // The resident card's appended-address block (SDT_ReadNewAppMsg) into 128
+  // bytes; the module's result is not judged.
+  void ReadAppendedMessage(uint8_t* message128);
+  // The security module's identity as 8-bit text into 70 bytes.
+  ReaderResult SecurityModuleIdentity(char* buffer70);
+  // The 1024-byte compressed photo into the 38862-byte bitmap (GetBmp).
+  ReaderResult DecodePhoto(const uint8_t* compressed, uint8_t* bitmap);
 
   bool ModuleLoaded() const { return ModuleLoaded_; }
   bool PortOpen() const { return PortOpen_; }
   int CurrentPort() const { return CurrentPort_; }
-  const std::wstring& LibraryName() const { return LibraryName_; }
-  const ModuleEntryPoints& Entry() const { return binding_.Entry(); }
-  const std::wstring& ModuleFolder() const { return moduleFolder_; }
-
-  ResidentFaceRenderer& ResidentFaces() { return ResidentFaceRenderer_; }
-  PermitFaceRenderer& PermitFaces() { return PermitFaceRenderer_; }
-  ForeignOldFaceRenderer& ForeignOldFaces() { return ForeignOldFaceRenderer_; }
-  ForeignNewFaceRenderer& ForeignNewFaces() { return ForeignNewFaceRenderer_; }
+  ModuleFlavour Flavour() const { return flavour_; }
 
  private:
-  void SwitchLibrary(const wchar_t* libraryName);
+  void SwitchLibrary(ModuleFlavour flavour);
   // Makes the flavour that serves `port` the bound one; false when no module is bound.
   bool BindFlavourFor(int port);
+  // NoModule or PortClosed when a card operation cannot run; Ok when it can.
+  ReaderResult Ready() const;
+  const ModuleEntryPoints& Entry() const { return library_->Entry(); }
 
-  std::wstring moduleFolder_;
-  // Constructed in this order and destroyed in reverse, after the module
-  // libraries have been unloaded.
-  ResidentFaceRenderer ResidentFaceRenderer_;
-  PermitFaceRenderer PermitFaceRenderer_;
-  ForeignOldFaceRenderer ForeignOldFaceRenderer_;
-  ForeignNewFaceRenderer ForeignNewFaceRenderer_;
-  std::wstring LibraryName_;
+  std::unique_ptr<ModuleLibrary> library_;
+  ModuleFlavour flavour_ = ModuleFlavour::Usb;
   bool ModuleLoaded_ = false;
   bool FirstBindingFailed_ = false;
-  ModuleBinding binding_;
   bool PortOpen_ = false;
   int CurrentPort_ = 0;
 };

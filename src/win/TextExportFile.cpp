@@ -1,9 +1,9 @@
-#include "reader/TextExportFile.h"
+#include "win/TextExportFile.h"
 
 #include <windows.h>
 
 #include "carddata/TextExport.h"
-#include "reader/AnsiText.h"
+#include "win/AnsiText.h"
 
 namespace idmod {
 

@@ -1,4 +1,4 @@
-#include "api/ModuleFolder.h"
+#include "win/ModuleFolder.h"
 
 #include <vector>
 

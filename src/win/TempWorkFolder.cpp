@@ -1,4 +1,4 @@
-#include "reader/TempWorkFolder.h"
+#include "win/TempWorkFolder.h"
 
 #include <windows.h>
 

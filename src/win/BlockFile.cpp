@@ -1,4 +1,4 @@
-#include "reader/BlockFile.h"
+#include "win/BlockFile.h"
 
 #include <windows.h>
 

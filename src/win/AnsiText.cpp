@@ -1,4 +1,4 @@
-#include "reader/AnsiText.h"
+#include "win/AnsiText.h"
 
 #include <windows.h>
 

@@ -1,0 +1,159 @@
+// RDK_Read_Content: replace the current card with a fresh record, have the
+// module deliver the raw blocks, decode the photo and the text fields, then
+// write the files of the read mode.
+#include "api/ReadTransaction.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "api/ExportGuard.h"
+#include "api/Exports.h"
+#include "api/PublishedCodes.h"
+#include "carddata/CardKind.h"
+#include "carddata/ForeignCardDecoder.h"
+#include "carddata/ResidencePermitDecoder.h"
+#include "carddata/ResidentCardDecoder.h"
+#include "imaging/Base64.h"
+#include "imaging/CardImagePipeline.h"
+#include "imaging/JpegConversion.h"
+#include "win/AnsiText.h"
+#include "win/BlockFile.h"
+#include "win/TempWorkFolder.h"
+#include "win/TextExportFile.h"
+
+namespace idmod {
+namespace {
+
+constexpr int kReadModeFull = 1;
+constexpr int kReadModeRaw = 2;
+constexpr int kReadModeTextAndPhoto = 4;
+
+// Takes an allocated Base64 text into a field; a failed conversion leaves the
+// field as it was.
+void AssignBase64(std::u16string& field, char* text) {
+  if (text == nullptr) return;
+  field = FromAnsi(text, std::strlen(text));
+  std::free(text);
+}
+
+// The photo and its JPEG and Base64 forms. A photo that does not decode does
+// not fail the read: BMPData stays zero and both Base64 fields keep their
+// reset value.
+void DecodePhotoInto(ReaderSession& session, CardRecord& record) {
+  if (!DecodeCardPhoto(session, record.WltData, record.BMPData).ok()) return;
+  AssignBase64(record.Base64Jpg, PhotoToJpegBase64(record));
+  AssignBase64(record.Base64Bmp, Base64Alloc(record.BMPData, kBMPDataSize));
+}
+
+// The resident card's appended address: the module's block read as 8-bit
+// text up to its first zero byte; an empty block gives empty text.
+void ReadAppendedAddress(ReaderSession& session, CardRecord& record) {
+  uint8_t message[129] = {};
+  session.ReadAppendedMessage(message);
+  const char* text = reinterpret_cast<const char*>(message);
+  record.NewAppMsg = FromAnsi(text, strnlen(text, 128));
+}
+
+void DecodeFields(int kind, CardRecord& record) {
+  switch (kind) {
+    case kResidentCard:
+      DecodeResidentCard(record, record.TextRecord);
+      break;
+    case kForeignOldCard:
+      DecodeForeignOldCard(record, record.TextRecord);
+      break;
+    case kResidencePermit:
+      DecodeResidencePermit(record, record.TextRecord);
+      break;
+    case kForeignNewCard:
+      DecodeForeignNewCard(record, record.TextRecord);
+      break;
+    default:
+      break;
+  }
+}
+
+// Fills a fresh record from the card on the reader.
+ReaderResult ReadCard(ReaderSession& session, CardRecord& record) {
+  record.Reset();
+  ReaderResult read =
+      session.ReadRawBlocks(record.TextRecord, record.WltData, record.FPData, false);
+  if (!read.ok()) return read;
+  DecodePhotoInto(session, record);
+  int kind = kResidentCard;
+  if (!DetectCardKind(record.TextRecord, &kind)) return {ReaderStatus::NoCardKind};
+  if (kind == kResidentCard) ReadAppendedAddress(session, record);
+  DecodeFields(kind, record);
+  return {ReaderStatus::Ok};
+}
+
+// The files of the read mode, in the module folder; write failures are not reported.
+void WriteModeFiles(int readMode, CardRecord& record, int kind) {
+  const LibraryState& state = State();
+  switch (readMode) {
+    case kReadModeFull:
+      WriteTextExport(record, kind, state.TextExportPath);
+      RunCardImagePipeline(FacesOnDemand(), state.moduleFolder, record, kind);
+      WriteBlockFile(record.WltData, kWltDataSize, state.PhotoWltPath);
+      WriteBlockFile(record.FPData, kFPDataSize, state.FingerprintPath);
+      break;
+    case kReadModeRaw:
+      WriteBlockFile(record.TextRecord, kTextRecordSize, state.TextExportPath);
+      WriteBlockFile(record.WltData, kWltDataSize, state.PhotoWltPath);
+      WriteBlockFile(record.FPData, kFPDataSize, state.FingerprintPath);
+      break;
+    case kReadModeTextAndPhoto:
+      WriteTextExport(record, kind, state.TextExportPath);
+      WriteBlockFile(record.BMPData, kBMPDataSize, state.PhotoBmpPath);
+      WriteBlockFile(record.FPData, kFPDataSize, state.FingerprintPath);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+ReaderResult DecodeCardPhoto(ReaderSession& session, const uint8_t* compressed, uint8_t* bitmap) {
+  ReaderResult decoded = session.DecodePhoto(compressed, bitmap);
+  if (!decoded.ok()) return decoded;
+  const std::wstring path = GetTempWorkFolder() + L"zp.bmp";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(file, bitmap, kBMPDataSize, &written, nullptr);
+    CloseHandle(file);
+  }
+  return decoded;
+}
+
+}  // namespace idmod
+
+using namespace idmod;
+
+IDMOD_EXPORT RDK_Read_Content(int readMode) {
+  return Guarded(99, [&] {
+    LibraryState& state = State();
+    state.ContentValid = false;
+    // Every read, even one that fails, replaces the previous card.
+    state.CurrentRecord.reset();
+    state.CurrentRecord = std::make_unique<CardRecord>();
+    CardRecord& record = *state.CurrentRecord;
+
+    ReaderSession* session = Session();
+    ReaderResult read = session ? ReadCard(*session, record) : ReaderResult{ReaderStatus::NoModule};
+    if (!read.ok()) return PublishedCode(Export::ReadContent, read);
+    state.ContentValid = true;
+
+    int kind = kResidentCard;
+    DetectCardKind(record.TextRecord, &kind);
+    WriteModeFiles(readMode, record, kind);
+    return PublishedCode(Export::ReadContent, read);
+  });
+}
+
+IDMOD_EXPORT RDK_Read_FPContent() { return RDK_Read_Content(3); }

@@ -1,0 +1,33 @@
+// The reader module ("sdtapi_U.dll" or "sdtapi_D.dll") and the photo decoder
+// ("WltRS.dll"), loaded from the module folder with LoadLibraryW and bound
+// with GetProcAddress.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "reader/ModuleLibrary.h"
+
+namespace idmod {
+
+class WinModuleLibrary : public ModuleLibrary {
+ public:
+  explicit WinModuleLibrary(std::wstring folder) : folder_(std::move(folder)) {}
+  WinModuleLibrary(const WinModuleLibrary&) = delete;
+  WinModuleLibrary& operator=(const WinModuleLibrary&) = delete;
+  ~WinModuleLibrary() override { Unload(); }
+
+  // A missing required entry point shows "Could not get <name> address!".
+  bool Load(ModuleFlavour flavour) override;
+  void Unload() override;
+  const ModuleEntryPoints& Entry() const override { return entry_; }
+
+ private:
+  std::wstring folder_;
+  HMODULE reader_ = nullptr;
+  HMODULE photo_ = nullptr;
+  ModuleEntryPoints entry_;
+};
+
+}  // namespace idmod

@@ -1,0 +1,137 @@
+// The published code of every export for every status, and the demo hosts'
+// table of codes in words checked against it: a code the library can give
+// must have words, and words must not name a code the library never gives.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "ResultCodes.h"
+#include "api/PublishedCodes.h"
+
+namespace idmod::test {
+namespace {
+
+using S = ReaderStatus;
+
+struct CodeCase {
+  Export exportName;
+  ReaderResult result;
+  int value;
+  int expected;
+};
+
+TEST(PublishedCodes, EachExportTranslatesItsStatuses) {
+  const CodeCase cases[] = {
+      {Export::InitComm, {S::Ok, 144}, 0, 1},
+      {Export::InitComm, {S::NoModule}, 0, -2},
+      {Export::InitComm, {S::SecurityModuleNotReady, 1}, 0, 144},
+      {Export::InitComm, {S::ModuleRefused, 1}, 0, 0},
+      {Export::InitComm, {S::ModuleRefused, 0}, 0, 0},
+      {Export::InitComm, {S::ModuleRefused, 2}, 0, 2},
+      {Export::InitComm, {S::ModuleRefused, -2}, 0, -2},
+      {Export::CloseComm, {S::ModuleRefused, 5}, 0, 0},
+      {Export::CloseComm, {S::PortClosed}, 0, -1},
+      {Export::SetBaudRate, {S::Ok, 144}, 0, 144},
+      {Export::SetBaudRate, {S::ModuleRefused, 77}, 0, 77},
+      {Export::SetBaudRate, {S::NoEntryPoint}, 0, -1},
+      {Export::FindCard, {S::ModuleRefused, 144}, 0, -1},
+      {Export::SelectCard, {S::NoModule}, 0, -3},
+      {Export::AuthenticateFind, {S::Ok, 159}, 0, kAuthenticateContinues},
+      {Export::AuthenticateFind, {S::ModuleRefused, 128}, 0, 2},
+      {Export::AuthenticateSelect, {S::ModuleRefused, 1}, 0, 3},
+      {Export::AuthenticateSelect, {S::PortClosed}, 0, 4},
+      {Export::CardInPosition, {S::Ok, 144}, 0, 0},
+      {Export::CardInPosition, {S::Ok, 144}, 1, 1},
+      {Export::CardInPosition, {S::NoEntryPoint}, 0, -3},
+      {Export::SwitchAntenna, {S::ModuleRefused, 9}, 0, 9},
+      {Export::GetStatus, {S::ModuleRefused, 1}, 0, -1},
+      {Export::GetStatus, {S::NoModule}, 0, -1},
+      {Export::ReadContent, {S::NoCardKind}, 0, 0},
+      {Export::ReadContent, {S::PortClosed}, 0, 4},
+      {Export::ReadContent, {S::NoModule}, 0, 99},
+      {Export::ReadContent, {S::BadBuffer}, 0, 99},
+      {Export::GetSAMID, {S::PortClosed}, 0, 0},
+      {Export::ReadSDT, {S::PhotoNotDecoded, -1}, 0, -5},
+      {Export::ReadSDT, {S::BadBuffer}, 0, -4},
+      {Export::DecodeWltData, {S::PhotoNotDecoded}, 0, 0},
+  };
+  for (const CodeCase& c : cases) {
+    EXPECT_EQ(c.expected, PublishedCode(c.exportName, c.result, c.value))
+        << static_cast<int>(c.exportName) << " " << StatusName(c.result.status) << " "
+        << c.result.moduleCode;
+  }
+}
+
+// The demo table names exports as the host sees them; Authenticate's two
+// steps are one export there.
+const std::map<Export, std::string> kExportNames = {
+    {Export::InitComm, "RDK_InitComm"},
+    {Export::CloseComm, "RDK_CloseComm"},
+    {Export::SetBaudRate, "RDK_SetBaudRate"},
+    {Export::FindCard, "RDK_FindCard"},
+    {Export::SelectCard, "RDK_SelectCard"},
+    {Export::AuthenticateFind, "RDK_Authenticate"},
+    {Export::AuthenticateSelect, "RDK_Authenticate"},
+    {Export::CardInPosition, "RDK_CardInPosition"},
+    {Export::SwitchAntenna, "RDK_SwitchAntenna"},
+    {Export::GetStatus, "RDK_GetStatus"},
+    {Export::ReadContent, "RDK_Read_Content, RDK_Read_FPContent"},
+    {Export::GetSAMID, "RDK_GetSAMID, RDK_GetSAMIDU"},
+    {Export::ReadSDT, "RDK_Read_SDT"},
+    {Export::DecodeWltData, "DecodeWltData"},
+};
+
+struct Published {
+  std::set<int> codes;       // fixed codes the export can give
+  bool passesOther = false;  // it also passes on values of the module's own
+};
+
+std::map<std::string, Published> LibraryCodes() {
+  std::map<std::string, Published> codes;
+  int count = 0;
+  const PublishedCodeRow* rows = PublishedCodeRows(count);
+  for (int i = 0; i < count; ++i) {
+    Published& published = codes[kExportNames.at(rows[i].exportName)];
+    if (rows[i].code == kPassModuleCode || rows[i].code == kPassValue) {
+      published.passesOther = true;
+    } else if (rows[i].code != kAuthenticateContinues) {
+      published.codes.insert(rows[i].code);
+    }
+  }
+  for (const auto& [exportName, name] : kExportNames) {
+    codes[name].codes.insert(OtherStatusCode(exportName));
+  }
+  return codes;
+}
+
+TEST(PublishedCodes, DemoWordsCoverExactlyTheCodesTheLibraryGives) {
+  std::map<std::string, Published> library = LibraryCodes();
+  std::map<std::string, Published> demo;
+  for (const idmod_examples::ResultCode& row : idmod_examples::kResultCodes) {
+    if (library.count(row.exports) == 0) continue;  // accessors and the like
+    if (row.code == idmod_examples::kAnyOtherCode) {
+      demo[row.exports].passesOther = true;
+    } else {
+      demo[row.exports].codes.insert(row.code);
+    }
+  }
+  for (const auto& [name, published] : library) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(1u, demo.count(name)) << "the demo table has no words for it";
+    // A value passed through from the module may equal a fixed code that the
+    // demo table names (144 from a baud-rate change, say).
+    for (int code : published.codes) {
+      EXPECT_TRUE(demo[name].codes.count(code) != 0) << "no words for " << code;
+    }
+    for (int code : demo[name].codes) {
+      EXPECT_TRUE(published.codes.count(code) != 0 || published.passesOther)
+          << "words for " << code << ", which the library never gives";
+    }
+    EXPECT_EQ(published.passesOther, demo[name].passesOther) << "the row for other codes";
+  }
+}
+
+}  // namespace
+}  // namespace idmod::test
