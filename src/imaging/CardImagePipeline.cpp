@@ -34,7 +34,9 @@ class ZeroedBuffer {
   std::unique_ptr<uint8_t, decltype(&std::free)> bytes_;
 };
 
-struct WorkBuffers {
+}  // namespace
+
+struct PipelineBuffers {
   ZeroedBuffer face;
   ZeroedBuffer jpeg;
   ZeroedBuffer base64;
@@ -52,10 +54,21 @@ struct WorkBuffers {
   }
 };
 
+FaceRenderers::FaceRenderers(HMODULE resources, const std::wstring& folder)
+    : buffers(std::make_unique<PipelineBuffers>()),
+      resident(resources, folder),
+      permit(resources, folder),
+      foreignOld(resources, folder),
+      foreignNew(resources, folder) {}
+
+FaceRenderers::~FaceRenderers() = default;
+
+namespace {
+
 // Each step hands on the length the previous one left in its size variable,
 // whatever became of that step.
 void SaveFace(FaceRenderer& renderer, bool front, const std::wstring& jpegPath,
-              std::u16string& base64Field, WorkBuffers& work) {
+              std::u16string& base64Field, PipelineBuffers& work) {
   if (front) {
     renderer.SaveFront(work.face.data(), work.faceSize);
   } else {
@@ -110,10 +123,11 @@ int RunCardImagePipeline(FaceRenderers& renderers, const std::wstring& folder, C
     renderer->ClearPhoto();
   }
 
-  WorkBuffers work;
+  PipelineBuffers& work = *renderers.buffers;
   SaveFace(*renderer, true, folder + L"\\front.jpg", record.Base64Front, work);
   work.Clear();
   SaveFace(*renderer, false, folder + L"\\back.jpg", record.Base64Back, work);
+  work.Clear();
   return 0;
 }
 

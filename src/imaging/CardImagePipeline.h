@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "carddata/CardRecord.h"
@@ -14,12 +15,17 @@ namespace idmod {
 
 // The face renderers of the four card kinds, drawing on the templates among
 // the library's resources and saving into the output folder.
+struct PipelineBuffers;
+
+// The face renderers of the four card kinds and the pipeline's work buffers,
+// taken at the first mode-1 read and kept until the library is unloaded.
 struct FaceRenderers {
-  FaceRenderers(HMODULE resources, const std::wstring& folder)
-      : resident(resources, folder),
-        permit(resources, folder),
-        foreignOld(resources, folder),
-        foreignNew(resources, folder) {}
+  FaceRenderers(HMODULE resources, const std::wstring& folder);
+  ~FaceRenderers();
+  FaceRenderers(const FaceRenderers&) = delete;
+  FaceRenderers& operator=(const FaceRenderers&) = delete;
+
+  std::unique_ptr<PipelineBuffers> buffers;
   ResidentFaceRenderer resident;
   PermitFaceRenderer permit;
   ForeignOldFaceRenderer foreignOld;

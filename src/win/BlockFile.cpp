@@ -4,19 +4,18 @@
 
 #include <vector>
 
+#include "win/FileHandle.h"
+
 namespace idmod {
 
 void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path) {
-  DeleteFileW(path.c_str());
   // Our own copy: the caller's block may be a host buffer that changes.
   std::vector<uint8_t> copy(bytes, bytes + count);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  FileHandle file = OpenForOverwrite(path);
+  if (!file) return;
   DWORD written = 0;
   if (!copy.empty())
-    WriteFile(file, copy.data(), static_cast<DWORD>(copy.size()), &written, nullptr);
-  CloseHandle(file);
+    WriteFile(file.get(), copy.data(), static_cast<DWORD>(copy.size()), &written, nullptr);
 }
 
 }  // namespace idmod

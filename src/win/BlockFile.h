@@ -6,7 +6,8 @@
 namespace idmod {
 
 // Replaces the file at `path` with exactly `count` bytes; silent on failure.
-// The old file is deleted first, so a failed write leaves no stale content.
+// A file that cannot be opened for overwriting is deleted, so a failed write
+// never leaves the earlier content behind.
 void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path);
 
 }  // namespace idmod

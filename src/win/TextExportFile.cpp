@@ -4,23 +4,17 @@
 
 #include "carddata/TextExport.h"
 #include "win/AnsiText.h"
+#include "win/FileHandle.h"
 
 namespace idmod {
 
 void WriteTextExport(const CardRecord& record, int kind, const std::wstring& path) {
-  DeleteFileW(path.c_str());
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  for (const std::u16string& line : TextExportLines(record, kind)) {
-    std::string bytes = ToAnsi(line) + "\r\n";
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size()) {
-      break;
-    }
-  }
-  CloseHandle(file);
+  std::string bytes;
+  for (const std::u16string& line : TextExportLines(record, kind)) bytes += ToAnsi(line) + "\r\n";
+  FileHandle file = OpenForOverwrite(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  if (!file) return;
+  DWORD written = 0;
+  WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 }  // namespace idmod

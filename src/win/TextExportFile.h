@@ -8,7 +8,7 @@ namespace idmod {
 
 // Writes the decoded text of the card as "wz.txt": one field per line in the
 // ANSI code page, each line ended by CR LF. A file that cannot be opened
-// stays absent (the old one is deleted first).
+// for overwriting is deleted and stays absent.
 void WriteTextExport(const CardRecord& record, int kind, const std::wstring& path);
 
 }  // namespace idmod
