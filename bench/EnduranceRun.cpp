@@ -80,9 +80,9 @@ EnduranceResult RunEndurance(InstalledLibrary& library, const BenchSettings& set
   }
 
   Progress("endurance: filling the GDI handle table");
-  GdiHandleFill fill(static_cast<size_t>(settings.spareGdiHandles));
+  test::GdiHandleFill fill(static_cast<size_t>(settings.spareGdiHandles));
   result.handlesHeld = fill.Held();
-  result.freeHandlesBefore = FreeGdiHandles();
+  result.freeHandlesBefore = test::FreeGdiHandles();
   result.privateBefore = PrivateBytes();
   const int reads = settings.enduranceReads;
   const int trendStep = reads >= 10 ? reads / 10 : 1;
@@ -104,7 +104,7 @@ EnduranceResult RunEndurance(InstalledLibrary& library, const BenchSettings& set
   result.seconds = watch.Milliseconds() / 1000.0;
   result.reads = reads;
   result.privateAfter = PrivateBytes();
-  result.freeHandlesAfter = FreeGdiHandles();
+  result.freeHandlesAfter = test::FreeGdiHandles();
 
   const CardKindCase& lastKind = kinds[last];
   const CardOutput output = CaptureOutput(library, lastKind);

@@ -1,6 +1,7 @@
 #include "InstalledLibrary.h"
 
 #include "CardKinds.h"
+#include "SimulatedReaderSettings.h"
 
 namespace idmod::bench {
 namespace {
@@ -147,26 +148,10 @@ FARPROC InstalledLibrary::RawExport(const char* name) const {
 }
 
 void InstalledLibrary::PutCard(const wchar_t* sample) {
-  const std::wstring settings = File(L"sdtapi.ini");
+  const std::wstring settings = sim::SettingsFilePath(folder_);
   const std::wstring card = L"cards\\" + std::wstring(sample) + L".card";
-  WritePrivateProfileStringW(L"Card", L"File", card.c_str(), settings.c_str());
-  WritePrivateProfileStringW(L"Card", L"Present", L"1", settings.c_str());
-  // The module notices a new card by the settings file's time stamp; two changes within one tick
-  // of the file system's clock must still look different to it.
-  HANDLE file = CreateFileW(settings.c_str(), FILE_WRITE_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER stamp;
-  stamp.LowPart = now.dwLowDateTime;
-  stamp.HighPart = now.dwHighDateTime;
-  if (stamp.QuadPart <= settingsTime_) stamp.QuadPart = settingsTime_ + 10000000;
-  settingsTime_ = stamp.QuadPart;
-  now.dwLowDateTime = stamp.LowPart;
-  now.dwHighDateTime = stamp.HighPart;
-  SetFileTime(file, nullptr, nullptr, &now);
-  CloseHandle(file);
+  sim::WriteSimulatedReaderSetting(settings, sim::kCardSection, sim::kCardFileKey, card.c_str());
+  sim::WriteSimulatedReaderSetting(settings, sim::kCardSection, sim::kCardPresentKey, L"1");
 }
 
 }  // namespace idmod::bench

@@ -53,7 +53,6 @@ class InstalledLibrary {
   HMODULE module_ = nullptr;
   ReadContentFn read_ = nullptr;
   bool portOpen_ = false;
-  ULONGLONG settingsTime_ = 0;
 };
 
 std::wstring ExecutableFolder();

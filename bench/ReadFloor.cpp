@@ -6,6 +6,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "win/JpegEncoder.h"
+
 namespace idmod::bench {
 namespace {
 
@@ -38,22 +40,6 @@ struct ImageOwner {
   }
 };
 
-bool FindJpegEncoder(CLSID& clsid) {
-  UINT count = 0;
-  UINT bytes = 0;
-  if (DllExports::GdipGetImageEncodersSize(&count, &bytes) != Ok || bytes == 0) return false;
-  std::vector<uint8_t> block(bytes);
-  auto* codecs = reinterpret_cast<ImageCodecInfo*>(block.data());
-  if (DllExports::GdipGetImageEncoders(count, bytes, codecs) != Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, L"image/jpeg") == 0) {
-      clsid = codecs[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 ReadFloor::ReadFloor(HMODULE library, const std::wstring& folder)
@@ -69,7 +55,7 @@ ReadFloor::ReadFloor(HMODULE library, const std::wstring& folder)
     return;
   }
   GdiplusStartupInput input;
-  if (GdiplusStartup(&gdiplusToken_, &input, nullptr) != Ok || !FindJpegEncoder(jpegEncoder_)) {
+  if (GdiplusStartup(&gdiplusToken_, &input, nullptr) != Ok || !LookUpJpegEncoder(jpegEncoder_)) {
     problem_ = "no GDI+ JPEG encoder";
     return;
   }

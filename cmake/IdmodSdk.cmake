@@ -113,6 +113,9 @@ foreach(file IN LISTS example_sources)
   list(APPEND package_lines "examples/${folder}|${IDMOD_ROOT}/examples/${file}")
   list(APPEND example_files ${IDMOD_ROOT}/examples/${file})
 endforeach()
+# The demo hosts put cards on the simulated reader through its settings header.
+list(APPEND package_lines "examples/common|${IDMOD_ROOT}/sim/reader/SimulatedReaderSettings.h")
+list(APPEND example_files ${IDMOD_ROOT}/sim/reader/SimulatedReaderSettings.h)
 string(REPLACE ";" "\n" package_manifest "${package_lines}")
 file(GENERATE OUTPUT ${sdk_generated}/package-manifest.txt CONTENT "${package_manifest}\n")
 

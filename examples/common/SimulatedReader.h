@@ -7,6 +7,7 @@
 #include <string>
 
 #include "LibraryFiles.h"
+#include "SimulatedReaderSettings.h"
 
 namespace idmod_examples {
 
@@ -28,9 +29,10 @@ inline std::wstring PutSampleCard(const std::wstring& card) {
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return std::wstring();
   }
-  std::wstring settings = folder + L"\\sdtapi.ini";
-  if (!WritePrivateProfileStringW(L"Card", L"File", path.c_str(), settings.c_str()) ||
-      !WritePrivateProfileStringW(L"Card", L"Present", L"1", settings.c_str())) {
+  const std::wstring settings = idmod::sim::SettingsFilePath(folder);
+  using namespace idmod::sim;
+  if (!WriteSimulatedReaderSetting(settings, kCardSection, kCardFileKey, path.c_str()) ||
+      !WriteSimulatedReaderSetting(settings, kCardSection, kCardPresentKey, L"1")) {
     return std::wstring();
   }
   return path;

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "CardFixtureFile.h"
+#include "SimulatedReaderSettings.h"
+
+using namespace idmod::sim;
 #include "win/RuntimeRelease.h"
 
 namespace {
@@ -69,17 +72,7 @@ std::wstring Flavour() {
   return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
-// The profile functions take paths of fewer than MAX_PATH characters; a deeper install
-// folder is named by its short form.
-std::wstring IniPath() {
-  std::wstring folder = ModuleFolder();
-  if (folder.size() + 12 >= MAX_PATH) {
-    std::vector<wchar_t> shortForm(folder.size() + 1);
-    DWORD length = GetShortPathNameW(folder.c_str(), shortForm.data(), DWORD(shortForm.size()));
-    if (length > 0 && length < shortForm.size()) folder.assign(shortForm.data(), length);
-  }
-  return folder + L"\\sdtapi.ini";
-}
+std::wstring IniPath() { return idmod::sim::SettingsFilePath(ModuleFolder()); }
 
 std::wstring Resolve(const std::wstring& path) {
   if (path.empty()) return path;
@@ -135,19 +128,20 @@ Settings& CurrentSettings() {
   s.loaded = true;
   s.iniTime = time;
   s.iniSize = iniExists ? size : DWORD(-1);
-  s.fixturePath = Resolve(ReadIniString(L"Card", L"File", L""));
-  s.present = GetPrivateProfileIntW(L"Card", L"Present", 1, IniPath().c_str()) != 0;
-  s.position = static_cast<int>(GetPrivateProfileIntW(L"Card", L"Position", -1, IniPath().c_str()));
-  std::wstring samId = ReadIniString(L"Module", L"SAMID", L"");
+  s.fixturePath = Resolve(ReadIniString(kCardSection, kCardFileKey, L""));
+  s.present = GetPrivateProfileIntW(kCardSection, kCardPresentKey, 1, IniPath().c_str()) != 0;
+  s.position = static_cast<int>(
+      GetPrivateProfileIntW(kCardSection, kCardPositionKey, -1, IniPath().c_str()));
+  std::wstring samId = ReadIniString(kModuleSection, kSamIdKey, L"");
   if (!samId.empty()) {
     char narrow[256] = {};
     WideCharToMultiByte(CP_ACP, 0, samId.c_str(), -1, narrow, sizeof narrow - 1, nullptr, nullptr);
     s.samId = narrow;
   }
-  s.tracePath = Resolve(ReadIniString(L"Trace", L"File", L""));
+  s.tracePath = Resolve(ReadIniString(kTraceSection, kTraceFileKey, L""));
   s.forced.clear();
   std::vector<wchar_t> section(32768);
-  DWORD got = GetPrivateProfileSectionW(L"Results", section.data(),
+  DWORD got = GetPrivateProfileSectionW(kResultsSection, section.data(),
                                         static_cast<DWORD>(section.size()), IniPath().c_str());
   for (const wchar_t* p = section.data(); p < section.data() + got && *p; p += wcslen(p) + 1) {
     std::wstring line(p);

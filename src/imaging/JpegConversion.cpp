@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/Base64.h"
+#include "win/JpegEncoder.h"
 
 namespace idmod {
 namespace {
@@ -28,22 +29,6 @@ struct BitmapRelease {
     if (bitmap) DllExports::GdipDisposeImage(bitmap);
   }
 };
-
-bool LookUpJpegEncoder(CLSID& clsid) {
-  UINT count = 0;
-  UINT bytes = 0;
-  if (DllExports::GdipGetImageEncodersSize(&count, &bytes) != Ok || bytes == 0) return false;
-  std::vector<uint8_t> block(bytes);
-  auto* codecs = reinterpret_cast<ImageCodecInfo*>(block.data());
-  if (DllExports::GdipGetImageEncoders(count, bytes, codecs) != Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, L"image/jpeg") == 0) {
-      clsid = codecs[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
 
 // The installed encoders do not change within a process, so the first successful look-up (GDI+
 // must be running for it) serves every later conversion.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GdiHandleFill.h"
 #include "LibraryFolder.h"
 
 namespace idmod::test {
@@ -25,36 +26,6 @@ const Kind kKinds[] = {
     {L"foreign-old", L"ForeignerFront.bmp", L"Foreignerback.bmp"},
     {L"foreign-new", L"NewForeignerFront.bmp", L"NewForeignerback.bmp"},
 };
-
-// Takes GDI handles until none is left, then gives back `spare` of them.
-class GdiHandleFill {
- public:
-  explicit GdiHandleFill(size_t spare) {
-    while (true) {
-      HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
-      if (!brush) break;
-      held_.push_back(brush);
-    }
-    for (size_t i = 0; i < spare && !held_.empty(); ++i) {
-      DeleteObject(held_.back());
-      held_.pop_back();
-    }
-  }
-  ~GdiHandleFill() {
-    for (HBRUSH brush : held_) DeleteObject(brush);
-  }
-  size_t Held() const { return held_.size(); }
-
- private:
-  std::vector<HBRUSH> held_;
-};
-
-size_t FreeGdiHandles() {
-  std::vector<HBRUSH> probe;
-  while (HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6))) probe.push_back(brush);
-  for (HBRUSH brush : probe) DeleteObject(brush);
-  return probe.size();
-}
 
 TEST(GdiSoak, AThousandReadsLeakNoGdiObject) {
   LibraryFolder lib;

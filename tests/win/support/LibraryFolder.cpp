@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CardFixtureFile.h"
+#include "SimulatedReaderSettings.h"
 
 namespace idmod::test {
 namespace {
@@ -120,7 +121,7 @@ LibraryFolder::LibraryFolder(const FolderSetup& setup) {
   if (!setup.usbLibrary.empty()) CopyInto(setup.usbLibrary, File(L"sdtapi_U.dll"));
   if (!setup.serialLibrary.empty()) CopyInto(setup.serialLibrary, File(L"sdtapi_D.dll"));
   if (!setup.photoLibrary.empty()) CopyInto(setup.photoLibrary, File(L"WltRS.dll"));
-  SetSetting(L"Trace", L"File", L"calls.trace");
+  SetSetting(sim::kTraceSection, sim::kTraceFileKey, L"calls.trace");
   PutCard(MinimalCardFixture());
 }
 
@@ -153,49 +154,21 @@ int LibraryFolder::Call(const char* name, int argument) const {
   return fn(argument);
 }
 
-// The profile functions take paths of fewer than MAX_PATH characters, so a deep folder's
-// settings file is named by the folder's short form, as the simulated module names it.
-std::wstring LibraryFolder::SettingsFile() const {
-  std::wstring folder = path_;
-  if (folder.size() + 12 >= MAX_PATH) {
-    std::vector<wchar_t> shortForm(folder.size() + 1);
-    DWORD length = GetShortPathNameW(folder.c_str(), shortForm.data(), DWORD(shortForm.size()));
-    if (length > 0 && length < shortForm.size()) folder.assign(shortForm.data(), length);
-  }
-  return folder + L"\\sdtapi.ini";
-}
+std::wstring LibraryFolder::SettingsFile() const { return sim::SettingsFilePath(path_); }
 
 void LibraryFolder::SetSetting(const wchar_t* section, const wchar_t* key,
                                const std::wstring& value) {
-  WritePrivateProfileStringW(section, key, value.c_str(), SettingsFile().c_str());
-  // The simulated module notices changes by the file's time stamp; make sure
-  // two writes within one tick still look different.
-  HANDLE file = CreateFileW(SettingsFile().c_str(), FILE_WRITE_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    static ULONGLONG tick = 0;
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER t;
-    t.LowPart = now.dwLowDateTime;
-    t.HighPart = now.dwHighDateTime;
-    if (t.QuadPart <= tick) t.QuadPart = tick + 10000000;
-    tick = t.QuadPart;
-    now.dwLowDateTime = t.LowPart;
-    now.dwHighDateTime = t.HighPart;
-    SetFileTime(file, nullptr, nullptr, &now);
-    CloseHandle(file);
-  }
+  sim::WriteSimulatedReaderSetting(SettingsFile(), section, key, value.c_str());
 }
 
 void LibraryFolder::ForceResult(const char* entry, int result) {
   std::wstring key(entry, entry + strlen(entry));
-  SetSetting(L"Results", key.c_str(), std::to_wstring(result));
+  SetSetting(sim::kResultsSection, key.c_str(), std::to_wstring(result));
 }
 
 void LibraryFolder::ClearForcedResults() {
-  WritePrivateProfileStringW(L"Results", nullptr, nullptr, SettingsFile().c_str());
-  SetSetting(L"Card", L"Present", L"1");
+  sim::WriteSimulatedReaderSetting(SettingsFile(), sim::kResultsSection, nullptr, nullptr);
+  SetSetting(sim::kCardSection, sim::kCardPresentKey, L"1");
 }
 
 void LibraryFolder::PutCard(const std::vector<uint8_t>& fixtureBytes) {
@@ -203,15 +176,15 @@ void LibraryFolder::PutCard(const std::vector<uint8_t>& fixtureBytes) {
   // A new file name each time, so the module sees the change at once.
   std::wstring name = L"card-" + std::to_wstring(++serial) + L".card";
   WriteFileBytes(File(name), fixtureBytes);
-  SetSetting(L"Card", L"File", name);
-  SetSetting(L"Card", L"Present", L"1");
+  SetSetting(sim::kCardSection, sim::kCardFileKey, name);
+  SetSetting(sim::kCardSection, sim::kCardPresentKey, L"1");
 }
 
 void LibraryFolder::PutCardFile(const std::wstring& fixturePath) {
   PutCard(ReadFileBytes(fixturePath));
 }
 
-void LibraryFolder::RemoveCard() { SetSetting(L"Card", L"Present", L"0"); }
+void LibraryFolder::RemoveCard() { SetSetting(sim::kCardSection, sim::kCardPresentKey, L"0"); }
 
 std::vector<ModuleCall> LibraryFolder::Calls() const {
   std::vector<ModuleCall> calls;

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace idmod::bench {
+namespace idmod::test {
 
 class GdiHandleFill {
  public:
@@ -25,4 +25,4 @@ class GdiHandleFill {
 // How many GDI objects can still be made, found by making them and giving them back.
 size_t FreeGdiHandles();
 
-}  // namespace idmod::bench
+}  // namespace idmod::test

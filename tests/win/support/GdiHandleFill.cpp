@@ -1,6 +1,6 @@
 #include "GdiHandleFill.h"
 
-namespace idmod::bench {
+namespace idmod::test {
 
 GdiHandleFill::GdiHandleFill(size_t spare) {
   while (HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3))) held_.push_back(brush);
@@ -21,4 +21,4 @@ size_t FreeGdiHandles() {
   return probe.size();
 }
 
-}  // namespace idmod::bench
+}  // namespace idmod::test

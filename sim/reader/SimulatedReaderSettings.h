@@ -1,0 +1,66 @@
+// The simulated reader module's settings file, "sdtapi.ini" beside it: the
+// names it reads and the one way to change them. The module re-reads the
+// file when its time stamp or size changes, so every write moves the time
+// stamp on, even two writes within one tick of the file system's clock.
+// A vendor's real module ignores the file.
+#pragma once
+
+#include <windows.h>
+
+#include <iterator>
+#include <string>
+
+namespace idmod::sim {
+
+constexpr wchar_t kSettingsFileName[] = L"sdtapi.ini";
+
+// [Card]: the card fixture on the reader (relative to the module's folder or
+// absolute), whether a card lies there, and the position value to report.
+constexpr wchar_t kCardSection[] = L"Card";
+constexpr wchar_t kCardFileKey[] = L"File";
+constexpr wchar_t kCardPresentKey[] = L"Present";
+constexpr wchar_t kCardPositionKey[] = L"Position";
+// [Module]: the security module's identity text.
+constexpr wchar_t kModuleSection[] = L"Module";
+constexpr wchar_t kSamIdKey[] = L"SAMID";
+// [Results]: an entry point's name = the code it must return.
+constexpr wchar_t kResultsSection[] = L"Results";
+// [Trace]: the file that receives one line per call.
+constexpr wchar_t kTraceSection[] = L"Trace";
+constexpr wchar_t kTraceFileKey[] = L"File";
+
+// The settings file in `folder`. The profile functions take paths of fewer
+// than MAX_PATH characters, so a deeper folder is named by its short form.
+inline std::wstring SettingsFilePath(std::wstring folder) {
+  if (folder.size() + 1 + std::size(kSettingsFileName) > MAX_PATH) {
+    std::wstring shortForm(folder.size() + 1, L'\0');
+    DWORD length = GetShortPathNameW(folder.c_str(), shortForm.data(), DWORD(shortForm.size()));
+    if (length > 0 && length < shortForm.size()) folder.assign(shortForm.data(), length);
+  }
+  return folder + L"\\" + kSettingsFileName;
+}
+
+// Writes one setting (a null value removes the key, a null key the section)
+// and moves the file's time stamp past the last one this process gave it.
+inline bool WriteSimulatedReaderSetting(const std::wstring& settingsFile, const wchar_t* section,
+                                        const wchar_t* key, const wchar_t* value) {
+  if (!WritePrivateProfileStringW(section, key, value, settingsFile.c_str())) return false;
+  HANDLE file = CreateFileW(settingsFile.c_str(), FILE_WRITE_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  static ULONGLONG lastStamp = 0;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER stamp;
+  stamp.LowPart = now.dwLowDateTime;
+  stamp.HighPart = now.dwHighDateTime;
+  if (stamp.QuadPart <= lastStamp) stamp.QuadPart = lastStamp + 10000000;
+  lastStamp = stamp.QuadPart;
+  now.dwLowDateTime = stamp.LowPart;
+  now.dwHighDateTime = stamp.HighPart;
+  SetFileTime(file, nullptr, nullptr, &now);
+  CloseHandle(file);
+  return true;
+}
+
+}  // namespace idmod::sim
