@@ -11,11 +11,12 @@
 #include "BenchSettings.h"
 #include "EnduranceRun.h"
 #include "InstalledLibrary.h"
-#include "ProcessMemory.h"
+#include "ProcessCounters.h"
 #include "Progress.h"
 #include "ReadBenchmark.h"
 #include "ReadFloor.h"
 #include "ReaderModuleShare.h"
+#include "ReloadRun.h"
 
 using namespace idmod::bench;
 
@@ -30,6 +31,13 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   InstalledLibrary library(settings.libraryFolder, settings.samplesFolder);
+  BenchFigures figures;
+  // First, while no one else holds the library or its modules, so that every cycle unloads them.
+  if (library.Problem().empty()) {
+    library.PutCard(L"resident");
+    Progress("reloads: load, read and free the library");
+    figures.reloads = RunReloads(library.Folder(), settings.reloadCycles);
+  }
   if (!library.Open()) {
     std::fprintf(stderr, "idmod_bench: %s\n", library.Problem().c_str());
     return 1;
@@ -42,14 +50,13 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
 
-  BenchFigures figures;
-  figures.privateBeforeReads = PrivateBytes();
+  figures.privateBeforeReads = idmod::test::PrivateBytes();
   figures.reads = BenchmarkReads(library, floor, module, settings);
   library.PutCard(L"resident");
   library.Read(1);
   Progress("timing the accessors");
   figures.accessors = MeasureAccessors(library, settings);
-  figures.privateAfterReads = PrivateBytes();
+  figures.privateAfterReads = idmod::test::PrivateBytes();
   figures.endurance = RunEndurance(library, settings);
 
   PrintReport(stdout, settings, figures);

@@ -82,9 +82,25 @@ void PrintEndurance(std::FILE* out, const BenchSettings& settings, const Enduran
                run.lastFieldsRight ? "right" : "WRONG", run.lastFilesRight ? "right" : "WRONG");
 }
 
+void PrintReloads(std::FILE* out, const ReloadResult& run) {
+  const int64_t growth = run.privateAfter - run.privateBefore;
+  const long lostSlots = static_cast<long>(run.freeTlsBefore) - static_cast<long>(run.freeTlsAfter);
+  std::fprintf(out, "reloads: %d cycles of load, open, mode-1 read, close and free in %.0f s\n",
+               run.cycles, run.seconds);
+  std::fprintf(out, "  failed cycles           %d  (target 0: %s)\n", run.failedCycles,
+               Verdict(run.failedCycles == 0));
+  std::fprintf(out, "  TLS slots lost          %ld  (%zu free before, %zu after; target 0: %s)\n",
+               lostSlots, run.freeTlsBefore, run.freeTlsAfter, Verdict(lostSlots <= 0));
+  std::fprintf(out,
+               "  private bytes growth    %+.3f MiB  (%.2f -> %.2f MiB; target < 1 MiB: %s)\n\n",
+               Mebibytes(growth), Mebibytes(run.privateBefore), Mebibytes(run.privateAfter),
+               Verdict(growth < kGrowthTarget));
+}
+
 }  // namespace
 
 void PrintReport(std::FILE* out, const BenchSettings& settings, const BenchFigures& figures) {
+  PrintReloads(out, figures.reloads);
   PrintReads(out, settings, figures);
   PrintAccessors(out, figures);
   PrintEndurance(out, settings, figures.endurance);
@@ -122,6 +138,15 @@ bool WriteResults(const std::wstring& path, const BenchFigures& figures) {
                 run.lastFieldsRight ? 1 : 0, run.lastFilesRight ? 1 : 0);
   text += line;
 
+  const ReloadResult& reloads = figures.reloads;
+  std::snprintf(line, sizeof line,
+                "reloads cycles=%d failed=%d tls_before=%zu tls_after=%zu private_before=%lld "
+                "private_after=%lld\n",
+                reloads.cycles, reloads.failedCycles, reloads.freeTlsBefore, reloads.freeTlsAfter,
+                static_cast<long long>(reloads.privateBefore),
+                static_cast<long long>(reloads.privateAfter));
+  text += line;
+
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -137,6 +162,10 @@ bool RunWasSound(const BenchFigures& figures) {
   }
   for (const AccessorRow& row : figures.accessors) {
     if (row.delivered != row.calls) return false;
+  }
+  if (figures.reloads.failedCycles != 0 ||
+      figures.reloads.freeTlsAfter < figures.reloads.freeTlsBefore) {
+    return false;
   }
   const EnduranceResult& run = figures.endurance;
   return run.problem.empty() && run.failedReads == 0 && run.faceChecksFailed == 0 &&

@@ -9,6 +9,7 @@
 #include "BenchSettings.h"
 #include "EnduranceRun.h"
 #include "ReadBenchmark.h"
+#include "ReloadRun.h"
 
 namespace idmod::bench {
 
@@ -18,6 +19,7 @@ struct BenchFigures {
   int64_t privateBeforeReads = 0;
   int64_t privateAfterReads = 0;
   EnduranceResult endurance;
+  ReloadResult reloads;
 };
 
 // The targets: reads at most this many times their floor, text accessors at least this many

@@ -30,6 +30,7 @@ bool ParseBenchSettings(int argc, wchar_t** argv, BenchSettings& settings, std::
       {L"--text-calls", 1, &settings.textAccessorCalls, nullptr},
       {L"--block-calls", 1, &settings.blockAccessorCalls, nullptr},
       {L"--endurance", 1, nullptr, &settings.enduranceReads},
+      {L"--reloads", 1, nullptr, &settings.reloadCycles},
       {L"--spare-gdi", 50, nullptr, &settings.spareGdiHandles},
   };
   for (int i = 1; i < argc; i += 2) {

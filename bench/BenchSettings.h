@@ -12,6 +12,7 @@ struct BenchSettings {
   long textAccessorCalls = 2000000;
   long blockAccessorCalls = 20000;
   int enduranceReads = 10000;
+  int reloadCycles = 1000;
   int spareGdiHandles = 300;
   std::wstring samplesFolder;
   std::wstring libraryFolder;  // where the library is installed; laid out afresh

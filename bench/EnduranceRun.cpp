@@ -2,7 +2,7 @@
 
 #include "CardKinds.h"
 #include "GdiHandleFill.h"
-#include "ProcessMemory.h"
+#include "ProcessCounters.h"
 #include "Progress.h"
 #include "Stopwatch.h"
 
@@ -83,7 +83,7 @@ EnduranceResult RunEndurance(InstalledLibrary& library, const BenchSettings& set
   test::GdiHandleFill fill(static_cast<size_t>(settings.spareGdiHandles));
   result.handlesHeld = fill.Held();
   result.freeHandlesBefore = test::FreeGdiHandles();
-  result.privateBefore = PrivateBytes();
+  result.privateBefore = test::PrivateBytes();
   const int reads = settings.enduranceReads;
   const int trendStep = reads >= 10 ? reads / 10 : 1;
   Stopwatch watch;
@@ -97,13 +97,13 @@ EnduranceResult RunEndurance(InstalledLibrary& library, const BenchSettings& set
       if (!FilesMatch(library, kinds[last], references[last])) ++result.faceChecksFailed;
     }
     if ((read + 1) % trendStep == 0) {
-      result.privateTrend.push_back(PrivateBytes());
+      result.privateTrend.push_back(test::PrivateBytes());
       Progress("endurance: %d of %d reads", read + 1, reads);
     }
   }
   result.seconds = watch.Milliseconds() / 1000.0;
   result.reads = reads;
-  result.privateAfter = PrivateBytes();
+  result.privateAfter = test::PrivateBytes();
   result.freeHandlesAfter = test::FreeGdiHandles();
 
   const CardKindCase& lastKind = kinds[last];

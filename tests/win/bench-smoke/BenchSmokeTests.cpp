@@ -88,7 +88,7 @@ class BenchSmoke : public ::testing::Test {
     scratch_ = new std::wstring(ScratchFolder());
     run_ = new BenchRun(RunBench(*scratch_,
                                  L"--warmup 1 --reads 3 --text-calls 2000 --block-calls 50 "
-                                 L"--endurance 8"));
+                                 L"--endurance 8 --reloads 5"));
   }
   static void TearDownTestSuite() {
     DeleteTree(*scratch_);
@@ -170,6 +170,18 @@ TEST_F(BenchSmoke, EnduranceRunsWithTheHandleTableFullAndLeaksNothing) {
   EXPECT_EQ(0, Number(run, "checks_failed"));
   EXPECT_EQ(1, Number(run, "last_fields"));
   EXPECT_EQ(1, Number(run, "last_files"));
+}
+
+// Each cycle loads and frees the library and both module libraries; none
+// may keep a thread-local-storage slot.
+TEST_F(BenchSmoke, ReloadCyclesAreReportedAndKeepNoTlsSlot) {
+  const std::vector<Figures> reloads = run_->All("reloads");
+  ASSERT_EQ(1u, reloads.size());
+  EXPECT_EQ(5, Number(reloads[0], "cycles"));
+  EXPECT_EQ(0, Number(reloads[0], "failed"));
+  EXPECT_GT(Number(reloads[0], "tls_before"), 0);
+  EXPECT_EQ(Number(reloads[0], "tls_before"), Number(reloads[0], "tls_after"));
+  EXPECT_GT(Number(reloads[0], "private_before"), 0);
 }
 
 }  // namespace

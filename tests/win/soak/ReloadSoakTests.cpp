@@ -4,33 +4,14 @@
 // process runs out of them. Both the slots and the commit charge must stay
 // flat.
 #include <gtest/gtest.h>
-#include <windows.h>
-// After windows.h, which it builds on.
-#include <psapi.h>
 
 #include <vector>
 
 #include "LibraryFolder.h"
+#include "ProcessCounters.h"
 
 namespace idmod::test {
 namespace {
-
-// How many thread-local-storage slots the process can still take.
-size_t FreeTlsSlots() {
-  std::vector<DWORD> taken;
-  for (DWORD slot = TlsAlloc(); slot != TLS_OUT_OF_INDEXES; slot = TlsAlloc())
-    taken.push_back(slot);
-  for (DWORD slot : taken) TlsFree(slot);
-  return taken.size();
-}
-
-// Wine leaves PrivateUsage at 0 and reports the commit charge as PagefileUsage.
-int64_t CommitCharge() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return static_cast<int64_t>(counters.PagefileUsage);
-}
 
 constexpr int kCycles = 1000;
 constexpr int kWarmUp = 50;
@@ -47,7 +28,7 @@ TEST(ReloadSoak, FlavourSwitchesLeakNoTlsSlotAndNoMemory) {
   for (int i = 0; i < kCycles; ++i) {
     if (i == kWarmUp) {
       slots = FreeTlsSlots();
-      commit = CommitCharge();
+      commit = PrivateBytes();
     }
     // Serial ports are served by sdtapi_D.dll, USB ports by sdtapi_U.dll:
     // every call unloads one module library and loads the other.
@@ -55,7 +36,7 @@ TEST(ReloadSoak, FlavourSwitchesLeakNoTlsSlotAndNoMemory) {
   }
   EXPECT_EQ(0, failures);
   EXPECT_EQ(slots, FreeTlsSlots());
-  EXPECT_LT(CommitCharge() - commit, kAllowedGrowth);
+  EXPECT_LT(PrivateBytes() - commit, kAllowedGrowth);
   lib.ClearCalls();
 }
 
@@ -68,7 +49,7 @@ TEST(ReloadSoak, LoadReadUnloadCyclesLeakNoTlsSlotAndNoMemory) {
   for (int i = 0; i < kCycles; ++i) {
     if (i == kWarmUp) {
       slots = FreeTlsSlots();
-      commit = CommitCharge();
+      commit = PrivateBytes();
     }
     lib.Load();
     if (lib.Call("RDK_InitComm", 1001) != 1 || lib.Call("RDK_Read_Content", 1) != 1 ||
@@ -80,7 +61,7 @@ TEST(ReloadSoak, LoadReadUnloadCyclesLeakNoTlsSlotAndNoMemory) {
   }
   EXPECT_EQ(0, failures);
   EXPECT_EQ(slots, FreeTlsSlots());
-  EXPECT_LT(CommitCharge() - commit, kAllowedGrowth);
+  EXPECT_LT(PrivateBytes() - commit, kAllowedGrowth);
 }
 
 }  // namespace

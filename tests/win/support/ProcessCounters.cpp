@@ -1,10 +1,12 @@
-#include "ProcessMemory.h"
+#include "ProcessCounters.h"
 
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <psapi.h>
 
-namespace idmod::bench {
+#include <vector>
+
+namespace idmod::test {
 
 int64_t PrivateBytes() {
   PROCESS_MEMORY_COUNTERS_EX counters = {};
@@ -14,10 +16,16 @@ int64_t PrivateBytes() {
                             sizeof counters)) {
     return -1;
   }
-  // Windows reports the commit charge twice, as PrivateUsage and as PagefileUsage; wine fills in
-  // only the second.
   const SIZE_T bytes = counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
   return static_cast<int64_t>(bytes);
 }
 
-}  // namespace idmod::bench
+size_t FreeTlsSlots() {
+  std::vector<DWORD> taken;
+  for (DWORD slot = TlsAlloc(); slot != TLS_OUT_OF_INDEXES; slot = TlsAlloc())
+    taken.push_back(slot);
+  for (DWORD slot : taken) TlsFree(slot);
+  return taken.size();
+}
+
+}  // namespace idmod::test
