@@ -21,7 +21,7 @@ constexpr int kReadModeFull = 1;
 constexpr int kReadModeRaw = 2;
 constexpr int kReadModeTextAndPhoto = 4;
 
-void WriteModeFiles(int readMode, CardRecord& record, int kind) {
+void WriteModeFiles(int readMode, CardRecord& record, CardKind kind) {
   const LibraryState& state = State();
   switch (readMode) {
     case kReadModeFull:
@@ -67,7 +67,7 @@ IDMOD_EXPORT RDK_Read_Content(int readMode) {
     if (result != 0) return 99;
     state.ContentValid = true;
 
-    int kind = kResidentCard;
+    CardKind kind = CardKind::kResident;
     DetectCardKind(record.TextRecord, &kind);
     WriteModeFiles(readMode, record, kind);
     return 1;

@@ -78,22 +78,22 @@ bool HoldsDecodedPhoto(const CardRecord& record) {
 
 }  // namespace
 
-int RunCardImagePipeline(ReaderSession& session, CardRecord& record, int kind) {
+int RunCardImagePipeline(ReaderSession& session, CardRecord& record, CardKind kind) {
   FaceRenderer* renderer = nullptr;
   switch (kind) {
-    case kResidentCard:
+    case CardKind::kResident:
       FillFaceItems(session.ResidentFaces(), record);
       renderer = &session.ResidentFaces();
       break;
-    case kForeignOldCard:
+    case CardKind::kForeignOld:
       FillFaceItems(session.ForeignOldFaces(), record);
       renderer = &session.ForeignOldFaces();
       break;
-    case kResidencePermit:
+    case CardKind::kPermit:
       FillFaceItems(session.PermitFaces(), record);
       renderer = &session.PermitFaces();
       break;
-    case kForeignNewCard:
+    case CardKind::kForeignNew:
       FillFaceItems(session.ForeignNewFaces(), record);
       renderer = &session.ForeignNewFaces();
       break;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "carddata/CardKind.h"
 #include "carddata/CardRecord.h"
 #include "reader/ReaderSession.h"
 
@@ -11,6 +12,6 @@ namespace idmod {
 // saves both faces as bitmap files, converts each to "front.jpg" and
 // "back.jpg" in the module folder, and stores their Base64 texts in
 // Base64Front and Base64Back. Always 0; nothing is reported.
-int RunCardImagePipeline(ReaderSession& session, CardRecord& record, int kind);
+int RunCardImagePipeline(ReaderSession& session, CardRecord& record, CardKind kind);
 
 }  // namespace idmod

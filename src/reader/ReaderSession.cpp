@@ -5,9 +5,7 @@
 #include <utility>
 
 #include "carddata/CardKind.h"
-#include "carddata/ForeignCardDecoder.h"
-#include "carddata/ResidencePermitDecoder.h"
-#include "carddata/ResidentCardDecoder.h"
+#include "carddata/TextRecordDecoding.h"
 #include "imaging/Base64.h"
 #include "imaging/JpegConversion.h"
 #include "imaging/PhotoDecoding.h"
@@ -185,30 +183,16 @@ int ReaderSession::ReadCard(CardRecord& record) {
     AssignBase64(record.Base64Bmp, Base64Alloc(record.BMPData, kBMPDataSize));
   }
 
-  int kind = kResidentCard;
+  CardKind kind = CardKind::kResident;
   if (!DetectCardKind(record.TextRecord, &kind, &ReadableMemory)) return -1;
-  switch (kind) {
-    case kResidentCard: {
-      unsigned char message[129] = {};
-      unsigned int length = 128;
-      entry.ReadNewAppMsg(CurrentPort_, message, &length, 0);
-      record.NewAppMsg = FromAnsi(reinterpret_cast<char*>(message),
-                                  strnlen(reinterpret_cast<char*>(message), 128));
-      DecodeResidentCard(record, record.TextRecord);
-      break;
-    }
-    case kForeignOldCard:
-      DecodeForeignOldCard(record, record.TextRecord);
-      break;
-    case kResidencePermit:
-      DecodeResidencePermit(record, record.TextRecord);
-      break;
-    case kForeignNewCard:
-      DecodeForeignNewCard(record, record.TextRecord);
-      break;
-    default:
-      break;
+  if (kind == CardKind::kResident) {
+    unsigned char message[129] = {};
+    unsigned int length = 128;
+    entry.ReadNewAppMsg(CurrentPort_, message, &length, 0);
+    record.NewAppMsg =
+        FromAnsi(reinterpret_cast<char*>(message), strnlen(reinterpret_cast<char*>(message), 128));
   }
+  DecodeTextRecord(record, record.TextRecord, kind);
   return 0;
 }
 

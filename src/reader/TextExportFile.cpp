@@ -7,7 +7,7 @@
 
 namespace idmod {
 
-void WriteTextExport(const CardRecord& record, int kind, const std::wstring& path) {
+void WriteTextExport(const CardRecord& record, CardKind kind, const std::wstring& path) {
   DeleteFileW(path.c_str());
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
