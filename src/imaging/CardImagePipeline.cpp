@@ -5,8 +5,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
-#include "faces/FillFaceItems.h"
+#include "faces/CardFaces.h"
+#include "faces/FaceDrawer.h"
 #include "imaging/Base64.h"
 #include "imaging/JpegConversion.h"
 #include "reader/AnsiText.h"
@@ -54,12 +56,12 @@ struct WorkBuffers {
 
 // Each step hands on the length the previous one left in its size variable,
 // whatever became of that step.
-void SaveFace(FaceRenderer& renderer, bool front, const std::wstring& jpegPath,
+void SaveFace(const FaceDrawer& drawer, bool front, const std::wstring& jpegPath,
               std::u16string& base64Field, WorkBuffers& work) {
   if (front) {
-    renderer.SaveFront(work.face.data(), work.faceSize);
+    drawer.SaveFront(work.face.data(), work.faceSize);
   } else {
-    renderer.SaveBack(work.face.data(), work.faceSize);
+    drawer.SaveBack(work.face.data(), work.faceSize);
   }
   BitmapToJpeg(work.face.data(), work.faceSize, work.jpeg.data(), work.jpegSize, 100);
   // A JPEG too large for its buffer reports the length it would need; never read past the
@@ -79,41 +81,20 @@ bool HoldsDecodedPhoto(const CardRecord& record) {
 }  // namespace
 
 int RunCardImagePipeline(ReaderSession& session, CardRecord& record, CardKind kind) {
-  FaceRenderer* renderer = nullptr;
-  switch (kind) {
-    case CardKind::kResident:
-      FillFaceItems(session.ResidentFaces(), record);
-      renderer = &session.ResidentFaces();
-      break;
-    case CardKind::kForeignOld:
-      FillFaceItems(session.ForeignOldFaces(), record);
-      renderer = &session.ForeignOldFaces();
-      break;
-    case CardKind::kPermit:
-      FillFaceItems(session.PermitFaces(), record);
-      renderer = &session.PermitFaces();
-      break;
-    case CardKind::kForeignNew:
-      FillFaceItems(session.ForeignNewFaces(), record);
-      renderer = &session.ForeignNewFaces();
-      break;
-    default:
-      return 0;
-  }
-
+  CardFaces faces = CardFacesFromRecord(record, kind);
+  if (faces.front == nullptr) return 0;
+  const std::wstring& folder = session.ModuleFolder();
   // The faces show this card's photo, taken from the record itself, or none when it did not
-  // decode: never the photo of an earlier card that a photo file or the renderer still holds.
-  if (HoldsDecodedPhoto(record)) {
-    renderer->SetPhotoBitmap(record.BMPData, kBMPDataSize);
-  } else {
-    renderer->ClearPhoto();
-  }
+  // decode: never the photo of an earlier card that a photo file still holds.
+  const FaceDrawer drawer(session.FaceTemplates(), folder, std::move(faces),
+                          HoldsDecodedPhoto(record)
+                              ? PhotoFromBitmapFile(record.BMPData, kBMPDataSize)
+                              : UniqueBitmap());
 
   WorkBuffers work;
-  const std::wstring& folder = session.ModuleFolder();
-  SaveFace(*renderer, true, folder + L"\\front.jpg", record.Base64Front, work);
+  SaveFace(drawer, true, folder + L"\\front.jpg", record.Base64Front, work);
   work.Clear();
-  SaveFace(*renderer, false, folder + L"\\back.jpg", record.Base64Back, work);
+  SaveFace(drawer, false, folder + L"\\back.jpg", record.Base64Back, work);
   return 0;
 }
 

@@ -35,12 +35,7 @@ void AssignBase64(std::u16string& field, char* text) {
 }  // namespace
 
 ReaderSession::ReaderSession(std::wstring moduleFolder, HMODULE resources)
-    : moduleFolder_(std::move(moduleFolder)),
-      ResidentFaceRenderer_(resources, moduleFolder_),
-      PermitFaceRenderer_(resources, moduleFolder_),
-      ForeignOldFaceRenderer_(resources, moduleFolder_),
-      ForeignNewFaceRenderer_(resources, moduleFolder_),
-      LibraryName_(kUsbLibrary) {
+    : moduleFolder_(std::move(moduleFolder)), faceTemplates_(resources), LibraryName_(kUsbLibrary) {
   ModuleLoaded_ = binding_.LoadModuleLibrary(moduleFolder_, LibraryName_);
   // A module missing at the first binding disables the library for good.
   FirstBindingFailed_ = !ModuleLoaded_;

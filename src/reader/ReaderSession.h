@@ -1,14 +1,10 @@
 // The one reader session of the process: the binding to the reader-module
-// library, the port state, and the face renderers of the four card kinds.
+// library, the port state, and the module that holds the face templates.
 #pragma once
 
 #include <string>
 
 #include "carddata/CardRecord.h"
-#include "faces/ForeignNewFaceRenderer.h"
-#include "faces/ForeignOldFaceRenderer.h"
-#include "faces/PermitFaceRenderer.h"
-#include "faces/ResidentFaceRenderer.h"
 #include "reader/ModuleBinding.h"
 
 namespace idmod {
@@ -62,10 +58,7 @@ class ReaderSession {
   const ModuleEntryPoints& Entry() const { return binding_.Entry(); }
   const std::wstring& ModuleFolder() const { return moduleFolder_; }
 
-  ResidentFaceRenderer& ResidentFaces() { return ResidentFaceRenderer_; }
-  PermitFaceRenderer& PermitFaces() { return PermitFaceRenderer_; }
-  ForeignOldFaceRenderer& ForeignOldFaces() { return ForeignOldFaceRenderer_; }
-  ForeignNewFaceRenderer& ForeignNewFaces() { return ForeignNewFaceRenderer_; }
+  HMODULE FaceTemplates() const { return faceTemplates_; }
 
  private:
   void SwitchLibrary(const wchar_t* libraryName);
@@ -73,12 +66,7 @@ class ReaderSession {
   bool BindFlavourFor(int port);
 
   std::wstring moduleFolder_;
-  // Constructed in this order and destroyed in reverse, after the module
-  // libraries have been unloaded.
-  ResidentFaceRenderer ResidentFaceRenderer_;
-  PermitFaceRenderer PermitFaceRenderer_;
-  ForeignOldFaceRenderer ForeignOldFaceRenderer_;
-  ForeignNewFaceRenderer ForeignNewFaceRenderer_;
+  HMODULE faceTemplates_;
   std::wstring LibraryName_;
   bool ModuleLoaded_ = false;
   bool FirstBindingFailed_ = false;
