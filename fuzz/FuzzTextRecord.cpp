@@ -11,13 +11,12 @@
 #include "carddata/CardKind.h"
 #include "carddata/CardRecord.h"
 #include "carddata/CountryTable.h"
-#include "carddata/ForeignCardDecoder.h"
-#include "carddata/ResidencePermitDecoder.h"
-#include "carddata/ResidentCardDecoder.h"
 #include "carddata/TextExport.h"
+#include "carddata/TextRecordDecoding.h"
 
 namespace {
 
+using idmod::CardKind;
 using idmod::CardRecord;
 
 void Require(bool holds) {
@@ -33,9 +32,9 @@ void RequireAtMost(const std::u16string& field, size_t characters) {
 void CheckExportLines(const CardRecord& record) {
   const size_t lineCounts[] = {8, 10, 9, 11};
   for (int kind = 0; kind < 4; ++kind) {
-    Require(idmod::TextExportLines(record, kind).size() == lineCounts[kind]);
+    Require(idmod::TextExportLines(record, static_cast<CardKind>(kind)).size() == lineCounts[kind]);
   }
-  Require(idmod::TextExportLines(record, 4).empty());
+  Require(idmod::TextExportLines(record, static_cast<CardKind>(4)).empty());
 }
 
 void CheckCommonUntouched(const CardRecord& r) {
@@ -53,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t text[idmod::kTextRecordSize] = {};
   std::memcpy(text, data, size < sizeof text ? size : sizeof text);
 
-  int kind = -1;
+  auto kind = static_cast<CardKind>(-1);
   Require(idmod::DetectCardKind(text, &kind));
-  Require(kind >= 0 && kind <= 3);
+  Require(static_cast<int>(kind) >= 0 && static_cast<int>(kind) <= 3);
 
   auto resident = std::make_unique<CardRecord>();
-  idmod::DecodeResidentCard(*resident, text);
+  idmod::DecodeTextRecord(*resident, text, CardKind::kResident);
   CheckCommonUntouched(*resident);
   RequireAtMost(resident->PeopleName, 15);
   RequireAtMost(resident->PeopleAddress, 35);
@@ -70,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckExportLines(*resident);
 
   auto oldCard = std::make_unique<CardRecord>();
-  idmod::DecodeForeignOldCard(*oldCard, text);
+  idmod::DecodeTextRecord(*oldCard, text, CardKind::kForeignOld);
   CheckCommonUntouched(*oldCard);
   RequireAtMost(oldCard->PeopleName, 60);
   RequireAtMost(oldCard->NationalityCode, 3);
@@ -81,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckExportLines(*oldCard);
 
   auto permit = std::make_unique<CardRecord>();
-  idmod::DecodeResidencePermit(*permit, text);
+  idmod::DecodeTextRecord(*permit, text, CardKind::kPermit);
   CheckCommonUntouched(*permit);
   RequireAtMost(permit->PassCheckID, 9);
   RequireReset(permit->PeopleNation);
@@ -90,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckExportLines(*permit);
 
   auto newCard = std::make_unique<CardRecord>();
-  idmod::DecodeForeignNewCard(*newCard, text);
+  idmod::DecodeTextRecord(*newCard, text, CardKind::kForeignNew);
   CheckCommonUntouched(*newCard);
   RequireAtMost(newCard->PeopleName, 35);
   RequireAtMost(newCard->StandbyEName, 11);

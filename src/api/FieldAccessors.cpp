@@ -4,7 +4,7 @@
 #include "api/ExportGuard.h"
 #include "api/Exports.h"
 #include "carddata/CardKind.h"
-#include "reader/MemoryProbe.h"
+#include "carddata/CardKindTable.h"
 #include "win/AnsiText.h"
 
 using namespace idmod;
@@ -36,10 +36,10 @@ int WideField(wchar_t* buffer, int* size, TextField field) {
 
 // The card kind's letter: empty for the resident card, else I, J or Y.
 bool CertTypeText(const CardRecord& record, std::u16string& text) {
-  int kind = kResidentCard;
-  if (!DetectCardKind(record.TextRecord, &kind, &ReadableMemory)) return false;
-  static const char16_t* const kLetters[] = {u"", u"I", u"J", u"Y"};
-  text = kind >= 0 && kind <= 3 ? kLetters[kind] : u"";
+  CardKind kind = CardKind::kResident;
+  if (!DetectCardKind(record.TextRecord, &kind)) return false;
+  const char letter = RulesOf(kind)->letter;
+  text = letter != '\0' ? std::u16string(1, static_cast<char16_t>(letter)) : std::u16string();
   return true;
 }
 
@@ -102,13 +102,14 @@ IDMOD_EXPORT GetNationCode(char* buffer, int* size) {
     if (!HostBufferWritable(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     if (record == nullptr) return 0;
-    int kind = kResidentCard;
-    if (!DetectCardKind(record->TextRecord, &kind, &ReadableMemory)) return 0;
-    if (kind == kResidentCard) {
+    CardKind kind = CardKind::kResident;
+    if (!DetectCardKind(record->TextRecord, &kind)) return 0;
+    if (kind == CardKind::kResident) {
       std::string digits = std::to_string(record->NationCode);
       return DeliverBytes(buffer, size, digits.c_str(), digits.size() + 1);
     }
-    if ((kind == kForeignOldCard || kind == kForeignNewCard) && !record->NationalityCode.empty()) {
+    if ((kind == CardKind::kForeignOld || kind == CardKind::kForeignNew) &&
+        !record->NationalityCode.empty()) {
       return DeliverAnsiText(buffer, size, record->NationalityCode);
     }
     return 0;

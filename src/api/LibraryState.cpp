@@ -42,10 +42,10 @@ ReaderSession* SessionOnDemand() {
   return state.session.get();
 }
 
-FaceRenderers& FacesOnDemand() {
+PipelineBuffers& PipelineBuffersOnDemand() {
   LibraryState& state = State();
-  if (!state.faces) state.faces = std::make_unique<FaceRenderers>(state.module, state.moduleFolder);
-  return *state.faces;
+  if (!state.pipelineBuffers) state.pipelineBuffers = MakePipelineBuffers();
+  return *state.pipelineBuffers;
 }
 
 void InitExportLock() { InitializeCriticalSection(&g_exportLock); }
@@ -59,7 +59,7 @@ void UnloadLibraryState() {
     state.session->ClosePort();
     state.session.reset();
   }
-  state.faces.reset();
+  state.pipelineBuffers.reset();
   state.CurrentRecord.reset();
   state.ContentValid = false;
   ReleaseCountryTable();

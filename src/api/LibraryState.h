@@ -21,7 +21,7 @@ struct LibraryState {
   // hang the host.
   std::unique_ptr<ReaderSession> session;
   // Taken at the first mode-1 read.
-  std::unique_ptr<FaceRenderers> faces;
+  PipelineBuffersPtr pipelineBuffers;
   std::unique_ptr<CardRecord> CurrentRecord;
   bool ContentValid = false;
   std::wstring moduleFolder;
@@ -41,7 +41,7 @@ void UnloadLibraryState();
 // The reader session, created (and the reader modules bound) on first use;
 // null only when it could not be created.
 ReaderSession* SessionOnDemand();
-FaceRenderers& FacesOnDemand();
+PipelineBuffers& PipelineBuffersOnDemand();
 
 // The lock that serialises every export; initialised at process attach.
 void InitExportLock();

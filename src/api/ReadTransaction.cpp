@@ -13,9 +13,7 @@
 #include "api/Exports.h"
 #include "api/PublishedCodes.h"
 #include "carddata/CardKind.h"
-#include "carddata/ForeignCardDecoder.h"
-#include "carddata/ResidencePermitDecoder.h"
-#include "carddata/ResidentCardDecoder.h"
+#include "carddata/TextRecordDecoding.h"
 #include "imaging/Base64.h"
 #include "imaging/CardImagePipeline.h"
 #include "imaging/JpegConversion.h"
@@ -57,25 +55,6 @@ void ReadAppendedAddress(ReaderSession& session, CardRecord& record) {
   record.NewAppMsg = FromAnsi(text, strnlen(text, 128));
 }
 
-void DecodeFields(int kind, CardRecord& record) {
-  switch (kind) {
-    case kResidentCard:
-      DecodeResidentCard(record, record.TextRecord);
-      break;
-    case kForeignOldCard:
-      DecodeForeignOldCard(record, record.TextRecord);
-      break;
-    case kResidencePermit:
-      DecodeResidencePermit(record, record.TextRecord);
-      break;
-    case kForeignNewCard:
-      DecodeForeignNewCard(record, record.TextRecord);
-      break;
-    default:
-      break;
-  }
-}
-
 // Fills a fresh record from the card on the reader.
 ReaderResult ReadCard(ReaderSession& session, CardRecord& record) {
   record.Reset();
@@ -83,20 +62,21 @@ ReaderResult ReadCard(ReaderSession& session, CardRecord& record) {
       session.ReadRawBlocks(record.TextRecord, record.WltData, record.FPData, false);
   if (!read.ok()) return read;
   DecodePhotoInto(session, record);
-  int kind = kResidentCard;
+  CardKind kind = CardKind::kResident;
   if (!DetectCardKind(record.TextRecord, &kind)) return {ReaderStatus::NoCardKind};
-  if (kind == kResidentCard) ReadAppendedAddress(session, record);
-  DecodeFields(kind, record);
+  if (kind == CardKind::kResident) ReadAppendedAddress(session, record);
+  DecodeTextRecord(record, record.TextRecord, kind);
   return {ReaderStatus::Ok};
 }
 
 // The files of the read mode, in the module folder; write failures are not reported.
-void WriteModeFiles(int readMode, CardRecord& record, int kind) {
+void WriteModeFiles(int readMode, CardRecord& record, CardKind kind) {
   const LibraryState& state = State();
   switch (readMode) {
     case kReadModeFull:
       WriteTextExport(record, kind, state.TextExportPath);
-      RunCardImagePipeline(FacesOnDemand(), state.moduleFolder, record, kind);
+      RunCardImagePipeline(PipelineBuffersOnDemand(), state.module, state.moduleFolder, record,
+                           kind);
       WriteBlockFile(record.WltData, kWltDataSize, state.PhotoWltPath);
       WriteBlockFile(record.FPData, kFPDataSize, state.FingerprintPath);
       break;
@@ -149,7 +129,7 @@ IDMOD_EXPORT RDK_Read_Content(int readMode) {
     if (!read.ok()) return PublishedCode(Export::ReadContent, read);
     state.ContentValid = true;
 
-    int kind = kResidentCard;
+    CardKind kind = CardKind::kResident;
     DetectCardKind(record.TextRecord, &kind);
     WriteModeFiles(readMode, record, kind);
     return PublishedCode(Export::ReadContent, read);

@@ -1,24 +1,17 @@
 #include "carddata/CardKind.h"
 
+#include "carddata/CardKindTable.h"
 #include "carddata/CardRecord.h"
 
 namespace idmod {
 
-bool DetectCardKind(const uint8_t* textRecord, int* kind, ReadProbe readable) {
+bool DetectCardKind(const uint8_t* textRecord, CardKind* kind, ReadProbe readable) {
   if (readable != nullptr && !readable(textRecord, kTextRecordSize)) return false;
-  switch (textRecord[kKindByteOffset]) {
-    case 'I':
-      *kind = kForeignOldCard;
-      break;
-    case 'J':
-      *kind = kResidencePermit;
-      break;
-    case 'Y':
-      *kind = kForeignNewCard;
-      break;
-    default:
-      *kind = kResidentCard;
-      break;
+  *kind = CardKind::kResident;
+  for (const CardKindRules& rules : kCardKindTable) {
+    if (rules.letter != '\0' && textRecord[kKindByteOffset] == static_cast<uint8_t>(rules.letter)) {
+      *kind = rules.kind;
+    }
   }
   return true;
 }

@@ -13,14 +13,6 @@ constexpr int kFPDataSize = 1024;
 constexpr int kBMPDataSize = 38862;  // 102 x 126 x 24-bit bitmap file image
 constexpr int kJpgDataSize = 38862;
 
-// Card kinds as the kind byte at offset 248 of the text record selects them.
-enum CardKind : int {
-  kResidentCard = 0,
-  kForeignOldCard = 1,   // 'I'
-  kResidencePermit = 2,  // 'J'
-  kForeignNewCard = 3,   // 'Y'
-};
-
 struct CardRecord {
   std::u16string PeopleName;
   int32_t SexCode;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "carddata/CardKindTable.h"
+
 namespace idmod {
 
 std::u16string BirthLine(const std::u16string& birthday) {
@@ -23,27 +25,52 @@ std::u16string CountLine(int32_t count) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-std::vector<std::u16string> TextExportLines(const CardRecord& r, int kind) {
-  switch (kind) {
-    case kResidentCard:
-      return {r.PeopleName,    r.PeopleSex,    r.PeopleNation, BirthLine(r.PeopleBirthday),
-              r.PeopleAddress, r.PeopleIDCode, r.Department,   ValidityLine(r)};
-    case kForeignOldCard:
-      return {r.PeopleName,   r.ChineseName,     r.PeopleSex,     BirthLine(r.PeopleBirthday),
-              r.PeopleNation, r.NationalityCode, ValidityLine(r), r.PeopleIDCode,
-              r.Department,   r.CertVersion};
-    case kResidencePermit:
-      return {r.PeopleName,    r.PeopleSex,    BirthLine(r.PeopleBirthday),
-              r.PeopleAddress, r.PeopleIDCode, r.Department,
-              ValidityLine(r), r.PassCheckID,  CountLine(r.IssuesNum)};
-    case kForeignNewCard:
-      return {
-          r.PeopleName,      r.ChineseName,     r.PeopleSex,           BirthLine(r.PeopleBirthday),
-          r.PeopleNation,    r.NationalityCode, ValidityLine(r),       r.PeopleIDCode,
-          r.OldIDCardNumber, r.StandbyEName,    CountLine(r.IssuesNum)};
-    default:
-      return {};
+namespace {
+
+std::u16string LineOf(const CardRecord& r, ExportLine line) {
+  switch (line) {
+    case ExportLine::kPeopleName:
+      return r.PeopleName;
+    case ExportLine::kPeopleSex:
+      return r.PeopleSex;
+    case ExportLine::kPeopleNation:
+      return r.PeopleNation;
+    case ExportLine::kBirthLine:
+      return BirthLine(r.PeopleBirthday);
+    case ExportLine::kPeopleAddress:
+      return r.PeopleAddress;
+    case ExportLine::kPeopleIDCode:
+      return r.PeopleIDCode;
+    case ExportLine::kDepartment:
+      return r.Department;
+    case ExportLine::kValidityLine:
+      return ValidityLine(r);
+    case ExportLine::kNationalityCode:
+      return r.NationalityCode;
+    case ExportLine::kChineseName:
+      return r.ChineseName;
+    case ExportLine::kCertVersion:
+      return r.CertVersion;
+    case ExportLine::kPassCheckID:
+      return r.PassCheckID;
+    case ExportLine::kCountLine:
+      return CountLine(r.IssuesNum);
+    case ExportLine::kOldIDCardNumber:
+      return r.OldIDCardNumber;
+    case ExportLine::kStandbyEName:
+      return r.StandbyEName;
   }
+  return std::u16string();
+}
+
+}  // namespace
+
+std::vector<std::u16string> TextExportLines(const CardRecord& record, CardKind kind) {
+  std::vector<std::u16string> lines;
+  const CardKindRules* rules = RulesOf(kind);
+  if (rules == nullptr) return lines;
+  for (ExportLine line : rules->exportLines) lines.push_back(LineOf(record, line));
+  return lines;
 }
 
 }  // namespace idmod

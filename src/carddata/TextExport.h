@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "carddata/CardKind.h"
 #include "carddata/CardRecord.h"
 
 namespace idmod {
 
-// The lines for the card kind (8 for a resident card, 10 old foreign card, 9 residence permit,
-// 11 new foreign card), fields exactly as they stand in the record; none for an unknown kind.
+// The lines of the card kind's table (8 for a resident card, 10 old foreign card, 9 residence
+// permit, 11 new foreign card), fields exactly as they stand in the record; none for a value that
+// is no card kind.
 // The shell converts each line to the ANSI code page and ends it with CR LF.
-std::vector<std::u16string> TextExportLines(const CardRecord& record, int kind);
+std::vector<std::u16string> TextExportLines(const CardRecord& record, CardKind kind);
 
 // Characters 1 to 4 of the birthday, "-", characters 5 and 6, "-", the last two characters; a
 // shorter text gives what exists of each piece ("" gives "--").

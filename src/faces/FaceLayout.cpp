@@ -1,5 +1,6 @@
 #include "faces/FaceLayout.h"
 
+#include "carddata/CardKindTable.h"
 #include "faces/FaceItems.h"
 
 namespace idmod {
@@ -8,12 +9,15 @@ namespace {
 
 constexpr TextPart kWhole = TextPart::kWhole;
 
+// The faces' templates are the card-kind table's.
+const CardKindRules& Rules(CardKind kind) { return *RulesOf(kind); }
+
 }  // namespace
 
 const FaceLayout& ResidentFrontLayout() {
   using I = ResidentItem;
   static const FaceLayout layout{
-      kResidentFrontTemplate,
+      Rules(CardKind::kResident).frontTemplate,
       398,
       251,
       FaceFrame::kDrawn,
@@ -39,7 +43,7 @@ const FaceLayout& ResidentFrontLayout() {
 const FaceLayout& ResidentBackLayout() {
   using I = ResidentItem;
   static const FaceLayout layout{
-      kResidentBackTemplate,
+      Rules(CardKind::kResident).backTemplate,
       398,
       251,
       FaceFrame::kDrawn,
@@ -52,7 +56,7 @@ const FaceLayout& ResidentBackLayout() {
 const FaceLayout& PermitFrontLayout() {
   using I = PermitItem;
   static const FaceLayout layout{
-      kPermitFrontTemplate,
+      Rules(CardKind::kPermit).frontTemplate,
       403,
       255,
       FaceFrame::kDrawn,
@@ -87,7 +91,7 @@ static std::vector<TextGroup> PermitBackGroups() {
 
 const FaceLayout& PermitBackLayout(int permitKind) {
   static const FaceLayout hongKongMacao{
-      kPermitBackHongKongMacaoTemplate,
+      Rules(CardKind::kPermit).hongKongMacaoBackTemplate,
       408,
       257,
       FaceFrame::kDrawn,
@@ -95,7 +99,12 @@ const FaceLayout& PermitBackLayout(int permitKind) {
       std::nullopt,
   };
   static const FaceLayout taiwan{
-      kPermitBackTaiwanTemplate, 404, 259, FaceFrame::kDrawn, PermitBackGroups(), std::nullopt,
+      Rules(CardKind::kPermit).backTemplate,
+      404,
+      259,
+      FaceFrame::kDrawn,
+      PermitBackGroups(),
+      std::nullopt,
   };
   return permitKind == 0 ? taiwan : hongKongMacao;
 }
@@ -103,7 +112,7 @@ const FaceLayout& PermitBackLayout(int permitKind) {
 const FaceLayout& ForeignOldFrontLayout() {
   using I = ForeignOldItem;
   static const FaceLayout layout{
-      kForeignOldFrontTemplate,
+      Rules(CardKind::kForeignOld).frontTemplate,
       398,
       251,
       FaceFrame::kDrawn,
@@ -125,7 +134,7 @@ const FaceLayout& ForeignOldFrontLayout() {
 
 const FaceLayout& ForeignOldBackLayout() {
   static const FaceLayout layout{
-      kForeignOldBackTemplate, 394, 251, FaceFrame::kSelfCopy, {}, std::nullopt,
+      Rules(CardKind::kForeignOld).backTemplate, 394, 251, FaceFrame::kSelfCopy, {}, std::nullopt,
   };
   return layout;
 }
@@ -133,7 +142,7 @@ const FaceLayout& ForeignOldBackLayout() {
 const FaceLayout& ForeignNewFrontLayout() {
   using I = ForeignNewItem;
   static const FaceLayout layout{
-      kForeignNewFrontTemplate,
+      Rules(CardKind::kForeignNew).frontTemplate,
       398,
       251,
       FaceFrame::kDrawn,
@@ -158,7 +167,7 @@ const FaceLayout& ForeignNewFrontLayout() {
 
 const FaceLayout& ForeignNewBackLayout() {
   static const FaceLayout layout{
-      kForeignNewBackTemplate, 398, 251, FaceFrame::kAsLoaded, {}, std::nullopt,
+      Rules(CardKind::kForeignNew).backTemplate, 398, 251, FaceFrame::kAsLoaded, {}, std::nullopt,
   };
   return layout;
 }

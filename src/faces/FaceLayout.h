@@ -1,10 +1,12 @@
 // Where each face draws what: its template, its text groups (font height, character spacing,
-// items with their top-left points) and its photo placement. Pure data, shared by the renderers
+// items with their top-left points) and its photo placement. Pure data, read by the face drawer
 // and checked by the tests.
 #pragma once
 
 #include <optional>
 #include <vector>
+
+#include "carddata/FaceTemplateIds.h"
 
 namespace idmod {
 
@@ -65,17 +67,6 @@ struct FaceLayout {
   std::vector<TextGroup> groups;
   std::optional<PhotoPlacement> photo;
 };
-
-// Bitmap resource ids of the face templates.
-constexpr int kPermitBackHongKongMacaoTemplate = 2000;
-constexpr int kPermitFrontTemplate = 2001;
-constexpr int kPermitBackTaiwanTemplate = 2002;
-constexpr int kResidentBackTemplate = 2003;
-constexpr int kForeignOldBackTemplate = 2004;
-constexpr int kForeignOldFrontTemplate = 2005;
-constexpr int kResidentFrontTemplate = 2006;
-constexpr int kForeignNewBackTemplate = 2008;
-constexpr int kForeignNewFrontTemplate = 2010;
 
 // The photo colour that lets the template show through.
 constexpr unsigned kKeyColourRed = 254;

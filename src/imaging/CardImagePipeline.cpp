@@ -5,8 +5,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
-#include "faces/FillFaceItems.h"
+#include "faces/CardFaces.h"
+#include "faces/FaceDrawer.h"
 #include "imaging/Base64.h"
 #include "imaging/JpegConversion.h"
 #include "win/AnsiText.h"
@@ -54,25 +56,20 @@ struct PipelineBuffers {
   }
 };
 
-FaceRenderers::FaceRenderers(HMODULE resources, const std::wstring& folder)
-    : buffers(std::make_unique<PipelineBuffers>()),
-      resident(resources, folder),
-      permit(resources, folder),
-      foreignOld(resources, folder),
-      foreignNew(resources, folder) {}
+void PipelineBuffersDelete::operator()(PipelineBuffers* buffers) const { delete buffers; }
 
-FaceRenderers::~FaceRenderers() = default;
+PipelineBuffersPtr MakePipelineBuffers() { return PipelineBuffersPtr(new PipelineBuffers); }
 
 namespace {
 
 // Each step hands on the length the previous one left in its size variable,
 // whatever became of that step.
-void SaveFace(FaceRenderer& renderer, bool front, const std::wstring& jpegPath,
+void SaveFace(const FaceDrawer& drawer, bool front, const std::wstring& jpegPath,
               std::u16string& base64Field, PipelineBuffers& work) {
   if (front) {
-    renderer.SaveFront(work.face.data(), work.faceSize);
+    drawer.SaveFront(work.face.data(), work.faceSize);
   } else {
-    renderer.SaveBack(work.face.data(), work.faceSize);
+    drawer.SaveBack(work.face.data(), work.faceSize);
   }
   BitmapToJpeg(work.face.data(), work.faceSize, work.jpeg.data(), work.jpegSize, 100);
   // A JPEG too large for its buffer reports the length it would need; never read past the
@@ -91,42 +88,20 @@ bool HoldsDecodedPhoto(const CardRecord& record) {
 
 }  // namespace
 
-int RunCardImagePipeline(FaceRenderers& renderers, const std::wstring& folder, CardRecord& record,
-                         int kind) {
-  FaceRenderer* renderer = nullptr;
-  switch (kind) {
-    case kResidentCard:
-      FillFaceItems(renderers.resident, record);
-      renderer = &renderers.resident;
-      break;
-    case kForeignOldCard:
-      FillFaceItems(renderers.foreignOld, record);
-      renderer = &renderers.foreignOld;
-      break;
-    case kResidencePermit:
-      FillFaceItems(renderers.permit, record);
-      renderer = &renderers.permit;
-      break;
-    case kForeignNewCard:
-      FillFaceItems(renderers.foreignNew, record);
-      renderer = &renderers.foreignNew;
-      break;
-    default:
-      return 0;
-  }
-
+int RunCardImagePipeline(PipelineBuffers& work, HMODULE templates, const std::wstring& folder,
+                         CardRecord& record, CardKind kind) {
+  CardFaces faces = CardFacesFromRecord(record, kind);
+  if (faces.front == nullptr) return 0;
   // The faces show this card's photo, taken from the record itself, or none when it did not
-  // decode: never the photo of an earlier card that a photo file or the renderer still holds.
-  if (HoldsDecodedPhoto(record)) {
-    renderer->SetPhotoBitmap(record.BMPData, kBMPDataSize);
-  } else {
-    renderer->ClearPhoto();
-  }
+  // decode: never the photo of an earlier card that a photo file still holds.
+  const FaceDrawer drawer(templates, folder, std::move(faces),
+                          HoldsDecodedPhoto(record)
+                              ? PhotoFromBitmapFile(record.BMPData, kBMPDataSize)
+                              : UniqueBitmap());
 
-  PipelineBuffers& work = *renderers.buffers;
-  SaveFace(*renderer, true, folder + L"\\front.jpg", record.Base64Front, work);
+  SaveFace(drawer, true, folder + L"\\front.jpg", record.Base64Front, work);
   work.Clear();
-  SaveFace(*renderer, false, folder + L"\\back.jpg", record.Base64Back, work);
+  SaveFace(drawer, false, folder + L"\\back.jpg", record.Base64Back, work);
   work.Clear();
   return 0;
 }

@@ -8,7 +8,7 @@
 
 namespace idmod {
 
-void WriteTextExport(const CardRecord& record, int kind, const std::wstring& path) {
+void WriteTextExport(const CardRecord& record, CardKind kind, const std::wstring& path) {
   std::string bytes;
   for (const std::u16string& line : TextExportLines(record, kind)) bytes += ToAnsi(line) + "\r\n";
   FileHandle file = OpenForOverwrite(path, FILE_SHARE_READ | FILE_SHARE_WRITE);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "carddata/CardKind.h"
 #include "carddata/CardRecord.h"
 
 namespace idmod {
@@ -9,6 +10,6 @@ namespace idmod {
 // Writes the decoded text of the card as "wz.txt": one field per line in the
 // ANSI code page, each line ended by CR LF. A file that cannot be opened
 // for overwriting is deleted and stays absent.
-void WriteTextExport(const CardRecord& record, int kind, const std::wstring& path);
+void WriteTextExport(const CardRecord& record, CardKind kind, const std::wstring& path);
 
 }  // namespace idmod

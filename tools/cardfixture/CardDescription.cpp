@@ -8,8 +8,6 @@
 namespace idmod::cardfixture {
 namespace {
 
-constexpr size_t kNewCardNameWidth = 35;
-
 struct KindName {
   std::string_view name;
   CardKind kind;
@@ -131,16 +129,19 @@ class Parser {
     }
     std::u16string text;
     if (!Utf8ToUtf16(value, text)) return Fail("EnglishName is not valid UTF-8", error);
-    FieldSlot rest;
+    // The new card holds its English name in two fields, the second continuing the first.
+    FieldSlot first, rest;
+    FindFieldSlot(out_.kind, TextField::kPeopleName, first);
     FindFieldSlot(out_.kind, TextField::kStandbyEName, rest);
-    if (text.size() > kNewCardNameWidth + rest.width / 2) {
-      return Fail("EnglishName holds " + std::to_string(kNewCardNameWidth + rest.width / 2) +
+    const size_t firstLength = first.width / 2;
+    if (text.size() > firstLength + rest.width / 2) {
+      return Fail("EnglishName holds " + std::to_string(firstLength + rest.width / 2) +
                       " characters on this card, the value has " + std::to_string(text.size()),
                   error);
     }
-    out_.fields.emplace_back(TextField::kPeopleName, text.substr(0, kNewCardNameWidth));
-    if (text.size() > kNewCardNameWidth) {
-      out_.fields.emplace_back(TextField::kStandbyEName, text.substr(kNewCardNameWidth));
+    out_.fields.emplace_back(TextField::kPeopleName, text.substr(0, firstLength));
+    if (text.size() > firstLength) {
+      out_.fields.emplace_back(TextField::kStandbyEName, text.substr(firstLength));
     }
     return true;
   }

@@ -3,44 +3,6 @@
 namespace idmod::cardfixture {
 namespace {
 
-struct LayoutEntry {
-  TextField field;
-  FieldSlot slot;
-};
-
-constexpr LayoutEntry kResidentLayout[] = {
-    {TextField::kPeopleName, {0, 30}},     {TextField::kSexCode, {30, 2}},
-    {TextField::kNationCode, {32, 4}},     {TextField::kPeopleBirthday, {36, 16}},
-    {TextField::kPeopleAddress, {52, 70}}, {TextField::kPeopleIDCode, {122, 36}},
-    {TextField::kDepartment, {158, 30}},   {TextField::kStartDate, {188, 16}},
-    {TextField::kEndDate, {204, 16}},
-};
-
-constexpr LayoutEntry kForeignOldLayout[] = {
-    {TextField::kPeopleName, {0, 120}},    {TextField::kSexCode, {120, 2}},
-    {TextField::kPeopleIDCode, {122, 30}}, {TextField::kNationalityCode, {152, 6}},
-    {TextField::kChineseName, {158, 30}},  {TextField::kStartDate, {188, 16}},
-    {TextField::kEndDate, {204, 16}},      {TextField::kPeopleBirthday, {220, 16}},
-    {TextField::kCertVersion, {236, 4}},   {TextField::kDepartment, {240, 8}},
-};
-
-constexpr LayoutEntry kPermitLayout[] = {
-    {TextField::kPeopleName, {0, 30}},      {TextField::kSexCode, {30, 2}},
-    {TextField::kPeopleBirthday, {36, 16}}, {TextField::kPeopleAddress, {52, 70}},
-    {TextField::kPeopleIDCode, {122, 36}},  {TextField::kDepartment, {158, 30}},
-    {TextField::kStartDate, {188, 16}},     {TextField::kEndDate, {204, 16}},
-    {TextField::kPassCheckID, {220, 18}},   {TextField::kIssuesNum, {238, 4}},
-};
-
-constexpr LayoutEntry kForeignNewLayout[] = {
-    {TextField::kChineseName, {0, 30}},      {TextField::kSexCode, {30, 2}},
-    {TextField::kIssuesNum, {32, 4}},        {TextField::kPeopleBirthday, {36, 16}},
-    {TextField::kPeopleName, {52, 70}},      {TextField::kPeopleIDCode, {122, 36}},
-    {TextField::kStartDate, {188, 16}},      {TextField::kEndDate, {204, 16}},
-    {TextField::kStandbyEName, {220, 22}},   {TextField::kNationalityCode, {242, 6}},
-    {TextField::kOldIDCardNumber, {250, 6}},
-};
-
 struct FieldNameEntry {
   TextField field;
   std::string_view name;
@@ -65,45 +27,18 @@ constexpr FieldNameEntry kFieldNames[] = {
     {TextField::kStandbyEName, "StandbyEName"},
 };
 
-template <size_t N>
-bool FindIn(const LayoutEntry (&layout)[N], TextField field, FieldSlot& slot) {
-  for (const LayoutEntry& entry : layout) {
-    if (entry.field == field) {
-      slot = entry.slot;
-      return true;
-    }
-  }
-  return false;
-}
-
-uint8_t KindByte(CardKind kind) {
-  switch (kind) {
-    case CardKind::kForeignOld:
-      return 'I';
-    case CardKind::kPermit:
-      return 'J';
-    case CardKind::kForeignNew:
-      return 'Y';
-    case CardKind::kResident:
-      break;
-  }
-  return ' ';
-}
-
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 }  // namespace
 
 bool FindFieldSlot(CardKind kind, TextField field, FieldSlot& slot) {
-  switch (kind) {
-    case CardKind::kResident:
-      return FindIn(kResidentLayout, field, slot);
-    case CardKind::kForeignOld:
-      return FindIn(kForeignOldLayout, field, slot);
-    case CardKind::kPermit:
-      return FindIn(kPermitLayout, field, slot);
-    case CardKind::kForeignNew:
-      return FindIn(kForeignNewLayout, field, slot);
+  const CardKindRules* rules = RulesOf(kind);
+  if (rules == nullptr) return false;
+  for (const TextRecordRow& row : rules->textRecord) {
+    if (row.field == field) {
+      slot = {row.offset, row.width};
+      return true;
+    }
   }
   return false;
 }
@@ -130,7 +65,10 @@ TextRecordBuilder::TextRecordBuilder(CardKind kind) : kind_(kind) {
     record_[i] = ' ';
     record_[i + 1] = 0;
   }
-  record_[kKindByteOffset] = KindByte(kind);
+  const CardKindRules* rules = RulesOf(kind);
+  if (rules != nullptr && rules->letter != '\0') {
+    record_[kKindByteOffset] = static_cast<uint8_t>(rules->letter);
+  }
 }
 
 bool TextRecordBuilder::Set(TextField field, std::u16string_view value) {

@@ -1,7 +1,7 @@
-// Builds the 256-byte text record of a card from field values: the inverse of the four text
-// record layouts that the card decoders read. Fields are UTF-16 text, written as UTF-16LE,
-// padded on the right with spaces and cut to the field's width. Portable: tests of the Windows
-// library link it to make cards with particular fields.
+// Builds the 256-byte text record of a card from field values: the inverse of the text-record
+// layouts of the card-kind table, the very rows that the decoder reads. Fields are UTF-16 text,
+// written as UTF-16LE, padded on the right with spaces and cut to the field's width. Portable:
+// tests of the Windows library link it to make cards with particular fields.
 #pragma once
 
 #include <array>
@@ -11,39 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "carddata/CardKindTable.h"
+#include "carddata/CardRecord.h"
+
 namespace idmod::cardfixture {
 
-constexpr size_t kTextRecordSize = 256;
-constexpr size_t kKindByteOffset = 248;
+constexpr size_t kTextRecordSize = static_cast<size_t>(idmod::kTextRecordSize);
 
-// The card kinds, numbered as the card-kind rule numbers them.
-enum class CardKind : int {
-  kResident = 0,    // resident identity card
-  kForeignOld = 1,  // foreign permanent-resident card, old generation, kind byte 'I'
-  kPermit = 2,      // residence permit for Hong Kong, Macao and Taiwan residents, 'J'
-  kForeignNew = 3,  // foreign permanent-resident card, new generation, 'Y'
-};
-
-// The text record fields, named for the card record fields that the decoders fill from them.
-// The sex code, nation code and count fields hold the card's decimal text (u"1", u"01").
-enum class TextField {
-  kPeopleName,  // name; the English name on the foreign cards (first part on the new one)
-  kSexCode,
-  kNationCode,  // resident identity card only
-  kPeopleBirthday,
-  kPeopleAddress,
-  kPeopleIDCode,  // identity number or card number
-  kDepartment,    // issuing authority; the 4-character authority code on the old foreign card
-  kStartDate,
-  kEndDate,
-  kNationalityCode,  // foreign cards
-  kChineseName,      // foreign cards
-  kCertVersion,      // old foreign card
-  kIssuesNum,        // issue count of a permit, count field of the new foreign card
-  kPassCheckID,      // permit
-  kOldIDCardNumber,  // new foreign card
-  kStandbyEName,     // new foreign card: continuation of the English name
-};
+// The kinds and fields of the card-kind table, whose layout rows the builder writes.
+using idmod::CardKind;
+using idmod::TextField;
 
 struct FieldSlot {
   size_t offset = 0;

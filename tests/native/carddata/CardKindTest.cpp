@@ -5,24 +5,32 @@
 
 namespace {
 
+using idmod::CardKind;
 using idmod::DetectCardKind;
+
+constexpr auto kUntouched = static_cast<CardKind>(-7);
 
 struct KindCase {
   uint8_t kindByte;
   uint8_t nextByte;
-  int kind;
+  CardKind kind;
 };
 
 TEST(DetectCardKind, KindByteSelectsTheCardKind) {
   const KindCase cases[] = {
-      {'I', 0x00, 1}, {'J', 0x00, 2}, {'Y', 0x00, 3},  {'I', 0xFF, 1}, {'J', 'x', 2},
-      {'Y', 0x4E, 3}, {'i', 0x00, 0}, {'j', 0x00, 0},  {'y', 0x00, 0}, {0x00, 0x00, 0},
-      {' ', 0x00, 0}, {'A', 0x00, 0}, {0xC9, 0x00, 0}, {0x00, 'I', 0}, {0xFF, 'Y', 0},
+      {'I', 0x00, CardKind::kForeignOld}, {'J', 0x00, CardKind::kPermit},
+      {'Y', 0x00, CardKind::kForeignNew}, {'I', 0xFF, CardKind::kForeignOld},
+      {'J', 'x', CardKind::kPermit},      {'Y', 0x4E, CardKind::kForeignNew},
+      {'i', 0x00, CardKind::kResident},   {'j', 0x00, CardKind::kResident},
+      {'y', 0x00, CardKind::kResident},   {0x00, 0x00, CardKind::kResident},
+      {' ', 0x00, CardKind::kResident},   {'A', 0x00, CardKind::kResident},
+      {0xC9, 0x00, CardKind::kResident},  {0x00, 'I', CardKind::kResident},
+      {0xFF, 'Y', CardKind::kResident},
   };
   for (const KindCase& c : cases) {
     TextRecordBuilder record;
     record.Byte(248, c.kindByte).Byte(249, c.nextByte);
-    int kind = -7;
+    CardKind kind = kUntouched;
     EXPECT_TRUE(DetectCardKind(record.data(), &kind));
     EXPECT_EQ(kind, c.kind) << "kind byte " << int(c.kindByte) << " then " << int(c.nextByte);
   }
@@ -31,16 +39,16 @@ TEST(DetectCardKind, KindByteSelectsTheCardKind) {
 TEST(DetectCardKind, OnlyOffset248IsLookedAt) {
   TextRecordBuilder record;
   record.Byte(246, 'I').Byte(247, 'J').Byte(250, 'Y').Byte(248, 'A');
-  int kind = -7;
+  CardKind kind = kUntouched;
   EXPECT_TRUE(DetectCardKind(record.data(), &kind));
-  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(kind, CardKind::kResident);
 }
 
 TEST(DetectCardKind, AllZeroRecordIsAResidentCard) {
   const uint8_t zeros[256] = {};
-  int kind = -7;
+  CardKind kind = kUntouched;
   EXPECT_TRUE(DetectCardKind(zeros, &kind));
-  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(kind, CardKind::kResident);
 }
 
 const void* probedAddress = nullptr;
@@ -61,9 +69,9 @@ bool AllowRead(const void* p, size_t n) {
 TEST(DetectCardKind, UnreadableRecordFailsAndLeavesKindUntouched) {
   TextRecordBuilder record;
   record.Kind('J');
-  int kind = -7;
+  CardKind kind = kUntouched;
   EXPECT_FALSE(DetectCardKind(record.data(), &kind, RefuseRead));
-  EXPECT_EQ(kind, -7);
+  EXPECT_EQ(kind, kUntouched);
   EXPECT_EQ(probedAddress, record.data());
   EXPECT_EQ(probedLength, 256u);
 }
@@ -71,11 +79,11 @@ TEST(DetectCardKind, UnreadableRecordFailsAndLeavesKindUntouched) {
 TEST(DetectCardKind, ReadableRecordIsProbedThenDetected) {
   TextRecordBuilder record;
   record.Kind('Y');
-  int kind = -7;
+  CardKind kind = kUntouched;
   probedAddress = nullptr;
   probedLength = 0;
   EXPECT_TRUE(DetectCardKind(record.data(), &kind, AllowRead));
-  EXPECT_EQ(kind, 3);
+  EXPECT_EQ(kind, CardKind::kForeignNew);
   EXPECT_EQ(probedAddress, record.data());
   EXPECT_EQ(probedLength, 256u);
 }

@@ -9,7 +9,7 @@
 #include "RecordFields.h"
 #include "TextRecordBuilder.h"
 #include "carddata/CountryTable.h"
-#include "carddata/ForeignCardDecoder.h"
+#include "carddata/TextRecordDecoding.h"
 
 namespace {
 
@@ -122,11 +122,11 @@ TEST(CountryTable, BuiltOnceByTheFirstForeignCardDecode) {
   TextRecordBuilder newCard;
   newCard.Field(242, 6, u"JPN").Kind('Y');
   auto first = FreshRecord();
-  idmod::DecodeForeignOldCard(*first, oldCard.data());
+  idmod::DecodeTextRecord(*first, oldCard.data(), idmod::CardKind::kForeignOld);
   auto second = FreshRecord();
-  idmod::DecodeForeignNewCard(*second, newCard.data());
+  idmod::DecodeTextRecord(*second, newCard.data(), idmod::CardKind::kForeignNew);
   auto third = FreshRecord();
-  idmod::DecodeForeignOldCard(*third, oldCard.data());
+  idmod::DecodeTextRecord(*third, oldCard.data(), idmod::CardKind::kForeignOld);
 
   EXPECT_EQ(idmod::CountryTableBuilds(), buildsBefore + 1);
   EXPECT_EQ(idmod::CountryTableSize(), 255u);

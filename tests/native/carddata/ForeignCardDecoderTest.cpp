@@ -2,7 +2,7 @@
 
 #include "RecordFields.h"
 #include "TextRecordBuilder.h"
-#include "carddata/ForeignCardDecoder.h"
+#include "carddata/TextRecordDecoding.h"
 
 namespace {
 
@@ -47,13 +47,13 @@ TextRecordBuilder NewCardRecord() {
 
 std::unique_ptr<CardRecord> DecodeOld(const TextRecordBuilder& text) {
   auto record = FreshRecord();
-  idmod::DecodeForeignOldCard(*record, text.data());
+  idmod::DecodeTextRecord(*record, text.data(), idmod::CardKind::kForeignOld);
   return record;
 }
 
 std::unique_ptr<CardRecord> DecodeNew(const TextRecordBuilder& text) {
   auto record = FreshRecord();
-  idmod::DecodeForeignNewCard(*record, text.data());
+  idmod::DecodeTextRecord(*record, text.data(), idmod::CardKind::kForeignNew);
   return record;
 }
 

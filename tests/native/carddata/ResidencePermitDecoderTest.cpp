@@ -2,7 +2,7 @@
 
 #include "RecordFields.h"
 #include "TextRecordBuilder.h"
-#include "carddata/ResidencePermitDecoder.h"
+#include "carddata/TextRecordDecoding.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TextRecordBuilder PermitRecord() {
 
 std::unique_ptr<CardRecord> Decode(const TextRecordBuilder& text) {
   auto record = FreshRecord();
-  idmod::DecodeResidencePermit(*record, text.data());
+  idmod::DecodeTextRecord(*record, text.data(), idmod::CardKind::kPermit);
   return record;
 }
 

@@ -2,12 +2,12 @@
 
 #include "RecordFields.h"
 #include "TextRecordBuilder.h"
-#include "carddata/ResidentCardDecoder.h"
+#include "carddata/TextRecordDecoding.h"
 
 namespace {
 
 using idmod::CardRecord;
-using idmod::DecodeResidentCard;
+using idmod::DecodeTextRecord;
 
 // Offsets and widths in bytes of the resident card's text record.
 TextRecordBuilder ResidentRecord() {
@@ -27,14 +27,14 @@ TextRecordBuilder ResidentRecord() {
 
 std::unique_ptr<CardRecord> Decode(const TextRecordBuilder& text) {
   auto record = FreshRecord();
-  DecodeResidentCard(*record, text.data());
+  DecodeTextRecord(*record, text.data(), idmod::CardKind::kResident);
   return record;
 }
 
 TEST(DecodeResidentCard, FillsItsFieldsAndLeavesTheOthers) {
   auto actual = FreshRecord();
   actual->NewAppMsg = u"迁入地址";
-  DecodeResidentCard(*actual, ResidentRecord().data());
+  DecodeTextRecord(*actual, ResidentRecord().data(), idmod::CardKind::kResident);
 
   auto expected = FreshRecord();
   expected->NewAppMsg = u"迁入地址";
@@ -56,7 +56,7 @@ TEST(DecodeResidentCard, DecodesFromTheRecordsOwnTextRecord) {
   const TextRecordBuilder text = ResidentRecord();
   auto record = FreshRecord();
   std::copy(text.data(), text.data() + 256, record->TextRecord);
-  DecodeResidentCard(*record, record->TextRecord);
+  DecodeTextRecord(*record, record->TextRecord, idmod::CardKind::kResident);
   EXPECT_EQ(record->PeopleName, u"张三");
   EXPECT_EQ(record->EndDate, u"20200101");
 }

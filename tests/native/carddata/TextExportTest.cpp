@@ -4,12 +4,12 @@
 
 #include "RecordFields.h"
 #include "TextRecordBuilder.h"
-#include "carddata/ForeignCardDecoder.h"
-#include "carddata/ResidentCardDecoder.h"
 #include "carddata/TextExport.h"
+#include "carddata/TextRecordDecoding.h"
 
 namespace {
 
+using idmod::CardKind;
 using idmod::TextExportLines;
 using Lines = std::vector<std::u16string>;
 
@@ -29,7 +29,7 @@ TEST(TextExportLines, ResidentCard) {
                           u"汉",           u"1985-12-31",
                           u"北京市东城区", u"110101198512311234",
                           u"北京市公安局", u"20100101-20200101"};
-  EXPECT_EQ(TextExportLines(*r, 0), expected);
+  EXPECT_EQ(TextExportLines(*r, CardKind::kResident), expected);
 }
 
 TEST(TextExportLines, ForeignOldCard) {
@@ -48,7 +48,7 @@ TEST(TextExportLines, ForeignOldCard) {
   const Lines expected = {
       u"SMITH JOHN",        u"史密斯",          u"男",   u"1979-01-02", u"加拿大", u"can",
       u"20150101-20250101", u"CAN110079010112", u"11  ", u"1 "};
-  EXPECT_EQ(TextExportLines(*r, 1), expected);
+  EXPECT_EQ(TextExportLines(*r, CardKind::kForeignOld), expected);
 }
 
 TEST(TextExportLines, ResidencePermit) {
@@ -72,7 +72,7 @@ TEST(TextExportLines, ResidencePermit) {
                           u"20180901-20230901",
                           u"H12345678",
                           u"3"};
-  EXPECT_EQ(TextExportLines(*r, 2), expected);
+  EXPECT_EQ(TextExportLines(*r, CardKind::kPermit), expected);
 }
 
 TEST(TextExportLines, ForeignNewCardKeepsTheEnglishNamesSpaces) {
@@ -90,7 +90,7 @@ TEST(TextExportLines, ForeignNewCardKeepsTheEnglishNamesSpaces) {
       .Kind('Y')
       .Field(250, 6, u"");
   auto r = FreshRecord();
-  idmod::DecodeForeignNewCard(*r, text.data());
+  idmod::DecodeTextRecord(*r, text.data(), idmod::CardKind::kForeignNew);
   const Lines expected = {u"BROWN                              ",
                           u"玛丽",
                           u"女",
@@ -102,7 +102,7 @@ TEST(TextExportLines, ForeignNewCardKeepsTheEnglishNamesSpaces) {
                           u"",
                           u"MARY",
                           u"3"};
-  const Lines lines = TextExportLines(*r, 3);
+  const Lines lines = TextExportLines(*r, CardKind::kForeignNew);
   EXPECT_EQ(lines, expected);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].size(), 35u);
@@ -110,20 +110,20 @@ TEST(TextExportLines, ForeignNewCardKeepsTheEnglishNamesSpaces) {
 
 TEST(TextExportLines, LineCountPerKind) {
   auto r = FreshRecord();
-  EXPECT_EQ(TextExportLines(*r, 0).size(), 8u);
-  EXPECT_EQ(TextExportLines(*r, 1).size(), 10u);
-  EXPECT_EQ(TextExportLines(*r, 2).size(), 9u);
-  EXPECT_EQ(TextExportLines(*r, 3).size(), 11u);
-  EXPECT_TRUE(TextExportLines(*r, 4).empty());
-  EXPECT_TRUE(TextExportLines(*r, -1).empty());
+  EXPECT_EQ(TextExportLines(*r, CardKind::kResident).size(), 8u);
+  EXPECT_EQ(TextExportLines(*r, CardKind::kForeignOld).size(), 10u);
+  EXPECT_EQ(TextExportLines(*r, CardKind::kPermit).size(), 9u);
+  EXPECT_EQ(TextExportLines(*r, CardKind::kForeignNew).size(), 11u);
+  EXPECT_TRUE(TextExportLines(*r, static_cast<CardKind>(4)).empty());
+  EXPECT_TRUE(TextExportLines(*r, static_cast<CardKind>(-1)).empty());
 }
 
 TEST(TextExportLines, TrimmedBlankFieldAndZeroBirthDate) {
   TextRecordBuilder text;
   text.Field(0, 30, u"张三").Field(158, 30, u"").Fill(36, 16, 0x00);
   auto r = FreshRecord();
-  idmod::DecodeResidentCard(*r, text.data());
-  const Lines lines = TextExportLines(*r, 0);
+  idmod::DecodeTextRecord(*r, text.data(), idmod::CardKind::kResident);
+  const Lines lines = TextExportLines(*r, CardKind::kResident);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[3], u"--");
   EXPECT_EQ(lines[6], u"");

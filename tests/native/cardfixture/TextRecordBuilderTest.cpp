@@ -8,7 +8,8 @@
 namespace idmod::cardfixture {
 namespace {
 
-// The layouts as the card decoders read them: field, byte offset, width in characters.
+// Every field of every kind's layout, as the card-kind table gives it (the table's own test pins
+// the layouts to the cards).
 struct Slot {
   CardKind kind;
   TextField field;
@@ -16,48 +17,17 @@ struct Slot {
   size_t chars;
 };
 
-const Slot kSlots[] = {
-    {CardKind::kResident, TextField::kPeopleName, 0, 15},
-    {CardKind::kResident, TextField::kSexCode, 30, 1},
-    {CardKind::kResident, TextField::kNationCode, 32, 2},
-    {CardKind::kResident, TextField::kPeopleBirthday, 36, 8},
-    {CardKind::kResident, TextField::kPeopleAddress, 52, 35},
-    {CardKind::kResident, TextField::kPeopleIDCode, 122, 18},
-    {CardKind::kResident, TextField::kDepartment, 158, 15},
-    {CardKind::kResident, TextField::kStartDate, 188, 8},
-    {CardKind::kResident, TextField::kEndDate, 204, 8},
-    {CardKind::kForeignOld, TextField::kPeopleName, 0, 60},
-    {CardKind::kForeignOld, TextField::kSexCode, 120, 1},
-    {CardKind::kForeignOld, TextField::kPeopleIDCode, 122, 15},
-    {CardKind::kForeignOld, TextField::kNationalityCode, 152, 3},
-    {CardKind::kForeignOld, TextField::kChineseName, 158, 15},
-    {CardKind::kForeignOld, TextField::kStartDate, 188, 8},
-    {CardKind::kForeignOld, TextField::kEndDate, 204, 8},
-    {CardKind::kForeignOld, TextField::kPeopleBirthday, 220, 8},
-    {CardKind::kForeignOld, TextField::kCertVersion, 236, 2},
-    {CardKind::kForeignOld, TextField::kDepartment, 240, 4},
-    {CardKind::kPermit, TextField::kPeopleName, 0, 15},
-    {CardKind::kPermit, TextField::kSexCode, 30, 1},
-    {CardKind::kPermit, TextField::kPeopleBirthday, 36, 8},
-    {CardKind::kPermit, TextField::kPeopleAddress, 52, 35},
-    {CardKind::kPermit, TextField::kPeopleIDCode, 122, 18},
-    {CardKind::kPermit, TextField::kDepartment, 158, 15},
-    {CardKind::kPermit, TextField::kStartDate, 188, 8},
-    {CardKind::kPermit, TextField::kEndDate, 204, 8},
-    {CardKind::kPermit, TextField::kPassCheckID, 220, 9},
-    {CardKind::kPermit, TextField::kIssuesNum, 238, 2},
-    {CardKind::kForeignNew, TextField::kChineseName, 0, 15},
-    {CardKind::kForeignNew, TextField::kSexCode, 30, 1},
-    {CardKind::kForeignNew, TextField::kIssuesNum, 32, 2},
-    {CardKind::kForeignNew, TextField::kPeopleBirthday, 36, 8},
-    {CardKind::kForeignNew, TextField::kPeopleName, 52, 35},
-    {CardKind::kForeignNew, TextField::kPeopleIDCode, 122, 18},
-    {CardKind::kForeignNew, TextField::kStartDate, 188, 8},
-    {CardKind::kForeignNew, TextField::kEndDate, 204, 8},
-    {CardKind::kForeignNew, TextField::kStandbyEName, 220, 11},
-    {CardKind::kForeignNew, TextField::kNationalityCode, 242, 3},
-    {CardKind::kForeignNew, TextField::kOldIDCardNumber, 250, 3},
-};
+std::vector<Slot> AllSlots() {
+  std::vector<Slot> slots;
+  for (const CardKindRules& rules : kCardKindTable) {
+    for (const TextRecordRow& row : rules.textRecord) {
+      slots.push_back({rules.kind, row.field, row.offset, row.width / 2});
+    }
+  }
+  return slots;
+}
+
+const std::vector<Slot> kSlots = AllSlots();
 
 std::u16string CharsAt(const std::vector<uint8_t>& record, size_t offset, size_t chars) {
   std::u16string text;

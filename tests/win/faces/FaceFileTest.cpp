@@ -8,7 +8,7 @@
 #include "FaceTestSupport.h"
 #include "SampleCards.h"
 #include "faces/BitmapImageEncoding.h"
-#include "faces/FillFaceItems.h"
+#include "faces/CardFaces.h"
 
 namespace idmod {
 namespace test {
@@ -28,7 +28,7 @@ CardChange WithPassNumber(std::u16string passNumber) {
 
 struct SavedFace {
   const char* name;
-  RendererFactory make;
+  DrawerFactory make;
   bool front;
   const wchar_t* fileName;
   int width;
@@ -37,31 +37,31 @@ struct SavedFace {
 };
 
 const SavedFace kSavedFaces[] = {
-    {"resident front", Filled<ResidentFaceRenderer>(SampleResidentCard), true, L"front.bmp", 398,
+    {"resident front", Filled(CardKind::kResident, SampleResidentCard), true, L"front.bmp", 398,
      251, 300250},
-    {"resident back", Filled<ResidentFaceRenderer>(SampleResidentCard), false, L"back.bmp", 398,
-     251, 300250},
-    {"permit front", Filled<PermitFaceRenderer>(SamplePermitCard), true, L"front.bmp", 403, 255,
+    {"resident back", Filled(CardKind::kResident, SampleResidentCard), false, L"back.bmp", 398, 251,
+     300250},
+    {"permit front", Filled(CardKind::kPermit, SamplePermitCard), true, L"front.bmp", 403, 255,
      309114},
     {"permit back, Hong Kong pass",
-     Filled<PermitFaceRenderer>(SamplePermitCard, WithPassNumber(u"H01234567")), false, L"back.bmp",
+     Filled(CardKind::kPermit, SamplePermitCard, WithPassNumber(u"H01234567")), false, L"back.bmp",
      408, 257, 314622},
     {"permit back, Macao pass",
-     Filled<PermitFaceRenderer>(SamplePermitCard, WithPassNumber(u"M01234567")), false, L"back.bmp",
+     Filled(CardKind::kPermit, SamplePermitCard, WithPassNumber(u"M01234567")), false, L"back.bmp",
      408, 257, 314622},
     {"permit back, Taiwan pass",
-     Filled<PermitFaceRenderer>(SamplePermitCard, WithPassNumber(u"83123456")), false, L"back.bmp",
+     Filled(CardKind::kPermit, SamplePermitCard, WithPassNumber(u"83123456")), false, L"back.bmp",
      404, 259, 313962},
     {"permit back, no pass number",
-     Filled<PermitFaceRenderer>(SamplePermitCard, WithPassNumber(u"")), false, L"back.bmp", 404,
-     259, 313962},
-    {"old foreign front", Filled<ForeignOldFaceRenderer>(SampleForeignOldCard), true,
+     Filled(CardKind::kPermit, SamplePermitCard, WithPassNumber(u"")), false, L"back.bmp", 404, 259,
+     313962},
+    {"old foreign front", Filled(CardKind::kForeignOld, SampleForeignOldCard), true,
      L"ForeignerFront.bmp", 398, 251, 300250},
-    {"old foreign back", Filled<ForeignOldFaceRenderer>(SampleForeignOldCard), false,
+    {"old foreign back", Filled(CardKind::kForeignOld, SampleForeignOldCard), false,
      L"Foreignerback.bmp", 394, 251, 297238},
-    {"new foreign front", Filled<ForeignNewFaceRenderer>(SampleForeignNewCard), true,
+    {"new foreign front", Filled(CardKind::kForeignNew, SampleForeignNewCard), true,
      L"NewForeignerFront.bmp", 398, 251, 300250},
-    {"new foreign back", Filled<ForeignNewFaceRenderer>(SampleForeignNewCard), false,
+    {"new foreign back", Filled(CardKind::kForeignNew, SampleForeignNewCard), false,
      L"NewForeignerback.bmp", 398, 251, 300250},
 };
 
@@ -73,11 +73,11 @@ TEST(FaceFiles, EveryFaceIsSavedAsABitmapFileOfItsExactSizeAndPixels) {
   for (const SavedFace& face : kSavedFaces) {
     SCOPED_TRACE(face.name);
     ScratchFolder folder;
-    auto renderer = face.make(folder.path());
+    auto drawer = face.make(folder.path());
     std::vector<uint8_t> buffer(kCapacity, 0);
     int32_t size = kCapacity;
-    const int result = face.front ? renderer->SaveFront(buffer.data(), size)
-                                  : renderer->SaveBack(buffer.data(), size);
+    const int result =
+        face.front ? drawer->SaveFront(buffer.data(), size) : drawer->SaveBack(buffer.data(), size);
     ASSERT_EQ(result, 1);
     ASSERT_EQ(size, face.fileSize);
 
@@ -99,7 +99,7 @@ TEST(FaceFiles, EveryFaceIsSavedAsABitmapFileOfItsExactSizeAndPixels) {
     EXPECT_EQ(Field(file, 30, 4), 0u);
 
     // The rows are the drawn face's, bottom row first.
-    DrawnFace drawn(face.front ? renderer->DrawFront() : renderer->DrawBack());
+    DrawnFace drawn(face.front ? drawer->DrawFront() : drawer->DrawBack());
     const Pixels pixels(drawn.get());
     ASSERT_EQ(pixels.width(), face.width);
     const size_t rowSize = (face.width * 3 + 3) / 4 * 4;
@@ -117,20 +117,19 @@ TEST(FaceFiles, EveryFaceIsSavedAsABitmapFileOfItsExactSizeAndPixels) {
 
 TEST(FaceFiles, ForeignCardBacksAreTheirTemplatesPixelForPixel) {
   ScratchFolder folder;
+  const std::vector<uint8_t> photo = PhotoFileBytes(ProbePhotoColour);
   const struct {
     const char* name;
-    std::unique_ptr<FaceRenderer> renderer;
+    std::unique_ptr<FaceDrawer> drawer;
     int templateId;
   } backs[] = {
-      {"old", Filled<ForeignOldFaceRenderer>(SampleForeignOldCard)(folder.path()), 2004},
-      {"new", Filled<ForeignNewFaceRenderer>(SampleForeignNewCard)(folder.path()), 2008},
+      {"old", Filled(CardKind::kForeignOld, SampleForeignOldCard)(folder.path(), photo), 2004},
+      {"new", Filled(CardKind::kForeignNew, SampleForeignNewCard)(folder.path(), photo), 2008},
   };
-  WritePhotoFile(folder.File(L"photo.bmp"), ProbePhotoColour);
   for (const auto& back : backs) {
     SCOPED_TRACE(back.name);
-    back.renderer->SetPhotoFile(folder.File(L"photo.bmp"));
-    ASSERT_TRUE(back.renderer->HasPhoto());
-    DrawnFace drawn(back.renderer->DrawBack());
+    ASSERT_TRUE(back.drawer->HasPhoto());
+    DrawnFace drawn(back.drawer->DrawBack());
     const Pixels face(drawn.get());
     const Pixels bare = TemplatePixels(back.templateId);
     ASSERT_FALSE(bare.empty());
@@ -146,12 +145,11 @@ TEST(FaceFiles, ForeignCardBacksAreTheirTemplatesPixelForPixel) {
 
 TEST(FaceSave, BufferTooSmallGivesZeroKeepsTheCapacityAndWritesNothingPastIt) {
   ScratchFolder folder;
-  ResidentFaceRenderer renderer(GetModuleHandleW(nullptr), folder.path());
-  FillFaceItems(renderer, *SampleResidentCard());
+  const auto drawer = Filled(CardKind::kResident, SampleResidentCard)(folder.path());
   constexpr int32_t kSmall = 1000;
   std::vector<uint8_t> memory(400000, 0xAB);
   int32_t size = kSmall;
-  EXPECT_EQ(renderer.SaveFront(memory.data(), size), 0);
+  EXPECT_EQ(drawer->SaveFront(memory.data(), size), 0);
   EXPECT_EQ(size, kSmall);
   EXPECT_EQ(std::count(memory.begin(), memory.end(), 0xAB), static_cast<long>(memory.size()))
       << "the host's memory is untouched, inside its buffer and past it";
@@ -163,12 +161,13 @@ TEST(FaceSave, BufferTooSmallGivesZeroKeepsTheCapacityAndWritesNothingPastIt) {
 TEST(FaceSave, FaceWithoutTemplateGivesZeroAndStillWritesTheBuffer) {
   ScratchFolder folder;
   // A module without the face templates among its resources.
-  ResidentFaceRenderer renderer(GetModuleHandleW(L"kernel32.dll"), folder.path());
-  FillFaceItems(renderer, *SampleResidentCard());
+  const FaceDrawer drawer(GetModuleHandleW(L"kernel32.dll"), folder.path(),
+                          CardFacesFromRecord(*SampleResidentCard(), CardKind::kResident),
+                          UniqueBitmap());
   std::vector<uint8_t> buffer(64, 0x5A);
   int32_t size = static_cast<int32_t>(buffer.size());
-  EXPECT_EQ(renderer.DrawFront(), nullptr);
-  EXPECT_EQ(renderer.SaveFront(buffer.data(), size), 0);
+  EXPECT_EQ(drawer.DrawFront(), nullptr);
+  EXPECT_EQ(drawer.SaveFront(buffer.data(), size), 0);
   EXPECT_EQ(size, 64);
   std::vector<uint8_t> file;
   ASSERT_TRUE(ReadWholeFile(folder.File(L"front.bmp"), file));
@@ -177,8 +176,7 @@ TEST(FaceSave, FaceWithoutTemplateGivesZeroAndStillWritesTheBuffer) {
 
 TEST(FaceSave, UnwritableBufferIsRefusedAndNoFileIsTouched) {
   ScratchFolder folder;
-  ResidentFaceRenderer renderer(GetModuleHandleW(nullptr), folder.path());
-  FillFaceItems(renderer, *SampleResidentCard());
+  const auto drawer = Filled(CardKind::kResident, SampleResidentCard)(folder.path());
   const std::vector<uint8_t> earlier(10, 7);
   {
     const HANDLE out = CreateFileW(folder.File(L"back.bmp").c_str(), GENERIC_WRITE, 0, nullptr,
@@ -190,7 +188,7 @@ TEST(FaceSave, UnwritableBufferIsRefusedAndNoFileIsTouched) {
   void* page = VirtualAlloc(nullptr, kCapacity, MEM_COMMIT | MEM_RESERVE, PAGE_READONLY);
   ASSERT_NE(page, nullptr);
   int32_t size = kCapacity;
-  EXPECT_EQ(renderer.SaveBack(static_cast<uint8_t*>(page), size), 0);
+  EXPECT_EQ(drawer->SaveBack(static_cast<uint8_t*>(page), size), 0);
   EXPECT_EQ(size, kCapacity);
   VirtualFree(page, 0, MEM_RELEASE);
   std::vector<uint8_t> file;
@@ -208,11 +206,10 @@ TEST(FaceSave, AnEarlierLargerFileIsReplacedWhole) {
     WriteFile(out, junk.data(), static_cast<DWORD>(junk.size()), &written, nullptr);
     CloseHandle(out);
   }
-  ResidentFaceRenderer renderer(GetModuleHandleW(nullptr), folder.path());
-  FillFaceItems(renderer, *SampleResidentCard());
+  const auto drawer = Filled(CardKind::kResident, SampleResidentCard)(folder.path());
   std::vector<uint8_t> buffer(kCapacity);
   int32_t size = kCapacity;
-  ASSERT_EQ(renderer.SaveFront(buffer.data(), size), 1);
+  ASSERT_EQ(drawer->SaveFront(buffer.data(), size), 1);
   std::vector<uint8_t> file;
   ASSERT_TRUE(ReadWholeFile(folder.File(L"front.bmp"), file));
   EXPECT_EQ(file.size(), 300250u);

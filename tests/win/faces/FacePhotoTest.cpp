@@ -2,11 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FaceTestSupport.h"
 #include "SampleCards.h"
-#include "faces/FillFaceItems.h"
 
 namespace idmod {
 namespace test {
@@ -18,7 +18,7 @@ enum class Fate { kKept, kRemoved };
 
 struct PhotoSide {
   const char* name;
-  RendererFactory make;
+  DrawerFactory make;
   int templateId;
   int x, y;           // where the photo's top left lands
   int width, height;  // the size it is drawn at
@@ -33,7 +33,7 @@ constexpr Fate R = Fate::kRemoved;
 const PhotoSide kPhotoSides[] = {
     // No near-white mapping: only the key colour itself lets the template through.
     {"resident",
-     Filled<ResidentFaceRenderer>(SampleResidentCard),
+     Filled(CardKind::kResident, SampleResidentCard),
      2006,
      255,
      36,
@@ -42,7 +42,7 @@ const PhotoSide kPhotoSides[] = {
      {K, K, K, K, R, K, K, K}},
     // Byte mapping: one byte above 250 is enough, and 250 itself is not above it.
     {"permit",
-     Filled<PermitFaceRenderer>(SamplePermitCard),
+     Filled(CardKind::kPermit, SamplePermitCard),
      2001,
      255,
      36,
@@ -50,7 +50,7 @@ const PhotoSide kPhotoSides[] = {
      144,
      {R, K, R, R, R, K, K, K}},
     {"old foreign",
-     Filled<ForeignOldFaceRenderer>(SampleForeignOldCard),
+     Filled(CardKind::kForeignOld, SampleForeignOldCard),
      2005,
      268,
      56,
@@ -59,7 +59,7 @@ const PhotoSide kPhotoSides[] = {
      {R, K, R, R, R, K, K, K}},
     // Pixel mapping: red, green and blue all at least 240.
     {"new foreign",
-     Filled<ForeignNewFaceRenderer>(SampleForeignNewCard),
+     Filled(CardKind::kForeignNew, SampleForeignNewCard),
      2010,
      268,
      56,
@@ -76,18 +76,16 @@ void FacePoint(const PhotoSide& side, int px, int py, int& x, int& y) {
 
 class FacePhoto : public ::testing::Test {
  protected:
-  void SetUp() override { WritePhotoFile(folder_.File(L"probe.bmp"), ProbePhotoColour); }
-  std::wstring ProbePath() const { return folder_.File(L"probe.bmp"); }
+  const std::vector<uint8_t> probe_ = PhotoFileBytes(ProbePhotoColour);
   ScratchFolder folder_;
 };
 
 TEST_F(FacePhoto, KeyColourRulesOfEachCardKind) {
   for (const PhotoSide& side : kPhotoSides) {
     SCOPED_TRACE(side.name);
-    auto renderer = side.make(folder_.path());
-    renderer->SetPhotoFile(ProbePath());
-    ASSERT_TRUE(renderer->HasPhoto());
-    DrawnFace drawn(renderer->DrawFront());
+    auto drawer = side.make(folder_.path(), probe_);
+    ASSERT_TRUE(drawer->HasPhoto());
+    DrawnFace drawn(drawer->DrawFront());
     const Pixels face(drawn.get());
     const Pixels bare = TemplatePixels(side.templateId);
     ASSERT_FALSE(face.empty());
@@ -107,9 +105,8 @@ TEST_F(FacePhoto, KeyColourRulesOfEachCardKind) {
 TEST_F(FacePhoto, PhotoCoversExactlyItsDrawnSize) {
   for (const PhotoSide& side : kPhotoSides) {
     SCOPED_TRACE(side.name);
-    auto renderer = side.make(folder_.path());
-    renderer->SetPhotoFile(ProbePath());
-    DrawnFace drawn(renderer->DrawFront());
+    auto drawer = side.make(folder_.path(), probe_);
+    DrawnFace drawn(drawer->DrawFront());
     const Pixels face(drawn.get());
     const Pixels bare = TemplatePixels(side.templateId);
     const int right = side.x + side.width - 1;
@@ -141,58 +138,40 @@ bool PhotoAreaIsTemplate(const Pixels& face, const Pixels& bare, const PhotoSide
   return true;
 }
 
-TEST_F(FacePhoto, ClearedPhotoLeavesThePhotoAreaAsTheTemplate) {
+// A card whose photo did not decode, or whose photo bytes are no 24-bit bitmap file, shows the
+// template's photo area.
+TEST_F(FacePhoto, WithoutAPhotoThePhotoAreaIsTheTemplate) {
+  std::vector<uint8_t> paletted = probe_;
+  paletted[28] = 8;  // bits per pixel
+  std::vector<uint8_t> cut(probe_.begin(), probe_.end() - 1);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> photoFile;
+  } photos[] = {
+      {"none", {}},
+      {"not a bitmap", {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p'}},
+      {"8 bits per pixel", paletted},
+      {"pixels cut short", cut},
+  };
   for (const PhotoSide& side : kPhotoSides) {
-    SCOPED_TRACE(side.name);
-    auto renderer = side.make(folder_.path());
-    renderer->SetPhotoFile(ProbePath());
-    renderer->ClearPhoto();
-    EXPECT_FALSE(renderer->HasPhoto());
-    EXPECT_EQ(renderer->PhotoPath(), L"");
-    DrawnFace drawn(renderer->DrawFront());
-    EXPECT_TRUE(PhotoAreaIsTemplate(Pixels(drawn.get()), TemplatePixels(side.templateId), side));
+    for (const auto& photo : photos) {
+      SCOPED_TRACE(std::string(side.name) + ", " + photo.name);
+      auto drawer = side.make(folder_.path(), photo.photoFile);
+      EXPECT_FALSE(drawer->HasPhoto());
+      DrawnFace drawn(drawer->DrawFront());
+      EXPECT_TRUE(PhotoAreaIsTemplate(Pixels(drawn.get()), TemplatePixels(side.templateId), side));
+    }
   }
-}
-
-TEST_F(FacePhoto, PathWithoutFileKeepsTheEarlierPhoto) {
-  const PhotoSide& side = kPhotoSides[0];
-  auto renderer = side.make(folder_.path());
-  renderer->SetPhotoFile(ProbePath());
-  renderer->SetPhotoFile(folder_.File(L"absent.bmp"));
-  EXPECT_TRUE(renderer->HasPhoto());
-  EXPECT_EQ(renderer->PhotoPath(), ProbePath());
-  DrawnFace drawn(renderer->DrawFront());
-  EXPECT_EQ(Pixels(drawn.get()).at(side.x, side.y), kProbeFrame);
-}
-
-TEST_F(FacePhoto, FileThatIsNoBitmapLeavesNoPhoto) {
-  const std::wstring junk = folder_.File(L"junk.bmp");
-  {
-    const HANDLE out = CreateFileW(junk.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(out, "not a bitmap", 12, &written, nullptr);
-    CloseHandle(out);
-  }
-  const PhotoSide& side = kPhotoSides[0];
-  auto renderer = side.make(folder_.path());
-  renderer->SetPhotoFile(ProbePath());
-  renderer->SetPhotoFile(junk);
-  EXPECT_FALSE(renderer->HasPhoto());
-  EXPECT_EQ(renderer->PhotoPath(), L"");
-  DrawnFace drawn(renderer->DrawFront());
-  EXPECT_TRUE(PhotoAreaIsTemplate(Pixels(drawn.get()), TemplatePixels(side.templateId), side));
 }
 
 TEST_F(FacePhoto, SavingTheSameFaceTwiceGivesIdenticalBytes) {
   for (const PhotoSide& side : kPhotoSides) {
     SCOPED_TRACE(side.name);
-    auto renderer = side.make(folder_.path());
-    renderer->SetPhotoFile(ProbePath());
+    auto drawer = side.make(folder_.path(), probe_);
     std::vector<uint8_t> first(kCapacity, 0), second(kCapacity, 0);
     int32_t firstSize = kCapacity, secondSize = kCapacity;
-    ASSERT_EQ(renderer->SaveFront(first.data(), firstSize), 1);
-    ASSERT_EQ(renderer->SaveFront(second.data(), secondSize), 1);
+    ASSERT_EQ(drawer->SaveFront(first.data(), firstSize), 1);
+    ASSERT_EQ(drawer->SaveFront(second.data(), secondSize), 1);
     ASSERT_EQ(firstSize, secondSize);
     EXPECT_TRUE(std::equal(first.begin(), first.begin() + firstSize, second.begin()));
   }

@@ -28,7 +28,7 @@ ScratchFolder::~ScratchFolder() {
   RemoveDirectoryW(path_.c_str());
 }
 
-void WritePhotoFile(const std::wstring& path, const std::function<Rgb(int, int)>& colour) {
+std::vector<uint8_t> PhotoFileBytes(const std::function<Rgb(int, int)>& colour) {
   const int rowSize = (kPhotoWidth * 3 + 3) / 4 * 4;
   const int pixelBytes = rowSize * kPhotoHeight;
   std::vector<uint8_t> file(54 + pixelBytes, 0);
@@ -54,12 +54,7 @@ void WritePhotoFile(const std::wstring& path, const std::function<Rgb(int, int)>
       row[3 * x + 2] = c.r;
     }
   }
-  const HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(out, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
-  CloseHandle(out);
+  return file;
 }
 
 const ProbePatch kProbePatches[] = {

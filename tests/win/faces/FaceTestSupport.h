@@ -35,9 +35,9 @@ struct Rgb {
 constexpr int kPhotoWidth = 102;
 constexpr int kPhotoHeight = 126;
 
-// Writes a 102 x 126 24-bit bitmap file whose pixel (x, y), counted from the top left, is
-// colour(x, y).
-void WritePhotoFile(const std::wstring& path, const std::function<Rgb(int, int)>& colour);
+// The bytes of a 102 x 126 24-bit bitmap file whose pixel (x, y), counted from the top left, is
+// colour(x, y), as the photo decoder leaves the card's photo in the record.
+std::vector<uint8_t> PhotoFileBytes(const std::function<Rgb(int, int)>& colour);
 
 // The probe photo: patches of the colours the near-white rules decide on, on a white background,
 // inside a brown frame one pixel wide so that the drawn photo's extent shows.
@@ -72,7 +72,7 @@ class Pixels {
   std::vector<uint32_t> rows_;  // top row first
 };
 
-// The bare template as the renderers load it from the test executable's resources.
+// The bare template as the drawer loads it from the test executable's resources.
 Pixels TemplatePixels(int templateId);
 
 struct Box {
@@ -84,7 +84,7 @@ struct Box {
 // character spacing.
 Box TextBox(const std::u16string& text, int x, int y, int height, bool spaced);
 
-// Owns a bitmap handle handed out by a renderer.
+// Owns a bitmap handle handed out by the drawer.
 class DrawnFace {
  public:
   explicit DrawnFace(HBITMAP bitmap) : bitmap_(bitmap) {}

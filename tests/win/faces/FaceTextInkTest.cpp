@@ -7,7 +7,6 @@
 
 #include "FaceTestSupport.h"
 #include "SampleCards.h"
-#include "faces/FillFaceItems.h"
 
 namespace idmod {
 namespace test {
@@ -22,7 +21,7 @@ struct ExpectedText {
 
 struct InkCase {
   const char* name;
-  RendererFactory make;
+  DrawerFactory make;
   bool front;
   int templateId;
   std::vector<ExpectedText> texts;
@@ -36,7 +35,7 @@ const std::u16string kLetters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // at its item's point, and every expected text left ink in its box.
 const InkCase kInkCases[] = {
     {"resident front",
-     Filled<ResidentFaceRenderer>(SampleResidentCard),
+     Filled(CardKind::kResident, SampleResidentCard),
      true,
      2006,
      {{u"张晓明", 75, 36, 17, true},
@@ -50,12 +49,12 @@ const InkCase kInkCases[] = {
       {u"北京市东城区景山前街四号院二号", 75, 128, 13, false},
       {u"楼", 75, 148, 13, false}}},
     {"resident front, birth 19801231, no nation, address of 64 characters",
-     Filled<ResidentFaceRenderer>(SampleResidentCard,
-                                  [](CardRecord& card) {
-                                    card.PeopleBirthday = u"19801231";
-                                    card.PeopleNation = u"";
-                                    card.PeopleAddress = std::u16string(64, u'路');
-                                  }),
+     Filled(CardKind::kResident, SampleResidentCard,
+            [](CardRecord& card) {
+              card.PeopleBirthday = u"19801231";
+              card.PeopleNation = u"";
+              card.PeopleAddress = std::u16string(64, u'路');
+            }),
      true,
      2006,
      {{u"张晓明", 75, 36, 17, true},
@@ -65,20 +64,20 @@ const InkCase kInkCases[] = {
       {u"12", 140, 98, 13, false},
       {u"31", 175, 98, 13, false}}},
     {"resident back",
-     Filled<ResidentFaceRenderer>(SampleResidentCard),
+     Filled(CardKind::kResident, SampleResidentCard),
      false,
      2003,
      {{u"北京市公安局东城分局", 170, 180, 13, false},
       {u"2015.03.01-2035.03.01", 170, 213, 13, false}}},
     {"resident back, valid without end",
-     Filled<ResidentFaceRenderer>(SampleResidentCard,
-                                  [](CardRecord& card) { card.EndDate = u"长期"; }),
+     Filled(CardKind::kResident, SampleResidentCard,
+            [](CardRecord& card) { card.EndDate = u"长期"; }),
      false,
      2003,
      {{u"北京市公安局东城分局", 170, 180, 13, false}, {u"2015.03.01-长期", 170, 213, 13, false}}},
     {"permit front, nation held but not drawn",
-     Filled<PermitFaceRenderer>(SamplePermitCard,
-                                [](CardRecord& card) { card.PeopleNation = u"汉"; }),
+     Filled(CardKind::kPermit, SamplePermitCard,
+            [](CardRecord& card) { card.PeopleNation = u"汉"; }),
      true,
      2001,
      {{u"陈家豪", 75, 36, 17, true},
@@ -89,7 +88,7 @@ const InkCase kInkCases[] = {
       {u"30", 175, 98, 13, false},
       {u"广东省深圳市福田区福华路一号", 75, 128, 13, false}}},
     {"permit back, Hong Kong",
-     Filled<PermitFaceRenderer>(SamplePermitCard),
+     Filled(CardKind::kPermit, SamplePermitCard),
      false,
      2000,
      {{u"深圳市公安局", 170, 178, 13, false},
@@ -97,11 +96,11 @@ const InkCase kInkCases[] = {
       {u"01", 300, 195, 13, false},
       {u"H01234567", 170, 211, 13, false}}},
     {"permit back, Taiwan, issue count 12",
-     Filled<PermitFaceRenderer>(SamplePermitCard,
-                                [](CardRecord& card) {
-                                  card.PassCheckID = u"83123456";
-                                  card.IssuesNum = 12;
-                                }),
+     Filled(CardKind::kPermit, SamplePermitCard,
+            [](CardRecord& card) {
+              card.PassCheckID = u"83123456";
+              card.IssuesNum = 12;
+            }),
      false,
      2002,
      {{u"深圳市公安局", 170, 178, 13, false},
@@ -109,7 +108,7 @@ const InkCase kInkCases[] = {
       {u"12", 300, 195, 13, false},
       {u"83123456", 170, 211, 13, false}}},
     {"old foreign front",
-     Filled<ForeignOldFaceRenderer>(SampleForeignOldCard),
+     Filled(CardKind::kForeignOld, SampleForeignOldCard),
      true,
      2005,
      {{u"SMITH JOHN", 36, 36, 16, true},
@@ -121,7 +120,7 @@ const InkCase kInkCases[] = {
       {u"20100101-20200101", 36, 154, 12, false},
       {u"1100", 36, 186, 12, false}}},
     {"new foreign front",
-     Filled<ForeignNewFaceRenderer>(SampleForeignNewCard),
+     Filled(CardKind::kForeignNew, SampleForeignNewCard),
      true,
      2010,
      {{u"MARTIN SOPHIE", 36, 40, 12, true},
@@ -132,13 +131,13 @@ const InkCase kInkCases[] = {
       {u"法国/FRA", 36, 148, 12, false},
       {u"2023.12.01-2033.12.01", 36, 186, 12, false}}},
     {"new foreign front, English name of 25 characters",
-     Filled<ForeignNewFaceRenderer>(SampleForeignNewCard,
-                                    [](CardRecord& card) {
-                                      card.PeopleName = kLetters.substr(0, 25);
-                                      card.StandbyEName = u"";
-                                      card.PeopleSex = u"";
-                                      card.EndDate = u"长期";
-                                    }),
+     Filled(CardKind::kForeignNew, SampleForeignNewCard,
+            [](CardRecord& card) {
+              card.PeopleName = kLetters.substr(0, 25);
+              card.StandbyEName = u"";
+              card.PeopleSex = u"";
+              card.EndDate = u"长期";
+            }),
      true,
      2010,
      {{kLetters.substr(0, 25), 36, 40, 12, true},
@@ -149,11 +148,11 @@ const InkCase kInkCases[] = {
       {u"法国/FRA", 36, 148, 12, false},
       {u"2023.12.01-长期", 36, 186, 12, false}}},
     {"new foreign front, English name of 26 characters",
-     Filled<ForeignNewFaceRenderer>(SampleForeignNewCard,
-                                    [](CardRecord& card) {
-                                      card.PeopleName = kLetters.substr(0, 20);
-                                      card.StandbyEName = kLetters.substr(20);
-                                    }),
+     Filled(CardKind::kForeignNew, SampleForeignNewCard,
+            [](CardRecord& card) {
+              card.PeopleName = kLetters.substr(0, 20);
+              card.StandbyEName = kLetters.substr(20);
+            }),
      true,
      2010,
      {{kLetters.substr(0, 25), 36, 40, 12, true},

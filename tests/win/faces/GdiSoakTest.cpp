@@ -5,7 +5,6 @@
 
 #include "FaceTestSupport.h"
 #include "SampleCards.h"
-#include "faces/FillFaceItems.h"
 
 namespace idmod {
 namespace test {
@@ -39,27 +38,23 @@ class NearlyFullGdiTable {
 
 TEST(GdiSoak, AThousandFacesDrawnAndSavedWithAFewHundredHandlesLeft) {
   ScratchFolder folder;
-  WritePhotoFile(folder.File(L"zp.bmp"), PortraitColour);
-  ResidentFaceRenderer resident(GetModuleHandleW(nullptr), folder.path());
-  PermitFaceRenderer permit(GetModuleHandleW(nullptr), folder.path());
-  ForeignOldFaceRenderer foreignOld(GetModuleHandleW(nullptr), folder.path());
-  ForeignNewFaceRenderer foreignNew(GetModuleHandleW(nullptr), folder.path());
-  FillFaceItems(resident, *SampleResidentCard());
-  FillFaceItems(permit, *SamplePermitCard());
-  FillFaceItems(foreignOld, *SampleForeignOldCard());
-  FillFaceItems(foreignNew, *SampleForeignNewCard());
-  FaceRenderer* renderers[] = {&resident, &permit, &foreignOld, &foreignNew};
+  const std::vector<uint8_t> photo = PhotoFileBytes(PortraitColour);
+  const DrawerFactory kinds[] = {
+      Filled(CardKind::kResident, SampleResidentCard),
+      Filled(CardKind::kPermit, SamplePermitCard),
+      Filled(CardKind::kForeignOld, SampleForeignOldCard),
+      Filled(CardKind::kForeignNew, SampleForeignNewCard),
+  };
 
   // Each face as it comes out with room to spare; a face that ran short of a font, a context
   // or a bitmap later would come out different, or not at all.
   auto save = [&](int face, std::vector<uint8_t>& bytes) {
-    FaceRenderer& renderer = *renderers[(face / 2) % 4];
-    // Loading the photo each time, as every read does.
-    renderer.SetPhotoFile(folder.File(L"zp.bmp"));
+    // A drawer with its own photo each time, as every read makes one.
+    const auto drawer = kinds[(face / 2) % 4](folder.path(), photo);
     bytes.assign(1 << 20, 0);
     int32_t size = static_cast<int32_t>(bytes.size());
-    const int result = face % 2 == 0 ? renderer.SaveFront(bytes.data(), size)
-                                     : renderer.SaveBack(bytes.data(), size);
+    const int result = face % 2 == 0 ? drawer->SaveFront(bytes.data(), size)
+                                     : drawer->SaveBack(bytes.data(), size);
     bytes.resize(result == 1 ? size : 0);
   };
   std::vector<std::vector<uint8_t>> reference(8);

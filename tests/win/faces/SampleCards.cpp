@@ -1,5 +1,7 @@
 #include "SampleCards.h"
 
+#include "faces/CardFaces.h"
+
 namespace idmod {
 namespace test {
 
@@ -61,6 +63,15 @@ std::unique_ptr<CardRecord> SampleForeignNewCard() {
   card->StartDate = u"20231201";
   card->EndDate = u"20331201";
   return card;
+}
+
+std::unique_ptr<FaceDrawer> DrawerFactory::operator()(const std::wstring& folder,
+                                                      const std::vector<uint8_t>& photoFile) const {
+  auto card = sample_();
+  if (change_) change_(*card);
+  return std::make_unique<FaceDrawer>(GetModuleHandleW(nullptr), folder,
+                                      CardFacesFromRecord(*card, kind_),
+                                      PhotoFromBitmapFile(photoFile.data(), photoFile.size()));
 }
 
 }  // namespace test

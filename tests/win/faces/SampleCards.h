@@ -3,12 +3,15 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "carddata/CardKind.h"
 #include "carddata/CardRecord.h"
-#include "faces/FillFaceItems.h"
+#include "faces/FaceDrawer.h"
 
 namespace idmod {
 namespace test {
@@ -18,20 +21,27 @@ std::unique_ptr<CardRecord> SamplePermitCard();
 std::unique_ptr<CardRecord> SampleForeignOldCard();
 std::unique_ptr<CardRecord> SampleForeignNewCard();
 
-using RendererFactory = std::function<std::unique_ptr<FaceRenderer>(const std::wstring& folder)>;
+using SampleCard = std::unique_ptr<CardRecord> (*)();
 using CardChange = std::function<void(CardRecord&)>;
 
-// A renderer of the test executable's templates for `folder`, filled from a sample card after
-// `change`.
-template <typename Renderer>
-RendererFactory Filled(std::unique_ptr<CardRecord> (*sample)(), CardChange change = {}) {
-  return [sample, change](const std::wstring& folder) {
-    auto renderer = std::make_unique<Renderer>(GetModuleHandleW(nullptr), folder);
-    auto card = sample();
-    if (change) change(*card);
-    FillFaceItems(*renderer, *card);
-    return std::unique_ptr<FaceRenderer>(std::move(renderer));
-  };
+// A face drawer of the test executable's templates for a sample card after `change`, as the
+// image pipeline makes one: the kind's faces from the record, and the photo from the bytes of its
+// bitmap file (none when they are no photo).
+class DrawerFactory {
+ public:
+  DrawerFactory(CardKind kind, SampleCard sample, CardChange change = {})
+      : kind_(kind), sample_(sample), change_(std::move(change)) {}
+  std::unique_ptr<FaceDrawer> operator()(const std::wstring& folder,
+                                         const std::vector<uint8_t>& photoFile = {}) const;
+
+ private:
+  CardKind kind_;
+  SampleCard sample_;
+  CardChange change_;
+};
+
+inline DrawerFactory Filled(CardKind kind, SampleCard sample, CardChange change = {}) {
+  return DrawerFactory(kind, sample, std::move(change));
 }
 
 }  // namespace test

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "carddata/CardKindTable.h"
+
+namespace {
+
+using idmod::CardKind;
+using idmod::CardKindRules;
+using idmod::RulesOf;
+using idmod::TextField;
+
+// The text records as the cards hold them: field, byte offset, byte width, trimmed.
+struct Row {
+  CardKind kind;
+  TextField field;
+  size_t offset;
+  size_t width;
+  bool trimmed;
+};
+
+const Row kCardLayouts[] = {
+    {CardKind::kResident, TextField::kPeopleName, 0, 30, true},
+    {CardKind::kResident, TextField::kSexCode, 30, 2, true},
+    {CardKind::kResident, TextField::kNationCode, 32, 4, true},
+    {CardKind::kResident, TextField::kPeopleBirthday, 36, 16, true},
+    {CardKind::kResident, TextField::kPeopleAddress, 52, 70, true},
+    {CardKind::kResident, TextField::kPeopleIDCode, 122, 36, true},
+    {CardKind::kResident, TextField::kDepartment, 158, 30, true},
+    {CardKind::kResident, TextField::kStartDate, 188, 16, true},
+    {CardKind::kResident, TextField::kEndDate, 204, 16, true},
+    {CardKind::kForeignOld, TextField::kPeopleName, 0, 120, true},
+    {CardKind::kForeignOld, TextField::kSexCode, 120, 2, false},
+    {CardKind::kForeignOld, TextField::kPeopleIDCode, 122, 30, true},
+    {CardKind::kForeignOld, TextField::kNationalityCode, 152, 6, false},
+    {CardKind::kForeignOld, TextField::kChineseName, 158, 30, true},
+    {CardKind::kForeignOld, TextField::kStartDate, 188, 16, true},
+    {CardKind::kForeignOld, TextField::kEndDate, 204, 16, true},
+    {CardKind::kForeignOld, TextField::kPeopleBirthday, 220, 16, true},
+    {CardKind::kForeignOld, TextField::kCertVersion, 236, 4, false},
+    {CardKind::kForeignOld, TextField::kDepartment, 240, 8, false},
+    {CardKind::kPermit, TextField::kPeopleName, 0, 30, true},
+    {CardKind::kPermit, TextField::kSexCode, 30, 2, true},
+    {CardKind::kPermit, TextField::kPeopleBirthday, 36, 16, true},
+    {CardKind::kPermit, TextField::kPeopleAddress, 52, 70, true},
+    {CardKind::kPermit, TextField::kPeopleIDCode, 122, 36, true},
+    {CardKind::kPermit, TextField::kDepartment, 158, 30, true},
+    {CardKind::kPermit, TextField::kStartDate, 188, 16, true},
+    {CardKind::kPermit, TextField::kEndDate, 204, 16, true},
+    {CardKind::kPermit, TextField::kPassCheckID, 220, 18, true},
+    {CardKind::kPermit, TextField::kIssuesNum, 238, 4, true},
+    {CardKind::kForeignNew, TextField::kChineseName, 0, 30, true},
+    {CardKind::kForeignNew, TextField::kSexCode, 30, 2, true},
+    {CardKind::kForeignNew, TextField::kIssuesNum, 32, 4, true},
+    {CardKind::kForeignNew, TextField::kPeopleBirthday, 36, 16, true},
+    {CardKind::kForeignNew, TextField::kPeopleName, 52, 70, false},
+    {CardKind::kForeignNew, TextField::kPeopleIDCode, 122, 36, true},
+    {CardKind::kForeignNew, TextField::kStartDate, 188, 16, true},
+    {CardKind::kForeignNew, TextField::kEndDate, 204, 16, true},
+    {CardKind::kForeignNew, TextField::kStandbyEName, 220, 22, true},
+    {CardKind::kForeignNew, TextField::kNationalityCode, 242, 6, false},
+    {CardKind::kForeignNew, TextField::kOldIDCardNumber, 250, 6, true},
+};
+
+const CardKind kKinds[] = {CardKind::kResident, CardKind::kForeignOld, CardKind::kPermit,
+                           CardKind::kForeignNew};
+
+TEST(CardKindTable, TextRecordLayoutsAreTheCardsRowForRow) {
+  for (CardKind kind : kKinds) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    std::vector<Row> expected;
+    for (const Row& row : kCardLayouts) {
+      if (row.kind == kind) expected.push_back(row);
+    }
+    const CardKindRules* rules = RulesOf(kind);
+    ASSERT_NE(rules, nullptr);
+    ASSERT_EQ(rules->textRecord.size(), expected.size());
+    size_t i = 0;
+    for (const idmod::TextRecordRow& row : rules->textRecord) {
+      const Row& want = expected[i++];
+      EXPECT_EQ(row.field, want.field) << "row " << i;
+      EXPECT_EQ(row.offset, want.offset) << "row " << i;
+      EXPECT_EQ(row.width, want.width) << "row " << i;
+      EXPECT_EQ(row.trimmed, want.trimmed) << "row " << i;
+    }
+  }
+}
+
+TEST(CardKindTable, KindsTheirLettersAndTheirFaces) {
+  const struct {
+    CardKind kind;
+    int number;
+    char letter;
+    std::u16string frontFile, backFile;
+    int frontTemplate, backTemplate, hongKongMacaoBackTemplate;
+  } cases[] = {
+      {CardKind::kResident, 0, '\0', u"front.bmp", u"back.bmp", 2006, 2003, 0},
+      {CardKind::kForeignOld, 1, 'I', u"ForeignerFront.bmp", u"Foreignerback.bmp", 2005, 2004, 0},
+      {CardKind::kPermit, 2, 'J', u"front.bmp", u"back.bmp", 2001, 2002, 2000},
+      {CardKind::kForeignNew, 3, 'Y', u"NewForeignerFront.bmp", u"NewForeignerback.bmp", 2010, 2008,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    const CardKindRules* rules = RulesOf(c.kind);
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(static_cast<int>(rules->kind), c.number);
+    EXPECT_EQ(rules->letter, c.letter);
+    EXPECT_EQ(rules->frontFileName, c.frontFile);
+    EXPECT_EQ(rules->backFileName, c.backFile);
+    EXPECT_EQ(rules->frontTemplate, c.frontTemplate);
+    EXPECT_EQ(rules->backTemplate, c.backTemplate);
+    EXPECT_EQ(rules->hongKongMacaoBackTemplate, c.hongKongMacaoBackTemplate);
+  }
+}
+
+TEST(CardKindTable, ValuesThatAreNoKindHaveNoRules) {
+  EXPECT_EQ(RulesOf(static_cast<CardKind>(4)), nullptr);
+  EXPECT_EQ(RulesOf(static_cast<CardKind>(-1)), nullptr);
+}
+
+}  // namespace
