@@ -45,11 +45,9 @@ int EncodeBitmapImage(HBITMAP bitmap, uint8_t* buffer, int32_t& size) {
     RealizePalette(screen.get());
   }
 
-  // The capacity the caller declared bounds the write, not merely what memory happens to be
-  // writable past it.
-  if (layout.fileSize > size || IsBadWritePtr(buffer, static_cast<UINT_PTR>(layout.fileSize))) {
-    return 0;
-  }
+  // The capacity the caller declared bounds the write. The buffer is the pipeline's own, so it
+  // is not probed.
+  if (layout.fileSize > size) return 0;
   const auto fileHeader = BitmapFileHeaderBytes(layout);
   std::memcpy(buffer, fileHeader.data(), fileHeader.size());
   std::memcpy(buffer + fileHeader.size(), blockBytes, blockSize);

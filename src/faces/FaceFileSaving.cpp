@@ -2,17 +2,15 @@
 
 #include "faces/BitmapImageEncoding.h"
 #include "faces/GdiResources.h"
+#include "win/FileHandle.h"
 
 namespace idmod {
 
 namespace {
 
 void WriteWholeFile(const std::wstring& path, const uint8_t* bytes, int32_t length) {
-  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(path.c_str());
-  const HANDLE opened = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return;
-  UniqueFile file(opened);
+  FileHandle file = OpenForOverwrite(path);
+  if (!file) return;
   DWORD written = 0;
   WriteFile(file.get(), bytes, static_cast<DWORD>(length), &written, nullptr);
 }
@@ -21,7 +19,7 @@ void WriteWholeFile(const std::wstring& path, const uint8_t* bytes, int32_t leng
 
 int SaveFaceImage(const std::function<HBITMAP()>& drawFace, uint8_t* buffer, int32_t& size,
                   const std::wstring& path) {
-  if (size < 0 || IsBadWritePtr(buffer, static_cast<UINT_PTR>(size))) return 0;
+  if (buffer == nullptr || size < 0) return 0;
   int result = 0;
   {
     UniqueBitmap face(drawFace());

@@ -174,28 +174,6 @@ TEST(FaceSave, FaceWithoutTemplateGivesZeroAndStillWritesTheBuffer) {
   EXPECT_EQ(file, buffer);
 }
 
-TEST(FaceSave, UnwritableBufferIsRefusedAndNoFileIsTouched) {
-  ScratchFolder folder;
-  const auto drawer = Filled(CardKind::kResident, SampleResidentCard)(folder.path());
-  const std::vector<uint8_t> earlier(10, 7);
-  {
-    const HANDLE out = CreateFileW(folder.File(L"back.bmp").c_str(), GENERIC_WRITE, 0, nullptr,
-                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(out, earlier.data(), static_cast<DWORD>(earlier.size()), &written, nullptr);
-    CloseHandle(out);
-  }
-  void* page = VirtualAlloc(nullptr, kCapacity, MEM_COMMIT | MEM_RESERVE, PAGE_READONLY);
-  ASSERT_NE(page, nullptr);
-  int32_t size = kCapacity;
-  EXPECT_EQ(drawer->SaveBack(static_cast<uint8_t*>(page), size), 0);
-  EXPECT_EQ(size, kCapacity);
-  VirtualFree(page, 0, MEM_RELEASE);
-  std::vector<uint8_t> file;
-  ASSERT_TRUE(ReadWholeFile(folder.File(L"back.bmp"), file));
-  EXPECT_EQ(file, earlier);
-}
-
 TEST(FaceSave, AnEarlierLargerFileIsReplacedWhole) {
   ScratchFolder folder;
   {
