@@ -12,6 +12,7 @@
 #include "reader/AnsiText.h"
 #include "reader/BlockFile.h"
 #include "reader/TextExportFile.h"
+#include "win/MemoryProbe.h"
 
 using namespace idmod;
 
@@ -45,9 +46,7 @@ void WriteModeFiles(int readMode, CardRecord& record, int kind) {
   }
 }
 
-bool Writable(const void* p, size_t n) {
-  return p != nullptr && !IsBadWritePtr(const_cast<void*>(p), n);
-}
+bool Writable(const void* p, size_t n) { return p != nullptr && HostRangeWritable(p, n); }
 
 }  // namespace
 
@@ -105,8 +104,9 @@ IDMOD_EXPORT RDK_GetSAMIDU(wchar_t* buffer) {
 IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* textSize,
                           unsigned char* fingerprint, int* fingerprintSize) {
   return Guarded(-1, [&] {
-    if (textSize == nullptr || fingerprintSize == nullptr || IsBadReadPtr(textSize, sizeof(int)) ||
-        IsBadReadPtr(fingerprintSize, sizeof(int))) {
+    if (textSize == nullptr || fingerprintSize == nullptr ||
+        !HostRangeReadable(textSize, sizeof(int)) ||
+        !HostRangeReadable(fingerprintSize, sizeof(int))) {
       return -4;
     }
     if (*textSize < kTextRecordSize || *fingerprintSize < kFPDataSize ||
@@ -122,7 +122,9 @@ IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* text
     std::vector<uint8_t> bitmap(kBMPDataSize, 0);
     if (DecodePhoto(session->Entry(), photo.data(), bitmap.data()) != 1) return -5;
     // Any length of path: the host's text is taken whole, not through a fixed buffer.
-    std::string path = bitmapPath && !IsBadStringPtrA(bitmapPath, UINT_PTR(-1)) ? bitmapPath : "";
+    size_t pathLength = 0;
+    std::string path =
+        HostTextLength(bitmapPath, pathLength) ? std::string(bitmapPath, pathLength) : "";
     WriteBlockFile(bitmap.data(), bitmap.size(), AsWide(FromAnsi(path)));
     return 0;
   });
