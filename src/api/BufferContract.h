@@ -4,21 +4,18 @@
 // delivery the int receives the number of bytes delivered.
 #pragma once
 
-#include <windows.h>
-
 #include <cstring>
 #include <string>
 
 #include "api/LibraryState.h"
+#include "win/MemoryProbe.h"
 
 namespace idmod {
 
 inline bool HostBufferWritable(const void* buffer, const int* size) {
-  if (buffer == nullptr || size == nullptr || IsBadWritePtr(const_cast<int*>(size), sizeof(int))) {
-    return false;
-  }
+  if (buffer == nullptr || size == nullptr || !HostRangeWritable(size, sizeof(int))) return false;
   if (*size < 0) return false;
-  return !IsBadWritePtr(const_cast<void*>(buffer), static_cast<UINT_PTR>(*size));
+  return HostRangeWritable(buffer, static_cast<size_t>(*size));
 }
 
 // The record of the last successful read, or null while there is none.

@@ -91,7 +91,7 @@ IDMOD_EXPORT GetSexCode(int* value, int* size) {
 IDMOD_EXPORT GetIssuesNum(int* value) {
   return Guarded(0, [&] {
     const CardRecord* record = ValidRecord();
-    if (record == nullptr || value == nullptr || IsBadWritePtr(value, sizeof(int))) return 0;
+    if (record == nullptr || value == nullptr || !HostRangeWritable(value, sizeof(int))) return 0;
     *value = record->IssuesNum;
     return 1;
   });

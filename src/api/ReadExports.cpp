@@ -10,14 +10,13 @@
 #include "api/ReadTransaction.h"
 #include "win/AnsiText.h"
 #include "win/BlockFile.h"
+#include "win/MemoryProbe.h"
 
 using namespace idmod;
 
 namespace {
 
-bool Writable(const void* p, size_t n) {
-  return p != nullptr && !IsBadWritePtr(const_cast<void*>(p), n);
-}
+bool Writable(const void* p, size_t n) { return p != nullptr && HostRangeWritable(p, n); }
 
 // The security module's identity as 8-bit text, or a refusal.
 ReaderResult SecurityModuleIdentity(std::string& identity) {
@@ -59,8 +58,9 @@ IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* text
                           unsigned char* fingerprint, int* fingerprintSize) {
   return Guarded(-1, [&] {
     const ReaderResult badBuffer{ReaderStatus::BadBuffer};
-    if (textSize == nullptr || fingerprintSize == nullptr || IsBadReadPtr(textSize, sizeof(int)) ||
-        IsBadReadPtr(fingerprintSize, sizeof(int))) {
+    if (textSize == nullptr || fingerprintSize == nullptr ||
+        !HostRangeReadable(textSize, sizeof(int)) ||
+        !HostRangeReadable(fingerprintSize, sizeof(int))) {
       return PublishedCode(Export::ReadSDT, badBuffer);
     }
     if (*textSize < kTextRecordSize || *fingerprintSize < kFPDataSize ||
@@ -77,7 +77,9 @@ IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* text
     ReaderResult decoded = DecodeCardPhoto(*session, photo.data(), bitmap.data());
     if (!decoded.ok()) return PublishedCode(Export::ReadSDT, decoded);
     // Any length of path: the host's text is taken whole, not through a fixed buffer.
-    std::string path = bitmapPath && !IsBadStringPtrA(bitmapPath, UINT_PTR(-1)) ? bitmapPath : "";
+    size_t pathLength = 0;
+    std::string path =
+        HostTextLength(bitmapPath, pathLength) ? std::string(bitmapPath, pathLength) : "";
     WriteBlockFile(bitmap.data(), bitmap.size(), AsWide(FromAnsi(path)));
     return PublishedCode(Export::ReadSDT, decoded);
   });

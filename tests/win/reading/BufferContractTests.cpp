@@ -1,7 +1,8 @@
 // The buffer contract of every accessor, with host buffers that end at a
-// guard page: nothing is ever written past the declared size, a size too
-// small or a buffer smaller than its declared size gives 0 and leaves buffer
-// and size alone, and an exact size delivers.
+// no-access or a PAGE_GUARD page: nothing is ever written past the declared
+// size, a size too small or a buffer smaller than its declared size gives 0
+// and leaves buffer and size alone, an exact size delivers, and a guard page
+// beyond the buffer is never touched (it stays armed).
 #include <gtest/gtest.h>
 
 #include "AccessorCalls.h"
@@ -14,6 +15,9 @@ namespace {
 
 using ValueExport = int(__stdcall*)(int* value, int* size);
 using CountExport = int(__stdcall*)(int* value);
+
+// What may lie right after a host's buffer.
+const DWORD kPagesBeyond[] = {PAGE_NOACCESS, PAGE_READWRITE | PAGE_GUARD};
 
 class BufferContract : public ::testing::TestWithParam<std::string> {
  protected:
@@ -69,20 +73,26 @@ TEST_P(BufferContract, SizeTooSmallGivesZeroAndTouchesNothing) {
 }
 
 TEST_P(BufferContract, ExactSizeDelivers) {
-  GuardedBuffer buffer(size_t(need_), kFill);
-  int size = need_;
-  ASSERT_EQ(1, CallGuarded(buffer, &size));
-  EXPECT_EQ(need_, size);
-  EXPECT_EQ(Bytes(reference_.buffer.begin(), reference_.buffer.begin() + need_), buffer.Bytes());
+  for (DWORD beyond : kPagesBeyond) {
+    GuardedBuffer buffer(size_t(need_), kFill, beyond);
+    int size = need_;
+    ASSERT_EQ(1, CallGuarded(buffer, &size)) << std::hex << beyond;
+    EXPECT_EQ(need_, size);
+    EXPECT_EQ(Bytes(reference_.buffer.begin(), reference_.buffer.begin() + need_), buffer.Bytes());
+    EXPECT_EQ(beyond, buffer.BeyondProtection());
+  }
 }
 
 // A size declared past the buffer's real end fails the write probe.
 TEST_P(BufferContract, SizeLargerThanTheBufferGivesZero) {
-  GuardedBuffer buffer(size_t(need_), kFill);
-  int size = need_ + 1;
-  EXPECT_EQ(0, CallGuarded(buffer, &size));
-  EXPECT_EQ(need_ + 1, size);
-  EXPECT_TRUE(buffer.Untouched());
+  for (DWORD beyond : kPagesBeyond) {
+    GuardedBuffer buffer(size_t(need_), kFill, beyond);
+    int size = need_ + 1;
+    EXPECT_EQ(0, CallGuarded(buffer, &size)) << std::hex << beyond;
+    EXPECT_EQ(need_ + 1, size);
+    EXPECT_TRUE(buffer.Untouched());
+    EXPECT_EQ(beyond, buffer.BeyondProtection());
+  }
 }
 
 TEST_P(BufferContract, GenerousSizeIsSetToTheDeliveredCount) {
@@ -136,6 +146,21 @@ TEST_F(ValueContract, IssueCountIntoAGuardedIntOrNowhere) {
     ASSERT_EQ(1, fn(value.As<int>())) << name;
     EXPECT_EQ(CardOfKind(Kind::kPermit).issuesNum, *value.As<int>()) << name;
     EXPECT_EQ(0, fn(nullptr)) << name;
+  }
+}
+
+// An int whose last bytes lie on the page beyond: 0, and nothing touched.
+TEST_F(ValueContract, IntsRunningIntoTheNextPageGiveZero) {
+  auto getSexCode = lib_->Export<ValueExport>("GetSexCode");
+  for (DWORD beyond : kPagesBeyond) {
+    GuardedBuffer value(2, kFill, beyond);
+    int size = 4;
+    EXPECT_EQ(0, getSexCode(reinterpret_cast<int*>(value.Data()), &size)) << std::hex << beyond;
+    for (const char* name : {"GetIssuesNum", "GetIssuesNumU"}) {
+      EXPECT_EQ(0, lib_->Export<CountExport>(name)(reinterpret_cast<int*>(value.Data()))) << name;
+    }
+    EXPECT_TRUE(value.Untouched());
+    EXPECT_EQ(beyond, value.BeyondProtection());
   }
 }
 

@@ -49,6 +49,8 @@ struct DecodeRefusal {
   size_t bitmapRoom;
   bool garbage;
   const wchar_t* photoLibrary;
+  // What lies right after each buffer; a guard page must stay armed.
+  DWORD beyond = PAGE_NOACCESS;
 };
 
 void PrintTo(const DecodeRefusal& c, std::ostream* os) { *os << c.label; }
@@ -63,15 +65,17 @@ TEST_P(DecodeWltDataRefusal, GivesZeroWithoutABitmap) {
   setup.photoLibrary = c.photoLibrary;
   auto lib = LoadedFolder(setup, false);
   DeleteFileW(TempWorkFile(L"zp.bmp").c_str());
-  GuardedBuffer compressed(c.compressedRoom);
+  GuardedBuffer compressed(c.compressedRoom, 0xCC, c.beyond);
   PutPhoto(compressed,
            c.garbage ? Bytes(kPhotoSize, 0x5A) : PhotoBlockOf(CardOfKind(Kind::kResident)));
   const Bytes before = compressed.Bytes();
-  GuardedBuffer bitmap(c.bitmapRoom, 0xCC);
+  GuardedBuffer bitmap(c.bitmapRoom, 0xCC, c.beyond);
   EXPECT_EQ(0, Decode(*lib, compressed.Data(), bitmap.Data()));
   EXPECT_TRUE(bitmap.Untouched());
   EXPECT_EQ(before, compressed.Bytes());
   EXPECT_FALSE(FileExists(TempWorkFile(L"zp.bmp")));
+  EXPECT_EQ(c.beyond, compressed.BeyondProtection());
+  EXPECT_EQ(c.beyond, bitmap.BeyondProtection());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DecodeRefusal{"BitmapOneByteShort", kPhotoSize, kBitmapSize - 1, false, L"WltRS.dll"},
         DecodeRefusal{"CompressedOneByteShort", kPhotoSize - 1, kBitmapSize, false, L"WltRS.dll"},
+        DecodeRefusal{"BitmapOneByteShortOfAGuardPage", kPhotoSize, kBitmapSize - 1, false,
+                      L"WltRS.dll", PAGE_READWRITE | PAGE_GUARD},
+        DecodeRefusal{"CompressedOneByteShortOfAGuardPage", kPhotoSize - 1, kBitmapSize, false,
+                      L"WltRS.dll", PAGE_READWRITE | PAGE_GUARD},
         DecodeRefusal{"GarbagePhoto", kPhotoSize, kBitmapSize, true, L"WltRS.dll"},
         DecodeRefusal{"DecoderWithoutGetBmp", kPhotoSize, kBitmapSize, false,
                       L"WltRS-unpack-only.dll"}),

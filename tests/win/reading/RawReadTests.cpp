@@ -2,10 +2,12 @@
 // its photo into a bitmap file the host names, leaving the current card alone.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <cwchar>
 
 #include "AccessorCalls.h"
 #include "GuardedBuffer.h"
+#include "HostPages.h"
 #include "ReaderFolder.h"
 #include "ScratchTemp.h"
 #include "TestCards.h"
@@ -107,6 +109,40 @@ TEST(RawRead, NullBuffersAndSizesGiveMinusFour) {
   EXPECT_EQ(-4, rawRead(path.c_str(), text.data(), &textSize, nullptr, &fingerprintSize));
   EXPECT_EQ(-4, rawRead(path.c_str(), text.data(), &textSize, fingerprint.data(), nullptr));
   EXPECT_FALSE(FileExists(lib->File(L"raw.bmp")));
+}
+
+// The size ints are only read: one on a read-only page serves, one that runs
+// into a guard page gives -4 with the page still armed and the reader unasked.
+TEST(RawRead, SizeIntsAreReadWithoutTouchingTheirPages) {
+  auto lib = LoadedFolder();
+  auto rawRead = lib->Export<RawReadExport>("RDK_Read_SDT");
+  lib->PutCard(FixtureBytes(CardOfKind(Kind::kResident)));
+  const std::string path = Ansi(lib->File(L"raw.bmp"));
+  struct Case {
+    bool textSizePlaced;  // else the fingerprint size
+    DWORD second;         // protection of the page where the int ends
+    int expected;
+  };
+  for (const Case& c : {Case{true, PAGE_READONLY, 0}, Case{false, PAGE_READONLY, 0},
+                        Case{true, PAGE_READWRITE | PAGE_GUARD, -4},
+                        Case{false, PAGE_READWRITE | PAGE_GUARD, -4}}) {
+    SCOPED_TRACE(testing::Message() << c.textSizePlaced << " " << std::hex << c.second);
+    HostPages pages(PageBacking::kPrivate, {PAGE_READONLY, c.second});
+    int* placed = reinterpret_cast<int*>(pages.Start(1) - 2);
+    const int declared = c.textSizePlaced ? 256 : 1024;
+    std::memcpy(placed, &declared, sizeof declared);
+    pages.Protect();
+    RawBuffers b(256, 256, 1024, 1024);
+    lib->ClearCalls();
+    DeleteFileW(lib->File(L"raw.bmp").c_str());
+    EXPECT_EQ(c.expected,
+              rawRead(path.c_str(), b.text.Data(), c.textSizePlaced ? placed : &b.textSize,
+                      b.fingerprint.Data(), c.textSizePlaced ? &b.fingerprintSize : placed));
+    EXPECT_EQ(c.second, pages.ProtectionOf(1));
+    EXPECT_EQ(c.expected == 0, FileExists(lib->File(L"raw.bmp")));
+    EXPECT_EQ(c.expected == 0, !b.text.Untouched());
+    EXPECT_EQ(c.expected == 0 ? 1u : 0u, lib->CallsTo("SDT_ReadBaseFPMsg").size());
+  }
 }
 
 struct SessionFailure {
@@ -261,6 +297,49 @@ TEST_F(RawReadSuccess, WritesTheBitmapToAnyPath) {
   RawBuffers b(256, 256, 1024, 1024);
   EXPECT_EQ(0, RawRead(*lib_, Ansi(lib_->File(L"no such folder\\photo.bmp")), b));
 }
+
+struct PathLayout {
+  const char* label;
+  DWORD first;      // protection of the page where the path begins
+  DWORD second;     // of the page after it
+  bool terminated;  // the terminator lies on the second page; else the path stops at the boundary
+};
+
+void PrintTo(const PathLayout& c, std::ostream* os) { *os << c.label; }
+
+class RawReadPathLayout : public ::testing::TestWithParam<PathLayout> {};
+
+// The path is measured region by region without touching what cannot be read:
+// a path across two readable regions is taken whole; one that runs into a
+// guard or no-access page before its terminator names no file, so no bitmap
+// is written, the read itself still succeeds and a guard page stays armed.
+TEST_P(RawReadPathLayout, TakesThePathWholeOrNotAtAll) {
+  const PathLayout& c = GetParam();
+  auto lib = LoadedFolder();
+  lib->PutCard(FixtureBytes(CardOfKind(Kind::kResident)));
+  const std::string path = Ansi(lib->File(L"across-the-boundary.bmp"));
+  const size_t before = path.size() / 2;
+  HostPages pages(PageBacking::kPrivate, {c.first, c.second}, 'x');
+  char* placed = reinterpret_cast<char*>(pages.Start(1) - before);
+  std::memcpy(placed, path.c_str(), c.terminated ? path.size() + 1 : before);
+  pages.Protect();
+
+  RawBuffers b(256, 256, 1024, 1024);
+  EXPECT_EQ(0, lib->Export<RawReadExport>("RDK_Read_SDT")(
+                   placed, b.text.Data(), &b.textSize, b.fingerprint.Data(), &b.fingerprintSize));
+  EXPECT_EQ(TextRecordOf(CardOfKind(Kind::kResident)), b.text.Bytes());
+  EXPECT_EQ(c.terminated, FileExists(lib->File(L"across-the-boundary.bmp")));
+  EXPECT_EQ(c.second, pages.ProtectionOf(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RawReadPathLayout,
+    ::testing::Values(PathLayout{"ReadWriteThenReadOnly", PAGE_READWRITE, PAGE_READONLY, true},
+                      PathLayout{"ReadOnlyThenExecuteRead", PAGE_READONLY, PAGE_EXECUTE_READ, true},
+                      PathLayout{"RunningIntoAGuardPage", PAGE_READWRITE,
+                                 PAGE_READWRITE | PAGE_GUARD, false},
+                      PathLayout{"RunningIntoNoAccess", PAGE_READONLY, PAGE_NOACCESS, false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace idmod::test

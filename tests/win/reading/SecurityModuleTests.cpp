@@ -113,5 +113,17 @@ TEST(EquipmentName, NullBufferGivesZero) {
   EXPECT_EQ(0, lib->Export<AnsiIdentityExport>("GetEquipmentName")(nullptr));
 }
 
+// Six bytes are written; a buffer with five before a no-access or guard page
+// is refused, and the guard page stays armed.
+TEST(EquipmentName, BufferShortOfItsSixBytesGivesZero) {
+  auto lib = LoadedFolder(FolderSetup(), false);
+  for (DWORD beyond : {DWORD(PAGE_NOACCESS), DWORD(PAGE_READWRITE | PAGE_GUARD)}) {
+    GuardedBuffer buffer(5, 0xFF, beyond);
+    EXPECT_EQ(0, lib->Export<AnsiIdentityExport>("GetEquipmentName")(buffer.As<char>()));
+    EXPECT_TRUE(buffer.Untouched());
+    EXPECT_EQ(beyond, buffer.BeyondProtection());
+  }
+}
+
 }  // namespace
 }  // namespace idmod::test

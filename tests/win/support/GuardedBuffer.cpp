@@ -5,7 +5,7 @@
 
 namespace idmod::test {
 
-GuardedBuffer::GuardedBuffer(size_t size, uint8_t fill) : size_(size), fill_(fill) {
+GuardedBuffer::GuardedBuffer(size_t size, uint8_t fill, DWORD beyond) : size_(size), fill_(fill) {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
   const size_t page = info.dwPageSize;
@@ -13,13 +13,20 @@ GuardedBuffer::GuardedBuffer(size_t size, uint8_t fill) : size_(size), fill_(fil
   base_ = VirtualAlloc(nullptr, usable + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (base_ == nullptr) throw std::runtime_error("cannot reserve a guarded buffer");
   auto* start = static_cast<uint8_t*>(base_);
+  beyond_ = start + usable;
   DWORD previous = 0;
-  if (!VirtualProtect(start + usable, page, PAGE_NOACCESS, &previous)) {
+  if (!VirtualProtect(beyond_, page, beyond, &previous)) {
     VirtualFree(base_, 0, MEM_RELEASE);
     throw std::runtime_error("cannot protect the guard page");
   }
   data_ = start + usable - size;
   std::memset(data_, fill_, size_);
+}
+
+DWORD GuardedBuffer::BeyondProtection() const {
+  MEMORY_BASIC_INFORMATION info = {};
+  VirtualQuery(beyond_, &info, sizeof info);
+  return info.Protect;
 }
 
 GuardedBuffer::~GuardedBuffer() { VirtualFree(base_, 0, MEM_RELEASE); }

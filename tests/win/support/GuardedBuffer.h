@@ -1,6 +1,8 @@
 // A host buffer that ends exactly where a PAGE_NOACCESS page begins, so that
 // an export writing one byte past it faults instead of silently corrupting
-// the host, and the write probe of a size declared past it must fail.
+// the host, and the write probe of a size declared past it must fail. The
+// page beyond may be a PAGE_GUARD page instead: one touch of it raises an
+// exception and disarms it, so a probe must learn its protection untouched.
 #pragma once
 
 #include <windows.h>
@@ -13,8 +15,9 @@ namespace idmod::test {
 
 class GuardedBuffer {
  public:
-  // `size` bytes, each set to `fill`, the last one right before the guard page.
-  explicit GuardedBuffer(size_t size, uint8_t fill = 0xCC);
+  // `size` bytes, each set to `fill`, the last one right before the page
+  // protected with `beyond`.
+  explicit GuardedBuffer(size_t size, uint8_t fill = 0xCC, DWORD beyond = PAGE_NOACCESS);
   ~GuardedBuffer();
   GuardedBuffer(const GuardedBuffer&) = delete;
   GuardedBuffer& operator=(const GuardedBuffer&) = delete;
@@ -28,9 +31,13 @@ class GuardedBuffer {
   std::vector<uint8_t> Bytes() const { return {data_, data_ + size_}; }
   // True while no byte differs from the fill.
   bool Untouched() const;
+  // The protection of the page beyond as it stands now; a touched guard page
+  // has lost its PAGE_GUARD.
+  DWORD BeyondProtection() const;
 
  private:
   void* base_ = nullptr;
+  uint8_t* beyond_ = nullptr;
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
   uint8_t fill_ = 0;

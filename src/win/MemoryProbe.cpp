@@ -1,0 +1,56 @@
+#include "win/MemoryProbe.h"
+
+#include <windows.h>
+
+#include "win/MemoryRegionWalk.h"
+
+namespace idmod {
+
+namespace {
+
+RegionAccess AccessOf(const MEMORY_BASIC_INFORMATION& info) {
+  if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) != 0) {
+    return RegionAccess::kNone;
+  }
+  // The caching modifiers do not change what may be done with the page.
+  switch (info.Protect & ~static_cast<DWORD>(PAGE_NOCACHE | PAGE_WRITECOMBINE)) {
+    case PAGE_READWRITE:
+    case PAGE_WRITECOPY:
+    case PAGE_EXECUTE_READWRITE:
+    case PAGE_EXECUTE_WRITECOPY:
+      return RegionAccess::kReadWrite;
+    case PAGE_READONLY:
+    case PAGE_EXECUTE_READ:
+      return RegionAccess::kRead;
+    default:
+      return RegionAccess::kNone;
+  }
+}
+
+MemoryRegion QueryRegion(uintptr_t address) {
+  MEMORY_BASIC_INFORMATION info = {};
+  MemoryRegion region;
+  if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) != sizeof info) {
+    return region;
+  }
+  region.base = reinterpret_cast<uintptr_t>(info.BaseAddress);
+  region.size = info.RegionSize;
+  region.access = AccessOf(info);
+  return region;
+}
+
+}  // namespace
+
+bool HostRangeWritable(const void* start, size_t length) {
+  return RangeGrants(start, length, RegionAccess::kReadWrite, QueryRegion);
+}
+
+bool HostRangeReadable(const void* start, size_t length) {
+  return RangeGrants(start, length, RegionAccess::kRead, QueryRegion);
+}
+
+bool HostTextLength(const char* text, size_t& length) {
+  return text != nullptr && MeasureZeroTerminated(text, length, QueryRegion);
+}
+
+}  // namespace idmod

@@ -1,0 +1,19 @@
+// Whether a host's memory can be used, learnt from the protection of its pages (VirtualQuery)
+// and never by touching it: a touch on a guard page raises an exception that a probe cannot
+// always catch, and on a thread's stack it moves the guard page away.
+#pragma once
+
+#include <cstddef>
+
+namespace idmod {
+
+// Every byte committed and writable: read-write, write-copy, or either with execute; no guard
+// page among them. A range of length 0 is always usable.
+bool HostRangeWritable(const void* start, size_t length);
+// Every byte committed and readable (the writable kinds, read-only, execute-read), no guard page.
+bool HostRangeReadable(const void* start, size_t length);
+// The length of the host's zero-terminated 8-bit text, when every byte through its terminator
+// can be read.
+bool HostTextLength(const char* text, size_t& length);
+
+}  // namespace idmod
