@@ -101,17 +101,6 @@ TEST_F(PortSession, SecurityModuleNotReadyClosesThePortAgain) {
   EXPECT_EQ("1004", closes[0].args[0]);
 }
 
-TEST_F(PortSession, FailedReopenKeepsTheEarlierPort) {
-  LibraryFolder lib;
-  lib.Load();
-  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
-  lib.ForceResult("SDT_OpenPort", 2);
-  EXPECT_EQ(2, lib.Call("RDK_InitComm", 1005));
-  lib.ClearCalls();
-  EXPECT_EQ(0, lib.Call("RDK_FindCard"));
-  EXPECT_EQ("1001", lib.CallsTo("SDT_StartFindIDCard").at(0).args[0]);
-}
-
 TEST_F(PortSession, CloseFailureStillClosesThePort) {
   LibraryFolder lib;
   lib.Load();
@@ -261,22 +250,38 @@ TEST_F(PortSession, SwitchClosesTheOpenPortOnTheOldModuleFirst) {
   }
 }
 
-// When the open on the new flavour fails, no port is open: the new module is
-// never called with the port that the old module had opened.
-TEST_F(PortSession, FailedOpenAfterASwitchLeavesNoPortOpen) {
+struct FailedReopen {
+  int port;
+  // A reopen on the same flavour keeps the earlier port; one that needed a
+  // switch has given the earlier port back to the module that opened it.
+  bool keepsEarlierPort;
+};
+
+class FailedReopens : public PortSession, public ::testing::WithParamInterface<FailedReopen> {};
+
+TEST_P(FailedReopens, KeepTheEarlierPortOnlyOnTheSameFlavour) {
   LibraryFolder lib;
   lib.Load();
   ASSERT_EQ(1, lib.Call("RDK_InitComm", 1004));
   lib.ForceResult("SDT_OpenPort", 2);
-  EXPECT_EQ(2, lib.Call("RDK_InitComm", 3));
+  EXPECT_EQ(2, lib.Call("RDK_InitComm", GetParam().port));
   lib.ClearCalls();
+  if (GetParam().keepsEarlierPort) {
+    EXPECT_EQ(0, lib.Call("RDK_FindCard"));
+    EXPECT_EQ("1004", lib.CallsTo("SDT_StartFindIDCard").at(0).args[0]);
+    return;
+  }
   EXPECT_EQ(-2, lib.Call("RDK_FindCard"));
   EXPECT_EQ(4, lib.Call("RDK_Read_Content", 1));
   EXPECT_EQ(-1, lib.Call("RDK_CloseComm"));
+  // The new module is never called with the port the old one had opened.
   for (const ModuleCall& call : lib.Calls()) {
     EXPECT_TRUE(call.args.empty() || call.args[0] != "1004") << call.flavour << " " << call.entry;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, FailedReopens,
+                         ::testing::Values(FailedReopen{1005, true}, FailedReopen{3, false}));
 
 // Nothing is loaded under the loader lock: the reader modules are bound by
 // the first export that needs them.

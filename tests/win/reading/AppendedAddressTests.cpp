@@ -9,24 +9,15 @@
 namespace idmod::test {
 namespace {
 
-class AppendedAddress : public ::testing::Test {
+class AppendedAddress : public SharedFolder<AppendedAddress> {
  protected:
-  static void SetUpTestSuite() { lib_ = LoadedFolder().release(); }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
   void TearDown() override { lib_->ClearForcedResults(); }
 
   static void ExpectMessage(const std::wstring& message) {
     EXPECT_EQ(AnsiDelivery(message), CallBufferExport(*lib_, "GetNewAppMsg").Delivered());
     EXPECT_EQ(WideDelivery(message), CallBufferExport(*lib_, "GetNewAppMsgU").Delivered());
   }
-
-  static LibraryFolder* lib_;
 };
-
-LibraryFolder* AppendedAddress::lib_ = nullptr;
 
 TEST_F(AppendedAddress, IsAskedForOnlyForTheResidentCardWithAZeroedBuffer) {
   for (const TestCard& card : CardsOfEveryKind()) {

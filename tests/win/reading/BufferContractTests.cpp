@@ -19,18 +19,14 @@ using CountExport = int(__stdcall*)(int* value);
 // What may lie right after a host's buffer.
 const DWORD kPagesBeyond[] = {PAGE_NOACCESS, PAGE_READWRITE | PAGE_GUARD};
 
-class BufferContract : public ::testing::TestWithParam<std::string> {
- protected:
+class BufferContract : public SharedFolder<BufferContract, ::testing::TestWithParam<std::string>> {
+ public:
   // A mode-1 read, so that the faces' Base64 texts are there as well.
-  static void SetUpTestSuite() {
-    lib_ = LoadedFolder().release();
+  static void ReadFirstCard() {
     ASSERT_EQ(1, ReadCard(*lib_, FixtureBytes(CardOfKind(Kind::kResident)), 1));
   }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
 
+ protected:
   // What the export delivers into a roomy buffer, and how many bytes that is.
   void SetUp() override {
     reference_ = CallBufferExport(*lib_, GetParam());
@@ -44,13 +40,10 @@ class BufferContract : public ::testing::TestWithParam<std::string> {
     return lib_->Export<BufferExport>(GetParam().c_str())(buffer.Data(), size);
   }
 
-  static LibraryFolder* lib_;
   Reply reference_;
   int need_ = 0;
   bool keepsSize_ = false;
 };
-
-LibraryFolder* BufferContract::lib_ = nullptr;
 
 TEST_P(BufferContract, NullBufferOrNullSizeGivesZero) {
   auto fn = lib_->Export<BufferExport>(GetParam().c_str());
@@ -107,20 +100,14 @@ TEST_P(BufferContract, GenerousSizeIsSetToTheDeliveredCount) {
 INSTANTIATE_TEST_SUITE_P(Accessors, BufferContract, ::testing::ValuesIn(CardBufferExports()),
                          [](const auto& info) { return info.param; });
 
-class ValueContract : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    lib_ = LoadedFolder().release();
+class ValueContract : public SharedFolder<ValueContract> {
+ public:
+  static void ReadFirstCard() {
     ASSERT_EQ(1, ReadCard(*lib_, FixtureBytes(CardOfKind(Kind::kPermit)), 3));
   }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
-  static LibraryFolder* lib_;
-};
 
-LibraryFolder* ValueContract::lib_ = nullptr;
+ protected:
+};
 
 TEST_F(ValueContract, SexCodeIntoAGuardedInt) {
   auto getSexCode = lib_->Export<ValueExport>("GetSexCode");

@@ -15,18 +15,10 @@ namespace {
 using ValueExport = int(__stdcall*)(int* value, int* size);
 using CountExport = int(__stdcall*)(int* value);
 
-class EveryKind : public ::testing::TestWithParam<TestCard> {
+class EveryKind : public SharedFolder<EveryKind, ::testing::TestWithParam<TestCard>> {
  protected:
-  static void SetUpTestSuite() { lib_ = LoadedFolder().release(); }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
   void SetUp() override { ASSERT_EQ(1, ReadCard(*lib_, FixtureBytes(GetParam()), 3)); }
-  static LibraryFolder* lib_;
 };
-
-LibraryFolder* EveryKind::lib_ = nullptr;
 
 TEST_P(EveryKind, DeliversEveryTextFieldInBothForms) { ExpectFieldsDelivered(*lib_, GetParam()); }
 

@@ -35,20 +35,14 @@ bool Readable(DWORD protection) {
   return protection != kReserved && (protection & (PAGE_GUARD | PAGE_NOACCESS)) == 0;
 }
 
-class HostMemoryLayout : public ::testing::TestWithParam<Layout> {
- protected:
-  static void SetUpTestSuite() {
-    lib_ = LoadedFolder().release();
+class HostMemoryLayout : public SharedFolder<HostMemoryLayout, ::testing::TestWithParam<Layout>> {
+ public:
+  static void ReadFirstCard() {
     ASSERT_EQ(1, ReadCard(*lib_, FixtureBytes(CardOfKind(Kind::kResident)), 1));
   }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
-  static LibraryFolder* lib_;
-};
 
-LibraryFolder* HostMemoryLayout::lib_ = nullptr;
+ protected:
+};
 
 // A text, a block and a Base64 text: small, a page's quarter and several pages.
 const char* const kExports[] = {"GetPeopleAddressU", "GetFPDate", "Getbase64BMPData"};

@@ -31,17 +31,9 @@ TestCard CardFrom(const NationalityCase& c) {
   return card;
 }
 
-class Nationality : public ::testing::TestWithParam<NationalityCase> {
+class Nationality : public SharedFolder<Nationality, ::testing::TestWithParam<NationalityCase>> {
  protected:
-  static void SetUpTestSuite() { lib_ = LoadedFolder().release(); }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
-  static LibraryFolder* lib_;
 };
-
-LibraryFolder* Nationality::lib_ = nullptr;
 
 TEST_P(Nationality, GivesTheCountryInEveryFieldAndInTheTextExport) {
   const TestCard card = CardFrom(GetParam());

@@ -33,18 +33,10 @@ std::string NarrowBase64(const Reply& wide) {
 
 size_t Base64Length(size_t bytes) { return (bytes + 2) / 3 * 4; }
 
-class Photo : public ::testing::TestWithParam<TestCard> {
+class Photo : public SharedFolder<Photo, ::testing::TestWithParam<TestCard>> {
  protected:
-  static void SetUpTestSuite() { lib_ = LoadedFolder().release(); }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
   void SetUp() override { ASSERT_EQ(1, ReadCard(*lib_, FixtureBytes(GetParam()), 3)); }
-  static LibraryFolder* lib_;
 };
-
-LibraryFolder* Photo::lib_ = nullptr;
 
 TEST_P(Photo, BitmapIsA102By126TwentyFourBitFile) {
   Reply bmp = CallBufferExport(*lib_, "GetBMPData");

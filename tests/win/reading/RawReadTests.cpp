@@ -200,17 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      L"WltRS-unpack-only.dll", true, nullptr, 0, false, false, -5}),
     [](const auto& info) { return std::string(info.param.label); });
 
-class RawReadSuccess : public ::testing::Test {
+class RawReadSuccess : public SharedFolder<RawReadSuccess> {
  protected:
-  static void SetUpTestSuite() { lib_ = LoadedFolder().release(); }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
-  static LibraryFolder* lib_;
 };
-
-LibraryFolder* RawReadSuccess::lib_ = nullptr;
 
 // Exact and generous sizes: the blocks land at the buffers' start, the rest
 // of each buffer and both size ints stay as the host left them, and the

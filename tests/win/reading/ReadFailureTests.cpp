@@ -74,17 +74,10 @@ struct ModuleFailure {
 
 void PrintTo(const ModuleFailure& c, std::ostream* os) { *os << c.label; }
 
-class ReadFailingInTheModule : public ::testing::TestWithParam<ModuleFailure> {
+class ReadFailingInTheModule
+    : public SharedFolder<ReadFailingInTheModule, ::testing::TestWithParam<ModuleFailure>> {
  protected:
-  static void SetUpTestSuite() { lib_ = LoadedFolder().release(); }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
-  static LibraryFolder* lib_;
 };
-
-LibraryFolder* ReadFailingInTheModule::lib_ = nullptr;
 
 // A failed read returns 0, writes no file, and the card read before it is gone.
 TEST_P(ReadFailingInTheModule, ReturnsZeroAndTheEarlierCardIsGone) {

@@ -57,14 +57,8 @@ size_t CountLineEnds(const Bytes& file) {
   return count;
 }
 
-class ReadModes : public ::testing::TestWithParam<TestCard> {
+class ReadModes : public SharedFolder<ReadModes, ::testing::TestWithParam<TestCard>> {
  protected:
-  static void SetUpTestSuite() { lib_ = LoadedFolder().release(); }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
-
   void ExpectFile(const ModeCase& mode, const wchar_t* name, Content content, const Bytes& bitmap) {
     const TestCard& card = GetParam();
     const Bytes file = ReadFileBytes(lib_->File(name));
@@ -92,11 +86,7 @@ class ReadModes : public ::testing::TestWithParam<TestCard> {
         break;
     }
   }
-
-  static LibraryFolder* lib_;
 };
-
-LibraryFolder* ReadModes::lib_ = nullptr;
 
 TEST_P(ReadModes, EachModeWritesItsFilesAndNoOthers) {
   const TestCard& card = GetParam();

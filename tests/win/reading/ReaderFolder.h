@@ -2,6 +2,8 @@
 // reader's port open, and the four files a read may leave beside it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 #include "HostText.h"
@@ -15,6 +17,24 @@ constexpr int kUsbPort = 1001;
 // unless `openPort` is false.
 std::unique_ptr<LibraryFolder> LoadedFolder(const FolderSetup& setup = FolderSetup(),
                                             bool openPort = true);
+// One loaded folder for every case of a test suite (a fresh folder per case
+// would start the modules anew each time); each suite gets its own. A suite
+// that needs a card read first declares its own static ReadFirstCard().
+template <class Suite, class Base = ::testing::Test>
+class SharedFolder : public Base {
+ protected:
+  static void SetUpTestSuite() {
+    lib_ = LoadedFolder().release();
+    Suite::ReadFirstCard();
+  }
+  static void TearDownTestSuite() {
+    delete lib_;
+    lib_ = nullptr;
+  }
+  static void ReadFirstCard() {}
+  static inline LibraryFolder* lib_ = nullptr;
+};
+
 // Puts the card on the reader and reads it in the mode.
 int ReadCard(LibraryFolder& lib, const Bytes& fixture, int mode);
 

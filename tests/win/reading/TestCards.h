@@ -88,5 +88,4 @@ Bytes FixtureWithoutFingerprint(const TestCard& card);
 // each ended by CR LF, composed here from the expected field values.
 Bytes ExpectedTextExport(const TestCard& card);
 
-
 }  // namespace idmod::test

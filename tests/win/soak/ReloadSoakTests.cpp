@@ -19,9 +19,11 @@ constexpr int kWarmUp = 50;
 // were tens of kilobytes per cycle.
 constexpr int64_t kAllowedGrowth = 3 * 1024 * 1024;
 
-TEST(ReloadSoak, FlavourSwitchesLeakNoTlsSlotAndNoMemory) {
-  LibraryFolder lib;
-  lib.Load();
+// Runs `cycle` kCycles times and checks that, after a warm-up, neither the
+// free TLS slots nor the commit charge moved. `cycle` returns false when a
+// call in it failed.
+template <class Cycle>
+void ExpectFlat(Cycle cycle) {
   size_t slots = 0;
   int64_t commit = 0;
   int failures = 0;
@@ -30,38 +32,35 @@ TEST(ReloadSoak, FlavourSwitchesLeakNoTlsSlotAndNoMemory) {
       slots = FreeTlsSlots();
       commit = PrivateBytes();
     }
-    // Serial ports are served by sdtapi_D.dll, USB ports by sdtapi_U.dll:
-    // every call unloads one module library and loads the other.
-    if (lib.Call("RDK_InitComm", i % 2 ? 1 : 1001) != 1) ++failures;
+    if (!cycle(i)) ++failures;
   }
   EXPECT_EQ(0, failures);
   EXPECT_EQ(slots, FreeTlsSlots());
   EXPECT_LT(PrivateBytes() - commit, kAllowedGrowth);
-  lib.ClearCalls();
+}
+
+TEST(ReloadSoak, FlavourSwitchesLeakNoTlsSlotAndNoMemory) {
+  LibraryFolder lib;
+  lib.Load();
+  // Serial ports are served by sdtapi_D.dll, USB ports by sdtapi_U.dll:
+  // every call unloads one module library and loads the other.
+  ExpectFlat([&](int i) {
+    if (i % 100 == 0) lib.ClearCalls();
+    return lib.Call("RDK_InitComm", i % 2 ? 1 : 1001) == 1;
+  });
 }
 
 TEST(ReloadSoak, LoadReadUnloadCyclesLeakNoTlsSlotAndNoMemory) {
   LibraryFolder lib;
   lib.PutCardFile(SampleCardPath(L"resident"));
-  size_t slots = 0;
-  int64_t commit = 0;
-  int failures = 0;
-  for (int i = 0; i < kCycles; ++i) {
-    if (i == kWarmUp) {
-      slots = FreeTlsSlots();
-      commit = PrivateBytes();
-    }
-    lib.Load();
-    if (lib.Call("RDK_InitComm", 1001) != 1 || lib.Call("RDK_Read_Content", 1) != 1 ||
-        lib.Call("RDK_CloseComm") != 1) {
-      ++failures;
-    }
-    lib.Unload();
+  ExpectFlat([&](int i) {
     if (i % 100 == 0) lib.ClearCalls();
-  }
-  EXPECT_EQ(0, failures);
-  EXPECT_EQ(slots, FreeTlsSlots());
-  EXPECT_LT(PrivateBytes() - commit, kAllowedGrowth);
+    lib.Load();
+    const bool read = lib.Call("RDK_InitComm", 1001) == 1 && lib.Call("RDK_Read_Content", 1) == 1 &&
+                      lib.Call("RDK_CloseComm") == 1;
+    lib.Unload();
+    return read;
+  });
 }
 
 }  // namespace
