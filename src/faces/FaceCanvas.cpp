@@ -40,6 +40,18 @@ void DrawTextGroup(HDC dc, const TextGroup& group, const std::u16string* items, 
   if (group.spaced) SetTextCharacterExtra(dc, spacing);
 }
 
+// Wine keeps the glyphs it drew for each of the few font specifications it selected last, until
+// a specification drops out of that set. The faces' two to four specifications never drop out in a
+// host that draws nothing else, so every character ever drawn on a face would stay (cards with
+// random text: 6 to 13 KB a read). Selecting the stock fonts in turn, once a face's texts are
+// drawn, pushes the face fonts out; the pixels drawn do not change.
+void ReleaseFaceGlyphs(HDC dc) {
+  for (int stock : {ANSI_FIXED_FONT, ANSI_VAR_FONT, DEFAULT_GUI_FONT, OEM_FIXED_FONT,
+                    SYSTEM_FIXED_FONT, DEVICE_DEFAULT_FONT}) {
+    ScopedSelection font(dc, GetStockObject(stock));
+  }
+}
+
 HBITMAP LoadTemplate(HMODULE resourceModule, int templateId) {
   return static_cast<HBITMAP>(LoadImageW(resourceModule, MAKEINTRESOURCEW(templateId), IMAGE_BITMAP,
                                          0, 0, LR_CREATEDIBSECTION));
@@ -65,6 +77,7 @@ HBITMAP DrawFace(HMODULE resourceModule, const FaceLayout& layout, const std::u1
                  size.bmHeight, SRCCOPY);
     } else {
       for (const TextGroup& group : layout.groups) DrawTextGroup(dc.get(), group, items, itemCount);
+      ReleaseFaceGlyphs(dc.get());
       if (layout.photo && photo != nullptr) OverlayPhoto(dc.get(), photo, *layout.photo);
     }
   }
