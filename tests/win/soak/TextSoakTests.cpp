@@ -5,26 +5,15 @@
 // themselves (wine's glyph metrics, about a megabyte a font height), two
 // thousand more must leave the commit charge where it stood.
 #include <gtest/gtest.h>
-#include <windows.h>
-// After windows.h, which it builds on.
-#include <psapi.h>
-
 #include <random>
 #include <string>
 
 #include "CardFixtureFile.h"
 #include "LibraryFolder.h"
+#include "ProcessCounters.h"
 
 namespace idmod::test {
 namespace {
-
-// Wine leaves PrivateUsage at 0 and reports the commit charge as PagefileUsage.
-int64_t CommitCharge() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return static_cast<int64_t>(counters.PagefileUsage);
-}
 
 constexpr int kReads = 2000;
 constexpr int kWarmUp = 200;
@@ -47,7 +36,7 @@ TEST(TextSoak, RandomTextRecordsLeaveTheCommitChargeFlat) {
   int64_t commit = 0;
   int failures = 0;
   for (int read = 0; read < kReads + kWarmUp; ++read) {
-    if (read == kWarmUp) commit = CommitCharge();
+    if (read == kWarmUp) commit = PrivateBytes();
     for (uint8_t& b : card.text) b = static_cast<uint8_t>(byte(random));
     card.text[kKindByte] = kKindBytes[read % 4];
     card.text[kKindByte + 1] = 0;
@@ -58,7 +47,7 @@ TEST(TextSoak, RandomTextRecordsLeaveTheCommitChargeFlat) {
     if (lib.Call("RDK_Read_Content", 1) != 1) ++failures;
     if (read % 100 == 0) lib.ClearCalls();
   }
-  const int64_t growth = CommitCharge() - commit;
+  const int64_t growth = PrivateBytes() - commit;
   EXPECT_EQ(0, failures);
   EXPECT_LT(growth, kAllowedGrowth) << growth / kReads << " bytes a read";
   lib.Call("RDK_CloseComm");
