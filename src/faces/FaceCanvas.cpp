@@ -43,8 +43,11 @@ void DrawTextGroup(HDC dc, const TextGroup& group, const std::u16string* items, 
 // Wine keeps the glyphs it drew for each of the few font specifications it selected last, until
 // a specification drops out of that set. The faces' two to four specifications never drop out in a
 // host that draws nothing else, so every character ever drawn on a face would stay (cards with
-// random text: 6 to 13 KB a read). Selecting the stock fonts in turn, once a face's texts are
-// drawn, pushes the face fonts out; the pixels drawn do not change.
+// random text: 6 to 13 KB a read). Selecting the stock fonts in turn pushes the face fonts out;
+// the pixels drawn do not change. Done after every so many faces, so that the glyphs of the
+// cards between stay bounded while most faces still draw from the cache.
+constexpr int kFacesPerGlyphRelease = 16;
+
 void ReleaseFaceGlyphs(HDC dc) {
   for (int stock : {ANSI_FIXED_FONT, ANSI_VAR_FONT, DEFAULT_GUI_FONT, OEM_FIXED_FONT,
                     SYSTEM_FIXED_FONT, DEVICE_DEFAULT_FONT}) {
@@ -77,7 +80,12 @@ HBITMAP DrawFace(HMODULE resourceModule, const FaceLayout& layout, const std::u1
                  size.bmHeight, SRCCOPY);
     } else {
       for (const TextGroup& group : layout.groups) DrawTextGroup(dc.get(), group, items, itemCount);
-      ReleaseFaceGlyphs(dc.get());
+      // Faces are drawn under the export lock, one at a time.
+      static int facesSinceRelease = 0;
+      if (++facesSinceRelease >= kFacesPerGlyphRelease) {
+        facesSinceRelease = 0;
+        ReleaseFaceGlyphs(dc.get());
+      }
       if (layout.photo && photo != nullptr) OverlayPhoto(dc.get(), photo, *layout.photo);
     }
   }
