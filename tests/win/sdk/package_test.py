@@ -14,6 +14,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import zipfile
 
 EXPECTED_FILES = [
@@ -55,8 +56,16 @@ def card_description(path):
     return fields
 
 
-def run(command, cwd, **options):
-    return subprocess.run(command, cwd=cwd, capture_output=True, timeout=300, **options)
+def run(command, cwd):
+    """Runs a command with its output captured through files, not pipes: a wine server that the
+    command starts inherits the pipes and would hold them open for seconds after it ended."""
+    with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
+        result = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=stdout,
+                                stderr=stderr, timeout=300)
+        stdout.seek(0)
+        stderr.seek(0)
+        result.stdout, result.stderr = stdout.read(), stderr.read()
+    return result
 
 
 def unix_path(windows_path, root):
