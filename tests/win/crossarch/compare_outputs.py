@@ -3,7 +3,7 @@
 
 For every sample card, a host folder per architecture gets that build's Idmod.dll, simulated
 reader and photo decoder and demo host; the demo reads the card in read mode 1 and every file
-the read leaves beside Idmod.dll (text export, photo, faces, JPEG files, raw blocks) must be
+the read leaves beside Idmod.dll (text export, faces, their JPEG files, raw blocks) must be
 byte-identical between the two. Then the x64 Idmod.dll is given the x86 reader libraries: a
 library of the other bitness does not load, and the library reports that it has none.
 
