@@ -6,9 +6,10 @@
  * serves both. Whatever the host's bitness, the reader vendor's module and
  * photo libraries beside Idmod.dll (sdtapi_U.dll, sdtapi_D.dll, WltRS.dll)
  * must be built for the same bitness. A library of the other bitness does
- * not load: LoadLibrary fails with error 193 (ERROR_BAD_EXE_FORMAT), .NET
- * throws BadImageFormatException, and Idmod.dll reports the module library
- * as missing.
+ * not load: LoadLibrary fails with error 193 (ERROR_BAD_EXE_FORMAT) and .NET
+ * throws BadImageFormatException; vendor libraries of the other bitness
+ * make Idmod.dll show "Could not get SDT_OpenPort address!" and report no
+ * reader-module library (RDK_InitComm returns -2).
  *
  * Every function uses the standard Windows calling convention (__stdcall,
  * the callee removes the arguments; x64 has one convention and ignores the

@@ -8,6 +8,8 @@ byte-identical between the two. Then the x64 Idmod.dll is given the x86 reader l
 library of the other bitness does not load, and the library reports that it has none.
 
 usage: compare_outputs.py <x86 bin> <x86 wine-run> <x64 bin> <x64 wine-run> <cards> <work dir>
+
+Exits with 77 (skipped) when the x86 tree has not been built at all (scripts/build --arch x64).
 """
 import json
 import os
@@ -18,6 +20,7 @@ import tempfile
 
 BUILT = ["Idmod.dll", "sdtapi_U.dll", "sdtapi_D.dll", "WltRS.dll", "read-card.exe"]
 READER_LIBRARIES = ["sdtapi_U.dll", "sdtapi_D.dll", "WltRS.dll"]
+SKIPPED = 77
 failures = []
 
 
@@ -110,6 +113,9 @@ def check_other_bitness_refused(builds, cards, work):
 def main():
     x86_bin, x86_run, x64_bin, x64_run, cards, work = sys.argv[1:7]
     builds = {"x86": (x86_bin, x86_run), "x64": (x64_bin, x64_run)}
+    if not os.path.isdir(x86_bin):
+        print(f"no x86 build in {x86_bin}: build both trees (scripts/build) to compare them")
+        return SKIPPED
     for arch, (bin_folder, _) in builds.items():
         for name in BUILT:
             if not check(os.path.isfile(os.path.join(bin_folder, name)),
