@@ -5,7 +5,19 @@ if(NOT WIN32)
 endif()
 
 set(IDMOD_COPYRIGHT "Copyright (C) 2026 the Idmod team")
-set(IDMOD_PACKAGE_NAME "idmod-${PROJECT_VERSION}-win32")
+# One package per architecture, named as Windows names the platforms; its README names the other.
+if(IDMOD_ARCH STREQUAL "x64")
+  set(IDMOD_PACKAGE_NAME "idmod-${PROJECT_VERSION}-win64")
+  set(IDMOD_OTHER_PACKAGE "idmod-${PROJECT_VERSION}-win32")
+  set(IDMOD_OTHER_ARCH x86)
+  set(IDMOD_PACKAGE_BITS 64)
+else()
+  set(IDMOD_PACKAGE_NAME "idmod-${PROJECT_VERSION}-win32")
+  set(IDMOD_OTHER_PACKAGE "idmod-${PROJECT_VERSION}-win64")
+  set(IDMOD_OTHER_ARCH x64)
+  set(IDMOD_PACKAGE_BITS 32)
+endif()
+set(IDMOD_PACKAGE_PLATFORM "${IDMOD_PACKAGE_BITS}-bit Windows (${IDMOD_ARCH})")
 set(IDMOD_DIST_DIR "${IDMOD_ROOT}/dist" CACHE PATH "Folder that receives the distribution package")
 set(sdk_generated "${CMAKE_BINARY_DIR}/sdk")
 set(IDMOD_SDK_LIB_DIR "${CMAKE_BINARY_DIR}/lib" CACHE INTERNAL "Import libraries of Idmod.dll")
@@ -21,10 +33,11 @@ endforeach()
 configure_file(${IDMOD_ROOT}/src/api/Version.rc.in ${sdk_generated}/Version.rc @ONLY)
 target_sources(Idmod PRIVATE ${sdk_generated}/Version.rc)
 
-# Import libraries. A host compiled against Idmod.h calls the decorated stdcall names
+# Import libraries. An x86 host compiled against Idmod.h calls the decorated stdcall names
 # (_RDK_InitComm@4), while the DLL exports the plain ones: the import definition lists every
 # exported name with the argument bytes of its entry point, and dlltool's kill-at makes each
-# import look up the plain name.
+# import look up the plain name. On x64 names are not decorated: the import definition lists the
+# plain names alone.
 set(idmod_def ${IDMOD_ROOT}/src/api/Idmod.def)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${idmod_def})
 file(STRINGS ${idmod_def} def_lines)
@@ -32,33 +45,43 @@ set(import_def_text "")
 foreach(line IN LISTS def_lines)
   # "Name=Name@n @ordinal" (or "Name=Other@n @ordinal" for a second name of one entry point).
   if(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*)=[A-Za-z_][A-Za-z0-9_]*(@[0-9]+)[ \t]+(@[0-9]+)[ \t]*$")
-    string(APPEND import_def_text "  ${CMAKE_MATCH_1}${CMAKE_MATCH_2} ${CMAKE_MATCH_3}\n")
+    set(export "${CMAKE_MATCH_1};${CMAKE_MATCH_2};${CMAKE_MATCH_3}")
   elseif(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*)(@[0-9]+)[ \t]+(@[0-9]+)[ \t]*$")
-    string(APPEND import_def_text "  ${CMAKE_MATCH_1}${CMAKE_MATCH_2} ${CMAKE_MATCH_3}\n")
+    set(export "${CMAKE_MATCH_1};${CMAKE_MATCH_2};${CMAKE_MATCH_3}")
   elseif(line MATCHES "^[ \t]*(LIBRARY|EXPORTS)")
     string(APPEND import_def_text "${line}\n")
-  elseif(NOT line MATCHES "^[ \t]*(;.*)?$")
+    continue()
+  elseif(line MATCHES "^[ \t]*(;.*)?$")
+    continue()
+  else()
     message(FATAL_ERROR "Idmod.def: no import can be made for the line '${line}'")
   endif()
+  list(GET export 0 name)
+  list(GET export 2 ordinal)
+  set(decoration "")
+  if(NOT IDMOD_ARCH STREQUAL "x64")
+    list(GET export 1 decoration)
+  endif()
+  string(APPEND import_def_text "  ${name}${decoration} ${ordinal}\n")
 endforeach()
 set(import_def ${sdk_generated}/IdmodImport.def)
 file(GENERATE OUTPUT ${import_def} CONTENT "${import_def_text}")
 
-find_program(IDMOD_DLLTOOL NAMES i686-w64-mingw32-dlltool REQUIRED)
+find_program(IDMOD_DLLTOOL NAMES ${IDMOD_MINGW_TRIPLET}-dlltool REQUIRED)
 # Idmod.lib is made by llvm-dlltool: it writes the short import format that MSVC's own lib tool
 # writes. GNU dlltool's archives lack the safe-exception-handler mark, which MSVC-style linkers
 # refuse under /SAFESEH.
 find_program(IDMOD_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-16 llvm-dlltool-15 llvm-dlltool-14)
 if(IDMOD_LLVM_DLLTOOL)
-  set(msvc_import_command ${IDMOD_LLVM_DLLTOOL} -m i386 -k -d ${import_def} -l ${IDMOD_SDK_LIB_DIR}/Idmod.lib)
+  set(msvc_import_command ${IDMOD_LLVM_DLLTOOL} -m ${IDMOD_DLLTOOL_MACHINE} -k -d ${import_def} -l ${IDMOD_SDK_LIB_DIR}/Idmod.lib)
 else()
   message(WARNING "llvm-dlltool not found: Idmod.lib is made by GNU dlltool and needs /SAFESEH:NO")
-  set(msvc_import_command ${IDMOD_DLLTOOL} -m i386 -k -d ${import_def} -D Idmod.dll -l ${IDMOD_SDK_LIB_DIR}/Idmod.lib)
+  set(msvc_import_command ${IDMOD_DLLTOOL} -m ${IDMOD_DLLTOOL_MACHINE} -k -d ${import_def} -D Idmod.dll -l ${IDMOD_SDK_LIB_DIR}/Idmod.lib)
 endif()
 add_custom_command(
   OUTPUT ${IDMOD_SDK_LIB_DIR}/libIdmod.a ${IDMOD_SDK_LIB_DIR}/Idmod.lib
   COMMAND ${CMAKE_COMMAND} -E make_directory ${IDMOD_SDK_LIB_DIR}
-  COMMAND ${IDMOD_DLLTOOL} -m i386 -k -d ${import_def} -D Idmod.dll -l ${IDMOD_SDK_LIB_DIR}/libIdmod.a
+  COMMAND ${IDMOD_DLLTOOL} -m ${IDMOD_DLLTOOL_MACHINE} -k -d ${import_def} -D Idmod.dll -l ${IDMOD_SDK_LIB_DIR}/libIdmod.a
   COMMAND ${msvc_import_command}
   DEPENDS ${import_def}
   COMMENT "Import libraries libIdmod.a and Idmod.lib from Idmod.def"
@@ -74,7 +97,9 @@ set_target_properties(Idmod::sdk PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${IDMOD_ROOT}/include)
 add_dependencies(Idmod::sdk idmod_import_libraries Idmod)
 
-# The distribution package: one line per file, "<folder in the package>|<file>".
+# The distribution package: one line per file, "<folder in the package>|<file>". Its Idmod.def
+# is the one that this architecture's linkers take.
+idmod_arch_def(${idmod_def} package_def)
 set(package_templates ${IDMOD_ROOT}/cmake/package)
 configure_file(${package_templates}/README.txt.in ${sdk_generated}/README.txt @ONLY NEWLINE_STYLE CRLF)
 file(GLOB doc_files CONFIGURE_DEPENDS ${IDMOD_ROOT}/docs/*.md)
@@ -89,7 +114,7 @@ set(package_lines
   "include|${IDMOD_ROOT}/include/Idmod.h"
   "lib|${IDMOD_SDK_LIB_DIR}/libIdmod.a"
   "lib|${IDMOD_SDK_LIB_DIR}/Idmod.lib"
-  "lib|${idmod_def}"
+  "lib|${package_def}"
   "simulated|${package_templates}/simulated/README.txt"
   "simulated|${package_templates}/simulated/sdtapi.ini"
   "simulated|$<TARGET_FILE:sdtapi_U>"
@@ -128,7 +153,7 @@ add_custom_command(
           -P ${IDMOD_ROOT}/cmake/PackageSdk.cmake
   DEPENDS ${sdk_generated}/package-manifest.txt ${IDMOD_ROOT}/cmake/PackageSdk.cmake
           ${sdk_generated}/README.txt ${package_templates}/simulated/README.txt
-          ${package_templates}/simulated/sdtapi.ini ${IDMOD_ROOT}/include/Idmod.h ${idmod_def}
+          ${package_templates}/simulated/sdtapi.ini ${IDMOD_ROOT}/include/Idmod.h ${package_def}
           ${IDMOD_SDK_LIB_DIR}/libIdmod.a ${IDMOD_SDK_LIB_DIR}/Idmod.lib
           ${doc_files} ${doc_images} ${sample_cards} ${example_files}
           Idmod read-card card-viewer sdtapi_U sdtapi_D WltRS

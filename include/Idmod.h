@@ -1,13 +1,23 @@
 /*
  * Idmod.h - the exports of Idmod.dll, the identity-card reading library.
  *
- * Idmod.dll is a 32-bit Windows library: build the host as an x86 program.
+ * Idmod.dll comes in two builds with the same exports: a 32-bit host (x86)
+ * loads the x86 Idmod.dll, a 64-bit host (x64) the x64 one; this header
+ * serves both. Whatever the host's bitness, the reader vendor's module and
+ * photo libraries beside Idmod.dll (sdtapi_U.dll, sdtapi_D.dll, WltRS.dll)
+ * must be built for the same bitness. A library of the other bitness does
+ * not load: LoadLibrary fails with error 193 (ERROR_BAD_EXE_FORMAT) and .NET
+ * throws BadImageFormatException; vendor libraries of the other bitness
+ * make Idmod.dll show "Could not get SDT_OpenPort address!" and report no
+ * reader-module library (RDK_InitComm returns -2).
+ *
  * Every function uses the standard Windows calling convention (__stdcall,
- * the callee removes the arguments), takes only 32-bit integers and
- * pointers, and returns a 32-bit signed int. The export table carries the
- * plain names (no @n decoration) under the fixed ordinals of Idmod.def, so
- * a host may link libIdmod.a (mingw) or Idmod.lib (MSVC-style linkers), or
- * load the DLL and look the names up at run time.
+ * the callee removes the arguments; x64 has one convention and ignores the
+ * keyword), takes only int values and pointers, and returns a 32-bit signed
+ * int. The export table carries the plain names (no @n decoration) under
+ * the fixed ordinals of Idmod.def, so a host may link libIdmod.a (mingw) or
+ * Idmod.lib (MSVC-style linkers) of its architecture, or load the DLL and
+ * look the names up at run time.
  *
  * Text. Functions whose name ends in U exchange UTF-16 text with a
  * terminating zero character; the others exchange 8-bit text in the ANSI
@@ -39,9 +49,6 @@
 
 #if !defined(_WIN32)
 #error "Idmod.dll is a Windows library"
-#endif
-#if defined(_WIN64)
-#error "Idmod.dll is a 32-bit library: build the host as an x86 (32-bit) program"
 #endif
 
 #ifndef IDMOD_API

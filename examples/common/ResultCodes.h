@@ -24,8 +24,9 @@ inline const ResultCode kResultCodes[] = {
      "Check the cable and the port number (1001 to 1016 for USB readers, 1 to 16 for serial "
      "ones) and close other programs that hold the reader."},
     {"RDK_InitComm", -2, "no reader-module library",
-     "Put sdtapi_U.dll, sdtapi_D.dll and WltRS.dll beside Idmod.dll and restart the host; the "
-     "message box shown at load names the missing piece."},
+     "Put sdtapi_U.dll, sdtapi_D.dll and WltRS.dll, built for the bitness of the host and "
+     "Idmod.dll (x86 or x64), beside Idmod.dll and restart the host; the message box shown at "
+     "load names the missing piece."},
     {"RDK_InitComm", 144,
      "the port opened but the reader's security module is not ready; "
      "the port was closed again",

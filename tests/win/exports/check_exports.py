@@ -2,8 +2,11 @@
 """Checks Idmod.dll's export table against the published catalogue.
 
 Every expected name must be exported under its ordinal, nothing else may be
-exported, names that share an entry point must share one address, and the DLL
-may import nothing but Windows system libraries.
+exported, names that share an entry point must share one address, the DLL
+may import nothing but Windows system libraries, and it must be built for
+the architecture given (x86 or x64).
+
+usage: check_exports.py <objdump> <Idmod.dll> <catalogue> <x86|x64>
 """
 import re
 import subprocess
@@ -13,6 +16,7 @@ SYSTEM_DLLS = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "gdiplus.dll", "msvcrt.dll", "ole32.dll",
     "oleaut32.dll", "msimg32.dll", "advapi32.dll", "shell32.dll", "version.dll",
 }
+FILE_FORMATS = {"x86": "pei-i386", "x64": "pei-x86-64"}
 
 
 def read_exports(objdump, dll):
@@ -27,11 +31,12 @@ def read_exports(objdump, dll):
     for index, name in re.findall(r"\[\s*(\d+)\] (\S+)", table):
         names[name] = int(index) + base
     imports = [m.lower() for m in re.findall(r"DLL Name: (\S+)", text)]
-    return names, addresses, imports
+    file_format = re.search(r"file format (\S+)", text).group(1)
+    return names, addresses, imports, file_format
 
 
 def main():
-    objdump, dll, catalogue = sys.argv[1:4]
+    objdump, dll, catalogue, arch = sys.argv[1:5]
     expected = {}
     shared = []
     for line in open(catalogue, encoding="utf-8"):
@@ -42,8 +47,10 @@ def main():
         expected[name] = int(ordinal)
         if alias:
             shared.append((name, alias[0].removeprefix("same-as=")))
-    names, addresses, imports = read_exports(objdump, dll)
+    names, addresses, imports, file_format = read_exports(objdump, dll)
     failures = []
+    if file_format != FILE_FORMATS[arch]:
+        failures.append(f"{dll} is {file_format}, not an {arch} DLL ({FILE_FORMATS[arch]})")
     for name, ordinal in sorted(expected.items(), key=lambda item: item[1]):
         if name not in names:
             failures.append(f"missing export {name} (ordinal {ordinal})")
@@ -60,7 +67,7 @@ def main():
             failures.append(f"imports non-system library {imported}")
     for failure in failures:
         print(failure)
-    print(f"{len(expected)} exports checked, {len(failures)} problems")
+    print(f"{arch}: {len(expected)} exports checked, {len(failures)} problems")
     return 1 if failures else 0
 
 

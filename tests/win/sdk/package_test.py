@@ -5,15 +5,18 @@ Builds the package target, unpacks the zip into an empty folder, checks that it 
 package promises, sets up the simulated stand-ins as its README says, runs the demo from the
 unpacked folder and compares the card it prints with the sample card's description, checks that
 the troubleshooting page carries the demo's table of result codes, and builds the packaged demo
-sources against the packaged header and import library.
+sources against the packaged header and each packaged import library; the rebuilt demo reads every
+packaged sample card. Run once per architecture, with that build's package, compiler and wine.
 
-usage: package_test.py <build dir> <zip> <dist copy> <wine-run> <c++ compiler> <work dir>
+usage: package_test.py <build dir> <zip> <dist copy> <wine-run> <c++ compiler> <work dir> <x86|x64>
 """
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
+import tempfile
 import zipfile
 
 EXPECTED_FILES = [
@@ -32,6 +35,8 @@ EXPECTED_FILES = [
 ]
 # The reader's libraries belong to the vendor: only the simulated folder may hold stand-ins.
 STAND_INS = {"sdtapi_U.dll", "sdtapi_D.dll", "WltRS.dll"}
+# The machine field of the PE header, by architecture.
+MACHINES = {"x86": 0x014C, "x64": 0x8664}
 
 failures = []
 
@@ -55,8 +60,16 @@ def card_description(path):
     return fields
 
 
-def run(command, cwd, **options):
-    return subprocess.run(command, cwd=cwd, capture_output=True, timeout=300, **options)
+def run(command, cwd):
+    """Runs a command with its output captured through files, not pipes: a wine server that the
+    command starts inherits the pipes and would hold them open for seconds after it ended."""
+    with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
+        result = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=stdout,
+                                stderr=stderr, timeout=300)
+        stdout.seek(0)
+        stderr.seek(0)
+        result.stdout, result.stderr = stdout.read(), stderr.read()
+    return result
 
 
 def unix_path(windows_path, root):
@@ -76,6 +89,29 @@ def check_contents(root):
     with open(os.path.join(root, "simulated", "README.txt"), encoding="ascii") as readme:
         check("SIMULATED STAND-INS - NOT FOR PRODUCTION" in readme.readline(),
               "simulated/README.txt does not open with its warning")
+
+
+def pe_machine(path):
+    with open(path, "rb") as image:
+        header = image.read(4096)
+    if header[:2] != b"MZ":
+        return None
+    offset = struct.unpack_from("<I", header, 0x3C)[0]
+    if header[offset:offset + 4] != b"PE\0\0":
+        return None
+    return struct.unpack_from("<H", header, offset + 4)[0]
+
+
+def check_architecture(root, arch):
+    """Every program and library in the package is built for the package's architecture: a host
+    cannot load a DLL of the other bitness."""
+    for folder, _, files in os.walk(root):
+        for name in files:
+            if name.lower().endswith((".dll", ".exe")):
+                path = os.path.join(folder, name)
+                machine = pe_machine(path)
+                check(machine == MACHINES[arch],
+                      f"{os.path.relpath(path, root)} is not an {arch} image (machine {machine})")
 
 
 def install_stand_ins(root):
@@ -148,36 +184,55 @@ def check_troubleshooting_table(bin_folder, wine_run, root):
 
 
 def check_examples_build(root, compiler, wine_run, work):
-    """The packaged demo sources build against the packaged header and import library alone."""
+    """The packaged demo sources build against the packaged header and either packaged import
+    library alone, and the rebuilt console demo reads every packaged sample card."""
     include = ["-I" + os.path.join(root, "include"),
                "-I" + os.path.join(root, "examples", "common")]
-    library = os.path.join(root, "lib", "libIdmod.a")
-    rebuilt = os.path.join(root, "bin", "read-card-rebuilt.exe")
-    builds = [
-        ([os.path.join(root, "examples", "read-card", "ReadCard.cpp")], rebuilt, ["-lshell32"]),
-        ([os.path.join(root, "examples", "card-viewer", "CardViewer.cpp")],
-         os.path.join(work, "card-viewer-rebuilt.exe"),
-         ["-mwindows", "-lcomctl32", "-lgdiplus", "-lcrypt32", "-lole32", "-lshell32"]),
-    ]
-    for sources, output, libraries in builds:
+    read_card = [os.path.join(root, "examples", "read-card", "ReadCard.cpp")]
+    rebuilt = {name: os.path.join(root, "bin", f"read-card-{name}.exe")
+               for name in ["libIdmod.a", "Idmod.lib"]}
+    builds = [(read_card, rebuilt[name], name, ["-lshell32"]) for name in rebuilt]
+    builds.append(([os.path.join(root, "examples", "card-viewer", "CardViewer.cpp")],
+                   os.path.join(work, "card-viewer-rebuilt.exe"), "libIdmod.a",
+                   ["-mwindows", "-lcomctl32", "-lgdiplus", "-lcrypt32", "-lole32", "-lshell32"]))
+    for sources, output, import_library, libraries in builds:
         command = [compiler, "-std=c++17", "-Wall", "-Wextra", "-Werror", *include, *sources,
-                   library, *libraries, "-static", "-o", output]
+                   os.path.join(root, "lib", import_library), *libraries, "-static", "-o", output]
         result = run(command, work)
         check(result.returncode == 0,
-              f"{os.path.basename(output)} does not build from the package: "
+              f"{os.path.basename(output)} does not build from the package with {import_library}: "
               + result.stderr.decode(errors="replace")[-2000:])
-    if os.path.isfile(rebuilt):
-        sample = card_description(os.path.join(root, "simulated", "cards", "permit-hk.txt"))
-        result = run([wine_run, "read-card-rebuilt.exe", "--card", "permit-hk"],
-                     os.path.join(root, "bin"))
-        output = result.stdout.decode("utf-8")
-        check(result.returncode == 0 and "Residence permit" in output
-              and sample["PeopleName"] in output and sample["PassCheckID"] in output,
-              "the rebuilt demo does not print the permit: " + output[-1500:])
+
+    sample = card_description(os.path.join(root, "simulated", "cards", "permit-hk.txt"))
+    result = run([wine_run, os.path.basename(rebuilt["libIdmod.a"]), "--card", "permit-hk"],
+                 os.path.join(root, "bin"))
+    output = result.stdout.decode("utf-8")
+    check(result.returncode == 0 and "Residence permit" in output
+          and sample["PeopleName"] in output and sample["PassCheckID"] in output,
+          "the rebuilt demo does not print the permit: " + output[-1500:])
+
+    cards_folder = os.path.join(root, "simulated", "cards")
+    cards = sorted(name[:-5] for name in os.listdir(cards_folder) if name.endswith(".card"))
+    check(len(cards) >= 8, f"the package holds only the sample cards {cards}")
+    for import_library, host in rebuilt.items():
+        for card in cards:
+            sample = card_description(os.path.join(cards_folder, card + ".txt"))
+            result = run([wine_run, os.path.basename(host), "--json", "--card", card],
+                         os.path.join(root, "bin"))
+            try:
+                report = json.loads(result.stdout.decode("utf-8"))
+            except ValueError:
+                report = {}
+            fields = report.get("card", {})
+            check(result.returncode == 0 and report.get("read") is True
+                  and fields.get("PeopleIDCode") == sample["PeopleIDCode"]
+                  and fields.get("PeopleBirthday") == sample["PeopleBirthday"],
+                  f"the demo rebuilt with {import_library} does not read {card}: "
+                  + result.stdout.decode("utf-8", "replace")[-800:])
 
 
 def main():
-    build_dir, zip_path, dist_copy, wine_run, compiler, work = sys.argv[1:7]
+    build_dir, zip_path, dist_copy, wine_run, compiler, work, arch = sys.argv[1:8]
     built = run(["cmake", "--build", build_dir, "--target", "idmod_package"], build_dir)
     if not check(built.returncode == 0, "the package target failed: "
                  + built.stdout.decode(errors="replace")[-2000:]):
@@ -195,6 +250,7 @@ def main():
     root = os.path.join(work, top)
 
     check_contents(root)
+    check_architecture(root, arch)
     bin_folder = install_stand_ins(root)
     check_demo_json(bin_folder, wine_run, root)
     check_troubleshooting_table(bin_folder, wine_run, root)
