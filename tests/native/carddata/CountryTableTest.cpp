@@ -6,8 +6,7 @@
 #include <set>
 #include <string>
 
-#include "RecordFields.h"
-#include "TextRecordBuilder.h"
+#include "CardTexts.h"
 #include "carddata/CountryTable.h"
 #include "carddata/TextRecordDecoding.h"
 
@@ -117,16 +116,13 @@ TEST(CountryTable, BuiltOnceByTheFirstForeignCardDecode) {
   EXPECT_EQ(CountryName(u"CHN"), u"");
   const int buildsBefore = idmod::CountryTableBuilds();
 
-  TextRecordBuilder oldCard;
-  oldCard.Field(152, 6, u"CAN").Kind('I');
-  TextRecordBuilder newCard;
-  newCard.Field(242, 6, u"JPN").Kind('Y');
-  auto first = FreshRecord();
-  idmod::DecodeTextRecord(*first, oldCard.data(), idmod::CardKind::kForeignOld);
-  auto second = FreshRecord();
-  idmod::DecodeTextRecord(*second, newCard.data(), idmod::CardKind::kForeignNew);
-  auto third = FreshRecord();
-  idmod::DecodeTextRecord(*third, oldCard.data(), idmod::CardKind::kForeignOld);
+  const CardText oldCard =
+      CardTextOf(idmod::CardKind::kForeignOld, {{idmod::TextField::kNationalityCode, u"CAN"}});
+  const CardText newCard =
+      CardTextOf(idmod::CardKind::kForeignNew, {{idmod::TextField::kNationalityCode, u"JPN"}});
+  auto first = Decoded(oldCard);
+  auto second = Decoded(newCard);
+  auto third = Decoded(oldCard);
 
   EXPECT_EQ(idmod::CountryTableBuilds(), buildsBefore + 1);
   EXPECT_EQ(idmod::CountryTableSize(), 255u);
