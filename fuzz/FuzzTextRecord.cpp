@@ -10,7 +10,6 @@
 
 #include "carddata/CardKind.h"
 #include "carddata/CardRecord.h"
-#include "carddata/CountryTable.h"
 #include "carddata/TextExport.h"
 #include "carddata/TextRecordDecoding.h"
 
@@ -99,7 +98,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RequireReset(newCard->PeopleAddress);
   CheckExportLines(*newCard);
 
-  Require(idmod::CountryTableSize() == idmod::kCountryTableEntries);
-  Require(idmod::CountryTableBuilds() == 1);
   return 0;
 }

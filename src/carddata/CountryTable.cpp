@@ -1,14 +1,15 @@
 #include "carddata/CountryTable.h"
 
+#include <array>
 #include <iterator>
-#include <map>
+#include <string_view>
 
 namespace idmod {
 namespace {
 
 struct CountryEntry {
-  const char16_t* code;
-  const char16_t* name;
+  std::u16string_view code;
+  std::u16string_view name;
 };
 
 // Codes as the cards carry them, which is not always today's alpha-3 list (CSR, TMP, ROM, PST,
@@ -276,41 +277,66 @@ constexpr CountryEntry kCountries[] = {
 static_assert(std::size(kCountries) == kCountryTableEntries,
               "the country list has 239 codes from the cards and 16 current ones");
 
-// Never destroyed: at process exit the library frees nothing, the system reclaims the table.
-std::map<std::u16string, std::u16string>& Table() {
-  static auto* table = new std::map<std::u16string, std::u16string>;
-  return *table;
+// The list above ordered by code for a binary search, ordered when the library is compiled.
+constexpr std::array<CountryEntry, kCountryTableEntries> SortedByCode() {
+  std::array<CountryEntry, kCountryTableEntries> sorted{};
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    size_t at = i;
+    for (; at > 0 && kCountries[i].code < sorted[at - 1].code; --at) sorted[at] = sorted[at - 1];
+    sorted[at] = kCountries[i];
+  }
+  return sorted;
 }
 
-int builds = 0;
+constexpr std::array<CountryEntry, kCountryTableEntries> kByCode = SortedByCode();
 
-void BuildCountryTable() {
-  auto& table = Table();
-  table.clear();
-  for (const CountryEntry& entry : kCountries) table.emplace(entry.code, entry.name);
-  ++builds;
+constexpr bool EachCodeOnce() {
+  for (size_t i = 1; i < kByCode.size(); ++i) {
+    if (!(kByCode[i - 1].code < kByCode[i].code)) return false;
+  }
+  return true;
 }
+
+static_assert(EachCodeOnce(), "every code has one entry, so the first match is the only one");
+
+// The entry whose code is exactly `code`, or nullptr.
+constexpr const CountryEntry* FindEntry(std::u16string_view code) {
+  size_t low = 0;
+  size_t high = kByCode.size();
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (kByCode[middle].code < code) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low < kByCode.size() && kByCode[low].code == code ? &kByCode[low] : nullptr;
+}
+
+constexpr bool EveryEntryIsFound() {
+  for (const CountryEntry& entry : kCountries) {
+    const CountryEntry* found = FindEntry(entry.code);
+    if (found == nullptr || found->name != entry.name) return false;
+  }
+  return true;
+}
+
+static_assert(EveryEntryIsFound(), "the search finds every entry of the list with its name");
 
 }  // namespace
-
-void EnsureCountryTable() {
-  if (Table().empty()) BuildCountryTable();
-}
 
 std::u16string CountryName(const std::u16string& code) {
   std::u16string key = code;
   for (char16_t& c : key) {
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
   }
-  const auto& table = Table();
-  const auto found = table.find(key);
-  return found == table.end() ? std::u16string() : found->second;
+  const CountryEntry* found = FindEntry(key);
+  return found == nullptr ? std::u16string() : std::u16string(found->name);
 }
 
-size_t CountryTableSize() { return Table().size(); }
+size_t CountryTableSize() { return kByCode.size(); }
 
-int CountryTableBuilds() { return builds; }
-
-void ReleaseCountryTable() { std::map<std::u16string, std::u16string>().swap(Table()); }
+void ReleaseCountryTable() {}
 
 }  // namespace idmod

@@ -62,7 +62,6 @@ void AssignField(CardRecord& record, TextField field, std::u16string text) {
     case TextField::kNationalityCode:
       // The code is kept as the card holds it, letter case and spaces included; only the lookup
       // of the country name ignores the case.
-      EnsureCountryTable();
       record.PeopleNation = CountryName(text);
       record.NationalityCode = std::move(text);
       return;

@@ -1,39 +1,25 @@
 #include "faces/FaceDrawer.h"
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "faces/FaceCanvas.h"
 #include "faces/FaceFileSaving.h"
+#include "faces/PhotoRules.h"
 #include "faces/WideText.h"
 
 namespace idmod {
 
 UniqueBitmap PhotoFromBitmapFile(const uint8_t* bitmapFile, size_t length) {
-  constexpr size_t kHeaders = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  if (bitmapFile == nullptr || length < kHeaders || bitmapFile[0] != 'B' || bitmapFile[1] != 'M') {
-    return UniqueBitmap();
-  }
-  BITMAPFILEHEADER file;
+  const std::optional<PhotoPixels> pixels = UsablePhotoPixels(bitmapFile, length);
+  if (!pixels) return UniqueBitmap();
   BITMAPINFO info = {};
-  std::memcpy(&file, bitmapFile, sizeof file);
-  std::memcpy(&info.bmiHeader, bitmapFile + sizeof file, sizeof info.bmiHeader);
-  const BITMAPINFOHEADER& header = info.bmiHeader;
-  if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biBitCount != 24 ||
-      header.biCompression != BI_RGB || header.biWidth <= 0 || header.biHeight <= 0 ||
-      header.biWidth > 4096 || header.biHeight > 4096) {
-    return UniqueBitmap();
-  }
-  const size_t rowBytes = ((size_t(header.biWidth) * 24 + 31) / 32) * 4;
-  const size_t pixelBytes = rowBytes * size_t(header.biHeight);
-  if (file.bfOffBits < kHeaders || file.bfOffBits > length ||
-      length - file.bfOffBits < pixelBytes) {
-    return UniqueBitmap();
-  }
+  std::memcpy(&info.bmiHeader, bitmapFile + sizeof(BITMAPFILEHEADER), sizeof info.bmiHeader);
   void* bits = nullptr;
   UniqueBitmap photo(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!photo || bits == nullptr) return UniqueBitmap();
-  std::memcpy(bits, bitmapFile + file.bfOffBits, pixelBytes);
+  std::memcpy(bits, bitmapFile + pixels->pixelOffset, pixels->pixelBytes);
   return photo;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "faces/GdiResources.h"
+#include "faces/PhotoRules.h"
 
 namespace idmod {
 
@@ -12,25 +13,14 @@ namespace {
 
 const COLORREF kKeyColour = RGB(kKeyColourRed, kKeyColourGreen, kKeyColourBlue);
 
-// Walks the bits as 3-byte groups whatever the row padding: for the 102-pixel-wide card photo
-// every group is one pixel.
+// The byte mapping runs over the bits as GetBitmapBits hands them out, rows padded to even bytes.
 void MapNearWhiteBytes(HBITMAP photo, const BITMAP& size) {
   const int64_t byteCount = int64_t{size.bmWidth} * size.bmHeight * 3;
   if (byteCount <= 0 || byteCount > std::numeric_limits<LONG>::max()) return;
   std::vector<BYTE> bits(static_cast<size_t>(byteCount));
   GetBitmapBits(photo, static_cast<LONG>(byteCount), bits.data());
-  for (size_t i = 0; i + 3 <= bits.size(); i += 3) {
-    if (bits[i] > 250 || bits[i + 1] > 250 || bits[i + 2] > 250) {
-      bits[i] = kKeyColourBlue;
-      bits[i + 1] = kKeyColourGreen;
-      bits[i + 2] = kKeyColourRed;
-    }
-  }
+  MapNearWhiteByteGroups(bits.data(), bits.size());
   SetBitmapBits(photo, static_cast<DWORD>(byteCount), bits.data());
-}
-
-bool NearWhite(BYTE red, BYTE green, BYTE blue) {
-  return red >= 240 && green >= 240 && blue >= 240;
 }
 
 // The card photo is loaded as a 24-bit DIB section, so its pixels can be keyed where they lie:
@@ -43,18 +33,9 @@ bool MapNearWhiteDibPixels(HBITMAP photo) {
     return false;
   }
   GdiFlush();
-  auto* rows = static_cast<BYTE*>(dib.dsBm.bmBits);
   const LONG height = dib.dsBm.bmHeight < 0 ? -dib.dsBm.bmHeight : dib.dsBm.bmHeight;
-  for (LONG row = 0; row < height; ++row) {
-    BYTE* pixel = rows + static_cast<size_t>(row) * static_cast<size_t>(dib.dsBm.bmWidthBytes);
-    for (LONG x = 0; x < dib.dsBm.bmWidth; ++x, pixel += 3) {
-      if (NearWhite(pixel[2], pixel[1], pixel[0])) {
-        pixel[0] = kKeyColourBlue;
-        pixel[1] = kKeyColourGreen;
-        pixel[2] = kKeyColourRed;
-      }
-    }
-  }
+  MapNearWhitePixelRows(static_cast<BYTE*>(dib.dsBm.bmBits), static_cast<size_t>(dib.dsBm.bmWidth),
+                        static_cast<size_t>(height), static_cast<size_t>(dib.dsBm.bmWidthBytes));
   return true;
 }
 
@@ -62,7 +43,8 @@ void MapNearWhitePixels(HDC photoDc, const BITMAP& size) {
   for (int x = 0; x < size.bmWidth; ++x) {
     for (int y = 0; y < size.bmHeight; ++y) {
       const COLORREF pixel = GetPixel(photoDc, x, y);
-      if (NearWhite(GetRValue(pixel), GetGValue(pixel), GetBValue(pixel))) {
+      if (MapsToKeyColour(PhotoMapping::kPixelMapping, GetRValue(pixel), GetGValue(pixel),
+                          GetBValue(pixel))) {
         SetPixel(photoDc, x, y, kKeyColour);
       }
     }

@@ -7,6 +7,8 @@ namespace {
 
 using idmod::CardKind;
 using idmod::DetectCardKind;
+// A card whose characters are all blank spaces, so that only the bytes a case writes are letters.
+using BlankCard = idmod::cardfixture::TextRecordBuilder;
 
 constexpr auto kUntouched = static_cast<CardKind>(-7);
 
@@ -28,19 +30,19 @@ TEST(DetectCardKind, KindByteSelectsTheCardKind) {
       {0xFF, 'Y', CardKind::kResident},
   };
   for (const KindCase& c : cases) {
-    TextRecordBuilder record;
-    record.Byte(248, c.kindByte).Byte(249, c.nextByte);
+    BlankCard record(CardKind::kResident);
+    ASSERT_TRUE(record.SetRaw(248, {c.kindByte, c.nextByte}));
     CardKind kind = kUntouched;
-    EXPECT_TRUE(DetectCardKind(record.data(), &kind));
+    EXPECT_TRUE(DetectCardKind(record.Bytes().data(), &kind));
     EXPECT_EQ(kind, c.kind) << "kind byte " << int(c.kindByte) << " then " << int(c.nextByte);
   }
 }
 
 TEST(DetectCardKind, OnlyOffset248IsLookedAt) {
-  TextRecordBuilder record;
-  record.Byte(246, 'I').Byte(247, 'J').Byte(250, 'Y').Byte(248, 'A');
+  BlankCard record(CardKind::kResident);
+  ASSERT_TRUE(record.SetRaw(246, {'I', 'J', 'A', 0x00, 'Y'}));
   CardKind kind = kUntouched;
-  EXPECT_TRUE(DetectCardKind(record.data(), &kind));
+  EXPECT_TRUE(DetectCardKind(record.Bytes().data(), &kind));
   EXPECT_EQ(kind, CardKind::kResident);
 }
 
@@ -67,24 +69,24 @@ bool AllowRead(const void* p, size_t n) {
 }
 
 TEST(DetectCardKind, UnreadableRecordFailsAndLeavesKindUntouched) {
-  TextRecordBuilder record;
-  record.Kind('J');
+  BlankCard record(CardKind::kPermit);
+  ASSERT_EQ(record.Bytes()[248], 'J');
   CardKind kind = kUntouched;
-  EXPECT_FALSE(DetectCardKind(record.data(), &kind, RefuseRead));
+  EXPECT_FALSE(DetectCardKind(record.Bytes().data(), &kind, RefuseRead));
   EXPECT_EQ(kind, kUntouched);
-  EXPECT_EQ(probedAddress, record.data());
+  EXPECT_EQ(probedAddress, record.Bytes().data());
   EXPECT_EQ(probedLength, 256u);
 }
 
 TEST(DetectCardKind, ReadableRecordIsProbedThenDetected) {
-  TextRecordBuilder record;
-  record.Kind('Y');
+  BlankCard record(CardKind::kForeignNew);
+  ASSERT_EQ(record.Bytes()[248], 'Y');
   CardKind kind = kUntouched;
   probedAddress = nullptr;
   probedLength = 0;
-  EXPECT_TRUE(DetectCardKind(record.data(), &kind, AllowRead));
+  EXPECT_TRUE(DetectCardKind(record.Bytes().data(), &kind, AllowRead));
   EXPECT_EQ(kind, CardKind::kForeignNew);
-  EXPECT_EQ(probedAddress, record.data());
+  EXPECT_EQ(probedAddress, record.Bytes().data());
   EXPECT_EQ(probedLength, 256u);
 }
 

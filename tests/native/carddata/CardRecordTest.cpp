@@ -14,7 +14,7 @@ bool AllZero(const uint8_t* bytes, size_t n) {
 }
 
 void ExpectResetState(const CardRecord& record) {
-  for (const TextField& field : AllTextFields()) {
+  for (const RecordTextField& field : AllTextFields()) {
     EXPECT_EQ(record.*field.member, u" ") << field.name;
   }
   EXPECT_EQ(record.SexCode, -1);
@@ -32,7 +32,7 @@ TEST(CardRecord, NewRecordHoldsResetValues) { ExpectResetState(*FreshRecord()); 
 
 TEST(CardRecord, ResetClearsEveryFieldOfAReadCard) {
   auto record = FreshRecord();
-  for (const TextField& field : AllTextFields()) (*record).*field.member = u"张三 value";
+  for (const RecordTextField& field : AllTextFields()) (*record).*field.member = u"张三 value";
   record->SexCode = 0;
   record->NationCode = 1;
   record->JpgLength = 1234;

@@ -6,8 +6,7 @@
 #include <set>
 #include <string>
 
-#include "RecordFields.h"
-#include "TextRecordBuilder.h"
+#include "CardTexts.h"
 #include "carddata/CountryTable.h"
 #include "carddata/TextRecordDecoding.h"
 
@@ -16,19 +15,16 @@ namespace {
 using idmod::CountryName;
 
 // The 239 codes that cards carry, the old ones among them, and 16 current codes beside them.
-TEST(CountryTable, HoldsAllEntries) {
-  idmod::EnsureCountryTable();
-  EXPECT_EQ(idmod::CountryTableSize(), 255u);
-}
+TEST(CountryTable, HoldsAllEntries) { EXPECT_EQ(idmod::CountryTableSize(), 255u); }
 
 TEST(CountryTable, SpotChecks) {
-  idmod::EnsureCountryTable();
   struct Case {
     std::u16string code;
     std::u16string name;
   };
   const Case cases[] = {
       {u"AFG", u"阿富汗"},
+      {u"ABW", u"阿鲁巴"},
       {u"ZWE", u"津巴布韦"},
       {u"CHN", u"中国"},
       {u"CAN", u"加拿大"},
@@ -58,7 +54,6 @@ TEST(CountryTable, SpotChecks) {
 // Holders from countries whose codes changed or that are newer than the cards' list; the old codes
 // (ROM, TMP, PST, CSR, YUG) keep their own entries.
 TEST(CountryTable, CurrentCodesHaveTheirNames) {
-  idmod::EnsureCountryTable();
   struct Case {
     std::u16string code;
     std::u16string name;
@@ -89,14 +84,12 @@ TEST(CountryTable, EveryCurrentAlpha3CodeHasAnEntry) {
   }
   ASSERT_FALSE(codes.empty()) << "no alpha-3 code found in the list";
 
-  idmod::EnsureCountryTable();
   for (const std::string& code : codes) {
     EXPECT_NE(CountryName(std::u16string(code.begin(), code.end())), u"") << code;
   }
 }
 
 TEST(CountryTable, LookupRaisesOnlyAsciiLettersToUpperCase) {
-  idmod::EnsureCountryTable();
   EXPECT_EQ(CountryName(u"chn"), u"中国");
   EXPECT_EQ(CountryName(u"cHn"), u"中国");
   EXPECT_EQ(CountryName(u"hkg"), CountryName(u"HKG"));
@@ -104,31 +97,29 @@ TEST(CountryTable, LookupRaisesOnlyAsciiLettersToUpperCase) {
 }
 
 TEST(CountryTable, CodesWithoutAnEntryGiveEmpty) {
-  idmod::EnsureCountryTable();
-  for (const std::u16string code :
-       {u"ZZZ", u"CH ", u" CH", u"CH", u"", u"SRB ", u"CHNA", u"chn "}) {
+  for (const std::u16string code : {u"ZZZ", u"AAA", u"ABV", u"ZWF", u"CH ", u" CH", u"CH", u"",
+                                    u"SRB ", u"CHNA", u"chn ", u"\uFFFFAA"}) {
     EXPECT_EQ(CountryName(code), u"") << std::string(code.begin(), code.end());
   }
 }
 
-TEST(CountryTable, BuiltOnceByTheFirstForeignCardDecode) {
+// The table is constant: it answers before any foreign card is read and after the release at an
+// explicit unload, and cards read one after another find the same entries.
+TEST(CountryTable, NeedsNoBuildAndOutlivesTheRelease) {
+  EXPECT_EQ(CountryName(u"CHN"), u"中国");
   idmod::ReleaseCountryTable();
-  EXPECT_EQ(idmod::CountryTableSize(), 0u);
-  EXPECT_EQ(CountryName(u"CHN"), u"");
-  const int buildsBefore = idmod::CountryTableBuilds();
+  EXPECT_EQ(idmod::CountryTableSize(), 255u);
+  EXPECT_EQ(CountryName(u"CHN"), u"中国");
 
-  TextRecordBuilder oldCard;
-  oldCard.Field(152, 6, u"CAN").Kind('I');
-  TextRecordBuilder newCard;
-  newCard.Field(242, 6, u"JPN").Kind('Y');
-  auto first = FreshRecord();
-  idmod::DecodeTextRecord(*first, oldCard.data(), idmod::CardKind::kForeignOld);
-  auto second = FreshRecord();
-  idmod::DecodeTextRecord(*second, newCard.data(), idmod::CardKind::kForeignNew);
-  auto third = FreshRecord();
-  idmod::DecodeTextRecord(*third, oldCard.data(), idmod::CardKind::kForeignOld);
+  const CardText oldCard =
+      CardTextOf(idmod::CardKind::kForeignOld, {{idmod::TextField::kNationalityCode, u"CAN"}});
+  const CardText newCard =
+      CardTextOf(idmod::CardKind::kForeignNew, {{idmod::TextField::kNationalityCode, u"JPN"}});
+  auto first = Decoded(oldCard);
+  auto second = Decoded(newCard);
+  idmod::ReleaseCountryTable();
+  auto third = Decoded(oldCard);
 
-  EXPECT_EQ(idmod::CountryTableBuilds(), buildsBefore + 1);
   EXPECT_EQ(idmod::CountryTableSize(), 255u);
   EXPECT_EQ(first->PeopleNation, u"加拿大");
   EXPECT_EQ(second->PeopleNation, u"日本");

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
-#include "TextRecordBuilder.h"
 #include "carddata/FieldExtraction.h"
 #include "carddata/NumberConversion.h"
 #include "carddata/SexTable.h"
@@ -13,12 +15,29 @@ using idmod::CopyTextRecord;
 using idmod::ExtractField;
 using idmod::TextRecordBytes;
 
-TextRecordBytes Bytes(const TextRecordBuilder& builder) { return CopyTextRecord(builder.data()); }
+// A record of blank spaces with the text's characters, low byte first, from the byte offset on.
+TextRecordBytes SpacesWith(std::initializer_list<std::pair<size_t, std::u16string>> texts) {
+  TextRecordBytes record;
+  for (size_t at = 0; at < record.size(); at += 2) {
+    record[at] = ' ';
+    record[at + 1] = 0;
+  }
+  for (const auto& [offset, text] : texts) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      record.at(offset + 2 * i) = static_cast<uint8_t>(text[i] & 0xFF);
+      record.at(offset + 2 * i + 1) = static_cast<uint8_t>(text[i] >> 8);
+    }
+  }
+  return record;
+}
 
 TEST(ExtractField, ReadsCharactersLowByteFirst) {
-  TextRecordBuilder record;
-  record.Byte(10, 0x49).Byte(11, 0x6C).Byte(12, 0x41).Byte(13, 0x00);
-  EXPECT_EQ(ExtractField(Bytes(record), 10, 4), u"汉A");
+  TextRecordBytes record = SpacesWith({});
+  record[10] = 0x49;
+  record[11] = 0x6C;
+  record[12] = 0x41;
+  record[13] = 0x00;
+  EXPECT_EQ(ExtractField(record, 10, 4), u"汉A");
 }
 
 TEST(ExtractField, FieldBoundsAndTerminators) {
@@ -35,24 +54,21 @@ TEST(ExtractField, FieldBoundsAndTerminators) {
       {"zero first gives empty", std::u16string(u"\0BCDE", 5), u""},
   };
   for (const Case& c : cases) {
-    TextRecordBuilder record;
-    record.Field(20, 10, c.stored).Field(30, 4, u"XY");
-    EXPECT_EQ(ExtractField(Bytes(record), 20, 10), c.extracted) << c.what;
+    const TextRecordBytes record = SpacesWith({{20, c.stored}, {30, u"XY"}});
+    EXPECT_EQ(ExtractField(record, 20, 10), c.extracted) << c.what;
   }
 }
 
 TEST(ExtractField, AllZeroFieldIsEmpty) {
-  TextRecordBuilder record;
-  record.Fill(40, 16, 0x00);
-  EXPECT_EQ(ExtractField(Bytes(record), 40, 16), u"");
+  const TextRecordBytes record = SpacesWith({{40, std::u16string(8, u'\0')}});
+  EXPECT_EQ(ExtractField(record, 40, 16), u"");
 }
 
 TEST(ExtractField, FieldRunningPastTheRecordEndStopsThere) {
-  TextRecordBuilder record;
-  record.Field(250, 6, u"ABC");
-  EXPECT_EQ(ExtractField(Bytes(record), 250, 20), u"ABC");
-  EXPECT_EQ(ExtractField(Bytes(record), 256, 2), u"");
-  EXPECT_EQ(ExtractField(Bytes(record), 255, 2), u"");
+  const TextRecordBytes record = SpacesWith({{250, u"ABC"}});
+  EXPECT_EQ(ExtractField(record, 250, 20), u"ABC");
+  EXPECT_EQ(ExtractField(record, 256, 2), u"");
+  EXPECT_EQ(ExtractField(record, 255, 2), u"");
 }
 
 TEST(TrimTrailingSpaces, RemovesOnlyTrailingPlainSpaces) {

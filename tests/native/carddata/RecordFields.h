@@ -14,15 +14,15 @@ inline std::unique_ptr<idmod::CardRecord> FreshRecord() {
   return std::make_unique<idmod::CardRecord>();
 }
 
-struct TextField {
+struct RecordTextField {
   const char* name;
   std::u16string idmod::CardRecord::*member;
 };
 
 // Every text field of the record, in the record's order.
-inline const std::vector<TextField>& AllTextFields() {
+inline const std::vector<RecordTextField>& AllTextFields() {
   using idmod::CardRecord;
-  static const std::vector<TextField> fields = {
+  static const std::vector<RecordTextField> fields = {
       {"PeopleName", &CardRecord::PeopleName},
       {"PeopleSex", &CardRecord::PeopleSex},
       {"PeopleNation", &CardRecord::PeopleNation},
@@ -48,7 +48,7 @@ inline const std::vector<TextField>& AllTextFields() {
 }
 
 inline void ExpectSameFields(const idmod::CardRecord& actual, const idmod::CardRecord& expected) {
-  for (const TextField& field : AllTextFields()) {
+  for (const RecordTextField& field : AllTextFields()) {
     EXPECT_EQ(actual.*field.member, expected.*field.member) << field.name;
   }
   EXPECT_EQ(actual.SexCode, expected.SexCode) << "SexCode";

@@ -2,8 +2,7 @@
 
 #include <climits>
 
-#include "RecordFields.h"
-#include "TextRecordBuilder.h"
+#include "CardTexts.h"
 #include "carddata/TextExport.h"
 #include "carddata/TextRecordDecoding.h"
 
@@ -76,21 +75,18 @@ TEST(TextExportLines, ResidencePermit) {
 }
 
 TEST(TextExportLines, ForeignNewCardKeepsTheEnglishNamesSpaces) {
-  TextRecordBuilder text;
-  text.Field(0, 30, u"玛丽")
-      .Field(30, 2, u"2")
-      .Field(32, 4, u"03")
-      .Field(36, 16, u"19850315")
-      .Field(52, 70, u"BROWN")
-      .Field(122, 36, u"911840198503150023")
-      .Field(188, 16, u"20230601")
-      .Field(204, 16, u"20330601")
-      .Field(220, 22, u"MARY")
-      .Field(242, 6, u"USA")
-      .Kind('Y')
-      .Field(250, 6, u"");
-  auto r = FreshRecord();
-  idmod::DecodeTextRecord(*r, text.data(), idmod::CardKind::kForeignNew);
+  using F = idmod::TextField;
+  auto r = Decoded(CardTextOf(CardKind::kForeignNew, {{F::kChineseName, u"玛丽"},
+                                                      {F::kSexCode, u"2"},
+                                                      {F::kIssuesNum, u"03"},
+                                                      {F::kPeopleBirthday, u"19850315"},
+                                                      {F::kPeopleName, u"BROWN"},
+                                                      {F::kPeopleIDCode, u"911840198503150023"},
+                                                      {F::kStartDate, u"20230601"},
+                                                      {F::kEndDate, u"20330601"},
+                                                      {F::kStandbyEName, u"MARY"},
+                                                      {F::kNationalityCode, u"USA"},
+                                                      {F::kOldIDCardNumber, u""}}));
   const Lines expected = {u"BROWN                              ",
                           u"玛丽",
                           u"女",
@@ -119,10 +115,11 @@ TEST(TextExportLines, LineCountPerKind) {
 }
 
 TEST(TextExportLines, TrimmedBlankFieldAndZeroBirthDate) {
-  TextRecordBuilder text;
-  text.Field(0, 30, u"张三").Field(158, 30, u"").Fill(36, 16, 0x00);
-  auto r = FreshRecord();
-  idmod::DecodeTextRecord(*r, text.data(), idmod::CardKind::kResident);
+  using F = idmod::TextField;
+  auto r =
+      Decoded(CardTextOf(CardKind::kResident, {{F::kPeopleName, u"张三"},
+                                               {F::kDepartment, u""},
+                                               {F::kPeopleBirthday, std::u16string(8, u'\0')}}));
   const Lines lines = TextExportLines(*r, CardKind::kResident);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[3], u"--");

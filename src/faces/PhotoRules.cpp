@@ -1,0 +1,82 @@
+#include "faces/PhotoRules.h"
+
+#include "faces/BitmapFileFormat.h"
+
+namespace idmod {
+
+namespace {
+
+constexpr int32_t kLargestPhotoSide = 4096;
+
+uint32_t Unsigned(const uint8_t* at, int width) {
+  uint32_t value = 0;
+  for (int i = 0; i < width; ++i) value |= uint32_t{at[i]} << (8 * i);
+  return value;
+}
+
+int32_t Signed32(const uint8_t* at) { return static_cast<int32_t>(Unsigned(at, 4)); }
+
+void Key(uint8_t* blueGreenRed) {
+  blueGreenRed[0] = kKeyColourBlue;
+  blueGreenRed[1] = kKeyColourGreen;
+  blueGreenRed[2] = kKeyColourRed;
+}
+
+}  // namespace
+
+std::optional<PhotoPixels> UsablePhotoPixels(const uint8_t* bitmapFile, size_t length) {
+  constexpr size_t kHeaders = kBitmapFileHeaderSize + kBitmapInfoHeaderSize;
+  if (bitmapFile == nullptr || length < kHeaders || bitmapFile[0] != 'B' || bitmapFile[1] != 'M') {
+    return std::nullopt;
+  }
+  const uint8_t* info = bitmapFile + kBitmapFileHeaderSize;
+  const int32_t width = Signed32(info + 4);
+  const int32_t height = Signed32(info + 8);
+  if (Unsigned(info, 4) != kBitmapInfoHeaderSize || Unsigned(info + 14, 2) != 24 ||
+      Unsigned(info + 16, 4) != 0 || width <= 0 || height <= 0 || width > kLargestPhotoSide ||
+      height > kLargestPhotoSide) {
+    return std::nullopt;
+  }
+  PhotoPixels pixels;
+  pixels.width = width;
+  pixels.height = height;
+  pixels.rowBytes = static_cast<size_t>(BitmapRowSize(24, width));
+  pixels.pixelBytes = pixels.rowBytes * static_cast<size_t>(height);
+  pixels.pixelOffset = Unsigned(bitmapFile + 10, 4);
+  if (pixels.pixelOffset < kHeaders || pixels.pixelOffset > length ||
+      length - pixels.pixelOffset < pixels.pixelBytes) {
+    return std::nullopt;
+  }
+  return pixels;
+}
+
+bool MapsToKeyColour(PhotoMapping mapping, uint8_t red, uint8_t green, uint8_t blue) {
+  switch (mapping) {
+    case PhotoMapping::kByteMapping:
+      return red > 250 || green > 250 || blue > 250;
+    case PhotoMapping::kPixelMapping:
+      return red >= 240 && green >= 240 && blue >= 240;
+    case PhotoMapping::kNone:
+      break;
+  }
+  return red == kKeyColourRed && green == kKeyColourGreen && blue == kKeyColourBlue;
+}
+
+void MapNearWhiteByteGroups(uint8_t* bits, size_t size) {
+  for (size_t i = 0; i + 3 <= size; i += 3) {
+    if (MapsToKeyColour(PhotoMapping::kByteMapping, bits[i + 2], bits[i + 1], bits[i])) {
+      Key(bits + i);
+    }
+  }
+}
+
+void MapNearWhitePixelRows(uint8_t* rows, size_t width, size_t height, size_t stride) {
+  for (size_t row = 0; row < height; ++row) {
+    uint8_t* pixel = rows + row * stride;
+    for (size_t x = 0; x < width; ++x, pixel += 3) {
+      if (MapsToKeyColour(PhotoMapping::kPixelMapping, pixel[2], pixel[1], pixel[0])) Key(pixel);
+    }
+  }
+}
+
+}  // namespace idmod
