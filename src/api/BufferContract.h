@@ -13,9 +13,10 @@
 namespace idmod {
 
 inline bool HostBufferWritable(const void* buffer, const int* size) {
-  if (buffer == nullptr || size == nullptr || !HostRangeWritable(size, sizeof(int))) return false;
+  HostMemoryProbe probe;
+  if (buffer == nullptr || size == nullptr || !probe.Writable(size, sizeof(int))) return false;
   if (*size < 0) return false;
-  return HostRangeWritable(buffer, static_cast<size_t>(*size));
+  return probe.Writable(buffer, static_cast<size_t>(*size));
 }
 
 // The record of the last successful read, or null while there is none.

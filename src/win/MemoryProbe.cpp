@@ -41,6 +41,23 @@ MemoryRegion QueryRegion(uintptr_t address) {
 
 }  // namespace
 
+MemoryRegion HostMemoryProbe::RegionHolding(uintptr_t address) {
+  if (known_.size == 0 || address < known_.base || address - known_.base >= known_.size) {
+    known_ = QueryRegion(address);
+  }
+  return known_;
+}
+
+bool HostMemoryProbe::Writable(const void* start, size_t length) {
+  return RangeGrants(start, length, RegionAccess::kReadWrite,
+                     [this](uintptr_t address) { return RegionHolding(address); });
+}
+
+bool HostMemoryProbe::Readable(const void* start, size_t length) {
+  return RangeGrants(start, length, RegionAccess::kRead,
+                     [this](uintptr_t address) { return RegionHolding(address); });
+}
+
 bool HostRangeWritable(const void* start, size_t length) {
   return RangeGrants(start, length, RegionAccess::kReadWrite, QueryRegion);
 }

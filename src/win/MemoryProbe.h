@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "win/MemoryRegionWalk.h"
 
 namespace idmod {
 
@@ -15,5 +18,20 @@ bool HostRangeReadable(const void* start, size_t length);
 // The length of the host's zero-terminated 8-bit text, when every byte through its terminator
 // can be read.
 bool HostTextLength(const char* text, size_t& length);
+
+// The same checks for several ranges of one export call: a region learnt for one range serves
+// the next range that lies in it (a host's buffer and its size int are often in one region), so
+// each region is asked for once. Live for one call only: the host may change its pages between
+// calls.
+class HostMemoryProbe {
+ public:
+  bool Writable(const void* start, size_t length);
+  bool Readable(const void* start, size_t length);
+
+ private:
+  MemoryRegion RegionHolding(uintptr_t address);
+
+  MemoryRegion known_;
+};
 
 }  // namespace idmod
