@@ -4,37 +4,12 @@
 #include <vector>
 
 #include "FaceTestSupport.h"
+#include "GdiHandleFill.h"
 #include "SampleCards.h"
 
 namespace idmod {
 namespace test {
 namespace {
-
-// Keeps GDI objects until the process's handle table is full, then gives back a few hundred, so
-// that anything leaking a GDI object per face soon finds no room left.
-class NearlyFullGdiTable {
- public:
-  explicit NearlyFullGdiTable(size_t leaveFree) {
-    for (;;) {
-      const HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
-      if (brush == nullptr) break;
-      brushes_.push_back(brush);
-    }
-    for (size_t i = 0; i < leaveFree && !brushes_.empty(); ++i) {
-      DeleteObject(brushes_.back());
-      brushes_.pop_back();
-    }
-  }
-  ~NearlyFullGdiTable() {
-    for (HBRUSH brush : brushes_) DeleteObject(brush);
-  }
-  NearlyFullGdiTable(const NearlyFullGdiTable&) = delete;
-  NearlyFullGdiTable& operator=(const NearlyFullGdiTable&) = delete;
-  size_t held() const { return brushes_.size(); }
-
- private:
-  std::vector<HBRUSH> brushes_;
-};
 
 TEST(GdiSoak, AThousandFacesDrawnAndSavedWithAFewHundredHandlesLeft) {
   ScratchFolder folder;
@@ -63,8 +38,8 @@ TEST(GdiSoak, AThousandFacesDrawnAndSavedWithAFewHundredHandlesLeft) {
     ASSERT_FALSE(reference[face].empty()) << "face " << face;
   }
 
-  const NearlyFullGdiTable table(300);
-  ASSERT_GT(table.held(), 10000u);
+  const GdiHandleFill table(300);
+  ASSERT_GT(table.Held(), 10000u);
   int failures = 0;
   std::vector<uint8_t> bytes;
   for (int face = 0; face < 1000; ++face) {
