@@ -39,8 +39,11 @@
  *   The exceptions (GetWltData, GetSexCode, GetIssuesNum, RDK_GetSAMID,
  *   GetEquipmentName) say so at their declarations.
  *
- * Threads. The library starts no thread and takes no lock: call it from one
- * thread at a time, and never while a read is running.
+ * Threads. The library starts no thread. Every export runs under one
+ * process-wide lock, so calls from several threads are serialised: a field
+ * fetched while another thread reads comes whole, from the card before or the
+ * card after. The state is process-wide: which card "the last read" is
+ * depends on the order in which the threads got the lock.
  */
 #ifndef IDMOD_H
 #define IDMOD_H

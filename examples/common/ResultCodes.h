@@ -26,7 +26,7 @@ inline const ResultCode kResultCodes[] = {
     {"RDK_InitComm", -2, "no reader-module library",
      "Put sdtapi_U.dll, sdtapi_D.dll and WltRS.dll, built for the bitness of the host and "
      "Idmod.dll (x86 or x64), beside Idmod.dll and restart the host; the message box shown at "
-     "load names the missing piece."},
+     "the first call that needs the reader names the missing piece."},
     {"RDK_InitComm", 144,
      "the port opened but the reader's security module is not ready; "
      "the port was closed again",
