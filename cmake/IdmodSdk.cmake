@@ -106,20 +106,42 @@ file(GLOB doc_files CONFIGURE_DEPENDS ${IDMOD_ROOT}/docs/*.md)
 file(GLOB doc_images CONFIGURE_DEPENDS ${IDMOD_ROOT}/docs/images/*.png)
 file(GLOB sample_cards CONFIGURE_DEPENDS ${IDMOD_ROOT}/samples/cards/*.card
   ${IDMOD_ROOT}/samples/cards/*.txt)
+# The package's programs and libraries are stripped; each one's debugging information travels in
+# a <file>.debug beside it, which the stripped file names through its debug link.
+find_program(IDMOD_OBJCOPY NAMES ${IDMOD_MINGW_TRIPLET}-objcopy REQUIRED)
+set(stripped_dir ${CMAKE_BINARY_DIR}/stripped)
+set(stripped_files "")
+function(idmod_stripped target folder)
+  set(file ${stripped_dir}/${folder}/$<TARGET_FILE_NAME:${target}>)
+  add_custom_command(
+    OUTPUT ${stripped_dir}/${folder}/${target}.stamp
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stripped_dir}/${folder}
+    COMMAND ${IDMOD_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${file}.debug
+    COMMAND ${IDMOD_OBJCOPY} --strip-debug --strip-unneeded --add-gnu-debuglink=${file}.debug
+            $<TARGET_FILE:${target}> ${file}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stripped_dir}/${folder}/${target}.stamp
+    DEPENDS ${target}
+    COMMENT "Stripped ${folder}/${target} with its debug file"
+    VERBATIM)
+  set(stripped_files ${stripped_files} ${stripped_dir}/${folder}/${target}.stamp PARENT_SCOPE)
+  set(package_lines ${package_lines} "${folder}|${file}" "${folder}|${file}.debug" PARENT_SCOPE)
+endfunction()
+
 set(package_lines
   ".|${sdk_generated}/README.txt"
-  "bin|$<TARGET_FILE:Idmod>"
-  "bin|$<TARGET_FILE:read-card>"
-  "bin|$<TARGET_FILE:card-viewer>"
+  ".|${IDMOD_ROOT}/LICENSE"
   "include|${IDMOD_ROOT}/include/Idmod.h"
   "lib|${IDMOD_SDK_LIB_DIR}/libIdmod.a"
   "lib|${IDMOD_SDK_LIB_DIR}/Idmod.lib"
   "lib|${package_def}"
   "simulated|${package_templates}/simulated/README.txt"
-  "simulated|${package_templates}/simulated/sdtapi.ini"
-  "simulated|$<TARGET_FILE:sdtapi_U>"
-  "simulated|$<TARGET_FILE:sdtapi_D>"
-  "simulated|$<TARGET_FILE:WltRS>")
+  "simulated|${package_templates}/simulated/sdtapi.ini")
+foreach(shipped Idmod read-card card-viewer)
+  idmod_stripped(${shipped} bin)
+endforeach()
+foreach(stand_in sdtapi_U sdtapi_D WltRS)
+  idmod_stripped(${stand_in} simulated)
+endforeach()
 foreach(file IN LISTS doc_files)
   list(APPEND package_lines "docs|${file}")
 endforeach()
@@ -155,8 +177,8 @@ add_custom_command(
           ${sdk_generated}/README.txt ${package_templates}/simulated/README.txt
           ${package_templates}/simulated/sdtapi.ini ${IDMOD_ROOT}/include/Idmod.h ${package_def}
           ${IDMOD_SDK_LIB_DIR}/libIdmod.a ${IDMOD_SDK_LIB_DIR}/Idmod.lib
-          ${doc_files} ${doc_images} ${sample_cards} ${example_files}
-          Idmod read-card card-viewer sdtapi_U sdtapi_D WltRS
+          ${doc_files} ${doc_images} ${sample_cards} ${example_files} ${stripped_files}
+          ${IDMOD_ROOT}/LICENSE
   COMMENT "Package ${IDMOD_PACKAGE_NAME}.zip"
   VERBATIM)
 add_custom_target(idmod_package DEPENDS ${IDMOD_PACKAGE_ZIP})

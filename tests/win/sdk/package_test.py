@@ -20,7 +20,7 @@ import tempfile
 import zipfile
 
 EXPECTED_FILES = [
-    "README.txt",
+    "README.txt", "LICENSE",
     "bin/Idmod.dll", "bin/read-card.exe", "bin/card-viewer.exe",
     "include/Idmod.h",
     "lib/libIdmod.a", "lib/Idmod.lib", "lib/Idmod.def",
@@ -112,6 +112,40 @@ def check_architecture(root, arch):
                 machine = pe_machine(path)
                 check(machine == MACHINES[arch],
                       f"{os.path.relpath(path, root)} is not an {arch} image (machine {machine})")
+
+
+def sections(objdump, path):
+    result = run([objdump, "-h", path], os.path.dirname(path))
+    names = set()
+    for line in result.stdout.decode(errors="replace").splitlines():
+        parts = line.split()
+        if len(parts) > 1 and parts[0].isdigit():
+            names.add(parts[1])
+    return names
+
+
+def check_stripped(root, objdump):
+    """Every program and library ships stripped, with its debugging information in a .debug file
+    beside it that the stripped file names through its debug link; the stand-ins say in their
+    version resource that they are simulated."""
+    for folder in ("bin", "simulated"):
+        for name in sorted(os.listdir(os.path.join(root, folder))):
+            if not name.lower().endswith((".dll", ".exe")):
+                continue
+            path = os.path.join(root, folder, name)
+            shipped = sections(objdump, path)
+            check(not any(s.startswith(".debug") for s in shipped),
+                  f"{folder}/{name} carries debugging information")
+            check(".gnu_debuglink" in shipped, f"{folder}/{name} names no debug file")
+            debug = path + ".debug"
+            check(os.path.isfile(debug) and ".debug_info" in sections(objdump, debug),
+                  f"{folder}/{name}.debug is missing or holds no debugging information")
+            if name in STAND_INS:
+                with open(path, "rb") as image:
+                    check("simulated, not for production".encode("utf-16-le") in image.read(),
+                          f"{folder}/{name} does not say it is simulated")
+    with open(os.path.join(root, "LICENSE"), encoding="ascii") as licence:
+        check(licence.readline().strip() == "MIT License", "LICENSE is not the MIT licence")
 
 
 def install_stand_ins(root):
@@ -251,6 +285,7 @@ def main():
 
     check_contents(root)
     check_architecture(root, arch)
+    check_stripped(root, compiler.split("-g++")[0] + "-objdump")
     bin_folder = install_stand_ins(root)
     check_demo_json(bin_folder, wine_run, root)
     check_troubleshooting_table(bin_folder, wine_run, root)
