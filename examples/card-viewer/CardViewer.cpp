@@ -176,7 +176,20 @@ void ShowCard() {
   InvalidateRect(g_viewer.window, nullptr, TRUE);
 }
 
+// Nothing of the previous guest stays on the screen once a new read is asked for: a read that
+// fails at any step shows an empty card.
+void ClearCard() {
+  ListView_DeleteAllItems(g_viewer.fields);
+  g_viewer.kindTitle.clear();
+  g_viewer.front = Picture();
+  g_viewer.back = Picture();
+  g_viewer.photo = Picture();
+  SetWindowTextW(g_viewer.details, L"");
+  InvalidateRect(g_viewer.window, nullptr, TRUE);
+}
+
 void ReadCard() {
+  ClearCard();
   BOOL translated = FALSE;
   int port = static_cast<int>(GetDlgItemInt(g_viewer.window, kPortEditId, &translated, TRUE));
   if (!translated) port = IDMOD_PORT_USB_FIRST;
