@@ -257,6 +257,48 @@ IDMOD_API int IDMOD_CALL Getbase64backBMPDataU(wchar_t *buffer, int *size);
    1 decoded; 0 unusable buffers, no decoder or a block it cannot decode. */
 IDMOD_API int IDMOD_CALL DecodeWltData(unsigned char *compressed, unsigned char *bitmap);
 
+/*
+ * Extensions (prefix Idmod_, ordinals 101 up). The catalogue functions above
+ * behave as documented unless an option below is set.
+ */
+
+/* The library's version as one number: major x 10000 + minor x 100 + patch
+   (1.0.0 is 10000), the same as the version resource. */
+IDMOD_API int IDMOD_CALL Idmod_GetVersion(void);
+
+/* Sets one option; 1 accepted, 0 refused (unknown name, bad value, unusable
+   folder), and a refused option changes nothing. The same options may stand
+   in Idmod.ini beside Idmod.dll, section [Options], one name=value a line;
+   the file is read once, before the reader modules are first bound (or at
+   the first Idmod_SetOption), so a later Idmod_SetOption overrides it.
+   Names ignore case.
+     Messages=0      never show a message box; a missing reader-module
+                     library or entry point is reported by the result codes
+                     and Idmod_GetLastError only (1: as documented).
+     WriteFiles=0    reads still decode, draw and encode everything, but no
+                     file is written anywhere, the temp work folder's
+                     config.ini and decoded photo included (1: as documented).
+     OutputFolder=P  every file that reads put in the folder of Idmod.dll
+                     goes to folder P instead, created if missing; an empty
+                     value returns to the folder of Idmod.dll. */
+IDMOD_API int IDMOD_CALL Idmod_SetOption(const wchar_t *name, const wchar_t *value);
+
+/* What made the calling thread's last failing call fail. A failing call sets
+   it, a successful one leaves it, and every RDK_Read_Content clears it when
+   it starts. text receives UTF-16 "<Status>: <sentence>", for example
+   "NoModule: the reader-module library or one of its required entry points
+   is missing", followed by ": <subject>" where the failure concerns a file
+   or an option; with no failure it is "Ok: no failure". The status names are
+   stable: Ok, NoModule, NoEntryPoint, PortClosed, ModuleRefused,
+   SecurityModuleNotReady, NoCardKind, PhotoNotDecoded, BadBuffer,
+   FileNotWritten, BadOption, NoContent. A read whose output file could not
+   be written still returns 1; right after it the status is FileNotWritten
+   and the subject the file's full path. *moduleCode (may be NULL) receives
+   the reader module's own result where one decided the failure, else 0.
+   Buffer contract as the accessors: *size in bytes, 0 and nothing written
+   when the text does not fit; 1 delivered. */
+IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, wchar_t *text, int *size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,7 +1,10 @@
 #include "api/LibraryState.h"
 
+#include "api/LastError.h"
+#include "api/Options.h"
 #include "carddata/CountryTable.h"
 #include "win/ModuleFolder.h"
+#include "win/OutputFiles.h"
 #include "win/WinModuleLibrary.h"
 
 namespace idmod {
@@ -27,17 +30,24 @@ void LoadLibraryState(HMODULE module) {
   state.module = module;
   if (state.session) return;
   state.moduleFolder = GetModuleFolder(module);
-  state.PhotoWltPath = state.moduleFolder + L"\\xp.wlt";
-  state.PhotoBmpPath = state.moduleFolder + L"\\zp.bmp";
-  state.TextExportPath = state.moduleFolder + L"\\wz.txt";
-  state.FingerprintPath = state.moduleFolder + L"\\fp.dat";
+  UseOutputFolder(state.moduleFolder);
+}
+
+void UseOutputFolder(const std::wstring& folder) {
+  LibraryState& state = State();
+  state.outputFolder = folder;
+  state.PhotoWltPath = folder + L"\\xp.wlt";
+  state.PhotoBmpPath = folder + L"\\zp.bmp";
+  state.TextExportPath = folder + L"\\wz.txt";
+  state.FingerprintPath = folder + L"\\fp.dat";
 }
 
 ReaderSession* SessionOnDemand() {
   LibraryState& state = State();
   if (!state.session) {
-    state.session =
-        std::make_unique<ReaderSession>(std::make_unique<WinModuleLibrary>(state.moduleFolder));
+    ReadIniOptions();
+    state.session = std::make_unique<ReaderSession>(
+        std::make_unique<WinModuleLibrary>(state.moduleFolder, &state.messages));
   }
   return state.session.get();
 }
@@ -63,6 +73,8 @@ void UnloadLibraryState() {
   state.CurrentRecord.reset();
   state.ContentValid = false;
   ReleaseCountryTable();
+  ResetOutputFiles();
+  ForgetAllFailures();
   delete g_state;
   g_state = nullptr;
 }

@@ -25,11 +25,17 @@ struct LibraryState {
   std::unique_ptr<CardRecord> CurrentRecord;
   bool ContentValid = false;
   std::wstring moduleFolder;
+  // Where reads put their files: the module folder unless OutputFolder names another.
+  std::wstring outputFolder;
   std::wstring PhotoWltPath;
   std::wstring PhotoBmpPath;
   std::wstring TextExportPath;
   std::wstring FingerprintPath;
   ULONG_PTR GdiplusToken = 0;
+  // Messages=0: a missing module is reported by codes and the last error only.
+  bool messages = true;
+  // Idmod.ini is read once, before the modules are first bound.
+  bool iniOptionsRead = false;
 };
 
 LibraryState& State();
@@ -41,6 +47,8 @@ void UnloadLibraryState();
 // The reader session, created (and the reader modules bound) on first use;
 // null only when it could not be created.
 ReaderSession* SessionOnDemand();
+// Makes `folder` the output folder and builds the four file paths in it.
+void UseOutputFolder(const std::wstring& folder);
 PipelineBuffers& PipelineBuffersOnDemand();
 
 // The lock that serialises every export; initialised at process attach.

@@ -6,7 +6,9 @@
 
 #include "api/ExportGuard.h"
 #include "api/Exports.h"
+#include "api/LastError.h"
 #include "api/PublishedCodes.h"
+#include "win/OutputFiles.h"
 #include "win/TempWorkFolder.h"
 
 using namespace idmod;
@@ -32,6 +34,7 @@ void ShutdownGdiplus() {
 
 // Records the last opened port for other programs; never read back.
 void RecordPort(int port) {
+  if (!FileWritesEnabled()) return;
   std::wstring path = GetTempWorkFolder() + L"config.ini";
   const DWORD access = GENERIC_READ | GENERIC_WRITE;
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -55,7 +58,7 @@ IDMOD_EXPORT RDK_InitComm(int port) {
     ReaderSession* session = Session();
     ReaderResult result = session ? session->OpenPort(port) : ReaderResult{ReaderStatus::NoModule};
     if (result.ok()) RecordPort(port);
-    return PublishedCode(Export::InitComm, result);
+    return Publish(Export::InitComm, result);
   });
 }
 
@@ -64,7 +67,7 @@ IDMOD_EXPORT RDK_CloseComm() {
     ReaderSession* session = Session();
     ReaderResult result = session ? session->ClosePort() : ReaderResult{ReaderStatus::NoModule};
     ShutdownGdiplus();
-    return PublishedCode(Export::CloseComm, result);
+    return Publish(Export::CloseComm, result);
   });
 }
 
@@ -73,7 +76,7 @@ IDMOD_EXPORT RDK_SetBaudRate(int baudRate) {
     ReaderSession* session = Session();
     ReaderResult result =
         session ? session->SetBaudRate(baudRate) : ReaderResult{ReaderStatus::NoEntryPoint};
-    return PublishedCode(Export::SetBaudRate, result);
+    return Publish(Export::SetBaudRate, result);
   });
 }
 

@@ -1,5 +1,6 @@
 #include "api/ExportGuard.h"
 #include "api/Exports.h"
+#include "api/LastError.h"
 #include "api/PublishedCodes.h"
 
 using namespace idmod;
@@ -16,19 +17,19 @@ bool PortIsOpen() { return Session() && Session()->PortOpen(); }
 }  // namespace
 
 IDMOD_EXPORT RDK_FindCard() {
-  return Guarded(-3, [] { return PublishedCode(Export::FindCard, FindOperation()); });
+  return Guarded(-3, [] { return Publish(Export::FindCard, FindOperation()); });
 }
 
 IDMOD_EXPORT RDK_SelectCard() {
-  return Guarded(-3, [] { return PublishedCode(Export::SelectCard, SelectOperation()); });
+  return Guarded(-3, [] { return Publish(Export::SelectCard, SelectOperation()); });
 }
 
 // Selects only a card that was found.
 IDMOD_EXPORT RDK_Authenticate() {
   return Guarded(0, [] {
-    int found = PublishedCode(Export::AuthenticateFind, FindOperation());
+    int found = Publish(Export::AuthenticateFind, FindOperation());
     if (found != kAuthenticateContinues) return found;
-    return PublishedCode(Export::AuthenticateSelect, SelectOperation());
+    return Publish(Export::AuthenticateSelect, SelectOperation());
   });
 }
 
@@ -42,23 +43,23 @@ IDMOD_EXPORT RDK_AuthenticateForNoJudge() {
 
 IDMOD_EXPORT RDK_CardInPosition() {
   return Guarded(-3, [] {
-    if (!PortIsOpen()) return PublishedCode(Export::CardInPosition, kPortClosed);
+    if (!PortIsOpen()) return Publish(Export::CardInPosition, kPortClosed);
     int position = 0;
     ReaderResult result = Session()->CardPosition(position);
-    return PublishedCode(Export::CardInPosition, result, position);
+    return Publish(Export::CardInPosition, result, position);
   });
 }
 
 IDMOD_EXPORT RDK_SwitchAntenna(int antenna) {
   return Guarded(-3, [&] {
-    if (!PortIsOpen()) return PublishedCode(Export::SwitchAntenna, kPortClosed);
-    return PublishedCode(Export::SwitchAntenna, Session()->SwitchAntenna(antenna));
+    if (!PortIsOpen()) return Publish(Export::SwitchAntenna, kPortClosed);
+    return Publish(Export::SwitchAntenna, Session()->SwitchAntenna(antenna));
   });
 }
 
 IDMOD_EXPORT RDK_GetStatus() {
   return Guarded(-1, [] {
     ReaderResult status = Session() ? Session()->SecurityModuleStatus() : kNoModule;
-    return PublishedCode(Export::GetStatus, status);
+    return Publish(Export::GetStatus, status);
   });
 }

@@ -6,6 +6,7 @@
 
 #include "api/ExportGuard.h"
 #include "api/Exports.h"
+#include "api/LastError.h"
 #include "api/PublishedCodes.h"
 #include "api/ReadTransaction.h"
 #include "win/AnsiText.h"
@@ -34,10 +35,10 @@ IDMOD_EXPORT RDK_GetSAMID(char* buffer) {
   return Guarded(0, [&] {
     std::string identity;
     ReaderResult result = SecurityModuleIdentity(identity);
-    if (!result.ok()) return PublishedCode(Export::GetSAMID, result);
+    if (!result.ok()) return Publish(Export::GetSAMID, result);
     if (!Writable(buffer, identity.size() + 1)) return 0;
     std::memcpy(buffer, identity.c_str(), identity.size() + 1);
-    return PublishedCode(Export::GetSAMID, result);
+    return Publish(Export::GetSAMID, result);
   });
 }
 
@@ -45,12 +46,12 @@ IDMOD_EXPORT RDK_GetSAMIDU(wchar_t* buffer) {
   return Guarded(0, [&] {
     std::string identity;
     ReaderResult result = SecurityModuleIdentity(identity);
-    if (!result.ok()) return PublishedCode(Export::GetSAMID, result);
+    if (!result.ok()) return Publish(Export::GetSAMID, result);
     std::u16string wide = FromAnsi(identity);
     if (!Writable(buffer, (wide.size() + 1) * sizeof(wchar_t))) return 0;
     std::memcpy(buffer, wide.data(), wide.size() * sizeof(wchar_t));
     buffer[wide.size()] = L'\0';
-    return PublishedCode(Export::GetSAMID, result);
+    return Publish(Export::GetSAMID, result);
   });
 }
 
@@ -61,27 +62,27 @@ IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* text
     if (textSize == nullptr || fingerprintSize == nullptr ||
         !HostRangeReadable(textSize, sizeof(int)) ||
         !HostRangeReadable(fingerprintSize, sizeof(int))) {
-      return PublishedCode(Export::ReadSDT, badBuffer);
+      return Publish(Export::ReadSDT, badBuffer);
     }
     if (*textSize < kTextRecordSize || *fingerprintSize < kFPDataSize ||
         !Writable(text, static_cast<size_t>(*textSize)) ||
         !Writable(fingerprint, static_cast<size_t>(*fingerprintSize))) {
-      return PublishedCode(Export::ReadSDT, badBuffer);
+      return Publish(Export::ReadSDT, badBuffer);
     }
     ReaderSession* session = Session();
-    if (session == nullptr) return PublishedCode(Export::ReadSDT, {ReaderStatus::NoModule});
+    if (session == nullptr) return Publish(Export::ReadSDT, {ReaderStatus::NoModule});
     std::vector<uint8_t> photo(kWltDataSize, 0);
     ReaderResult read = session->ReadRawBlocks(text, photo.data(), fingerprint, true);
-    if (!read.ok()) return PublishedCode(Export::ReadSDT, read);
+    if (!read.ok()) return Publish(Export::ReadSDT, read);
     std::vector<uint8_t> bitmap(kBMPDataSize, 0);
     ReaderResult decoded = DecodeCardPhoto(*session, photo.data(), bitmap.data());
-    if (!decoded.ok()) return PublishedCode(Export::ReadSDT, decoded);
+    if (!decoded.ok()) return Publish(Export::ReadSDT, decoded);
     // Any length of path: the host's text is taken whole, not through a fixed buffer.
     size_t pathLength = 0;
     std::string path =
         HostTextLength(bitmapPath, pathLength) ? std::string(bitmapPath, pathLength) : "";
     WriteBlockFile(bitmap.data(), bitmap.size(), AsWide(FromAnsi(path)));
-    return PublishedCode(Export::ReadSDT, decoded);
+    return Publish(Export::ReadSDT, decoded);
   });
 }
 
@@ -98,6 +99,6 @@ IDMOD_EXPORT DecodeWltData(unsigned char* compressed, unsigned char* bitmap) {
     if (!Writable(compressed, kWltDataSize) || !Writable(bitmap, kBMPDataSize)) return 0;
     ReaderSession* session = Session();
     if (session == nullptr) return 0;
-    return PublishedCode(Export::DecodeWltData, DecodeCardPhoto(*session, compressed, bitmap));
+    return Publish(Export::DecodeWltData, DecodeCardPhoto(*session, compressed, bitmap));
   });
 }

@@ -11,6 +11,7 @@
 
 #include "api/ExportGuard.h"
 #include "api/Exports.h"
+#include "api/LastError.h"
 #include "api/PublishedCodes.h"
 #include "carddata/CardKind.h"
 #include "carddata/TextRecordDecoding.h"
@@ -19,6 +20,7 @@
 #include "imaging/JpegConversion.h"
 #include "win/AnsiText.h"
 #include "win/BlockFile.h"
+#include "win/OutputFiles.h"
 #include "win/TempWorkFolder.h"
 #include "win/TextExportFile.h"
 
@@ -69,13 +71,14 @@ ReaderResult ReadCard(ReaderSession& session, CardRecord& record) {
   return {ReaderStatus::Ok};
 }
 
-// The files of the read mode, in the module folder; write failures are not reported.
+// The files of the read mode, in the output folder; a file that could not be
+// written is noted (OutputFiles.h), not reported here.
 void WriteModeFiles(int readMode, CardRecord& record, CardKind kind) {
   const LibraryState& state = State();
   switch (readMode) {
     case kReadModeFull:
       WriteTextExport(record, kind, state.TextExportPath);
-      RunCardImagePipeline(PipelineBuffersOnDemand(), state.module, state.moduleFolder, record,
+      RunCardImagePipeline(PipelineBuffersOnDemand(), state.module, state.outputFolder, record,
                            kind);
       WriteBlockFile(record.WltData, kWltDataSize, state.PhotoWltPath);
       WriteBlockFile(record.FPData, kFPDataSize, state.FingerprintPath);
@@ -100,6 +103,7 @@ void WriteModeFiles(int readMode, CardRecord& record, CardKind kind) {
 ReaderResult DecodeCardPhoto(ReaderSession& session, const uint8_t* compressed, uint8_t* bitmap) {
   ReaderResult decoded = session.DecodePhoto(compressed, bitmap);
   if (!decoded.ok()) return decoded;
+  if (!FileWritesEnabled()) return decoded;
   const std::wstring path = GetTempWorkFolder() + L"zp.bmp";
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -107,6 +111,7 @@ ReaderResult DecodeCardPhoto(ReaderSession& session, const uint8_t* compressed, 
     DWORD written = 0;
     WriteFile(file, bitmap, kBMPDataSize, &written, nullptr);
     CloseHandle(file);
+    NoteFileWritten(path);
   }
   return decoded;
 }
@@ -118,6 +123,7 @@ using namespace idmod;
 IDMOD_EXPORT RDK_Read_Content(int readMode) {
   return Guarded(99, [&] {
     LibraryState& state = State();
+    ClearLastFailure();
     state.ContentValid = false;
     // Every read, even one that fails, replaces the previous card.
     state.CurrentRecord.reset();
@@ -126,13 +132,16 @@ IDMOD_EXPORT RDK_Read_Content(int readMode) {
 
     ReaderSession* session = Session();
     ReaderResult read = session ? ReadCard(*session, record) : ReaderResult{ReaderStatus::NoModule};
-    if (!read.ok()) return PublishedCode(Export::ReadContent, read);
+    if (!read.ok()) return Publish(Export::ReadContent, read);
     state.ContentValid = true;
 
     CardKind kind = CardKind::kResident;
     DetectCardKind(record.TextRecord, &kind);
+    ForgetFileFailures();
     WriteModeFiles(readMode, record, kind);
-    return PublishedCode(Export::ReadContent, read);
+    // The read still succeeds; the host learns of the first lost file from the last error.
+    if (!FileFailures().empty()) SetLastFailure(ReaderStatus::FileNotWritten, 0, FileFailures()[0]);
+    return Publish(Export::ReadContent, read);
   });
 }
 

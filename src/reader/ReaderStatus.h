@@ -15,10 +15,15 @@ enum class ReaderStatus {
   NoCardKind,              // the card was read but its kind is none we know
   PhotoNotDecoded,         // the photo decoder failed or offers no GetBmp
   BadBuffer,               // the host's buffers are unusable
+  FileNotWritten,          // the read succeeded but one of its output files could not be written
+  BadOption,               // an option name or value the library does not accept
+  NoContent,               // no card has been read successfully since the last read started
 };
 
 // The status's stable name ("NoModule", "PortClosed", ...).
 const char* StatusName(ReaderStatus status);
+// One English sentence that says what the status means, without a final full stop.
+const char* StatusSentence(ReaderStatus status);
 
 struct ReaderResult {
   ReaderStatus status = ReaderStatus::Ok;

@@ -1,5 +1,7 @@
 #include "win/FileHandle.h"
 
+#include "win/OutputFiles.h"
+
 namespace idmod {
 namespace {
 
@@ -11,10 +13,18 @@ FileHandle Create(const std::wstring& path, DWORD share) {
 }  // namespace
 
 FileHandle OpenForOverwrite(const std::wstring& path, DWORD share) {
+  if (!FileWritesEnabled()) return FileHandle();
   FileHandle file = Create(path, share);
-  if (file) return file;
-  DeleteFileW(path.c_str());
-  return Create(path, share);
+  if (!file) {
+    DeleteFileW(path.c_str());
+    file = Create(path, share);
+  }
+  if (file) {
+    NoteFileWritten(path);
+  } else {
+    NoteFileFailure(path);
+  }
+  return file;
 }
 
 }  // namespace idmod

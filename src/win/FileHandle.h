@@ -39,7 +39,8 @@ class FileHandle {
 
 // Opens `path` for writing, created or truncated. When it cannot be opened the
 // earlier file of the name is deleted and the open tried once more, so that
-// an unwritable file never keeps an earlier read's content.
+// an unwritable file never keeps an earlier read's content. With file writes
+// off (OutputFiles.h) nothing is opened or deleted.
 FileHandle OpenForOverwrite(const std::wstring& path, DWORD share = 0);
 
 }  // namespace idmod

@@ -30,7 +30,7 @@ bool WinModuleLibrary::Load(ModuleFlavour flavour) {
   HMODULE modules[2] = {reader_, photo_};
   const char* missing = nullptr;
   if (BindEntryPoints(&Lookup, modules, entry_, missing)) return true;
-  ReportMissingEntry(missing);
+  if (showMessages_ == nullptr || *showMessages_) ReportMissingEntry(missing);
   return false;
 }
 

@@ -13,18 +13,22 @@ namespace idmod {
 
 class WinModuleLibrary : public ModuleLibrary {
  public:
-  explicit WinModuleLibrary(std::wstring folder) : folder_(std::move(folder)) {}
+  // `showMessages` is consulted at each binding; it outlives the library.
+  WinModuleLibrary(std::wstring folder, const bool* showMessages)
+      : folder_(std::move(folder)), showMessages_(showMessages) {}
   WinModuleLibrary(const WinModuleLibrary&) = delete;
   WinModuleLibrary& operator=(const WinModuleLibrary&) = delete;
   ~WinModuleLibrary() override { Unload(); }
 
-  // A missing required entry point shows "Could not get <name> address!".
+  // A missing required entry point shows "Could not get <name> address!"
+  // unless messages are off.
   bool Load(ModuleFlavour flavour) override;
   void Unload() override;
   const ModuleEntryPoints& Entry() const override { return entry_; }
 
  private:
   std::wstring folder_;
+  const bool* showMessages_;
   HMODULE reader_ = nullptr;
   HMODULE photo_ = nullptr;
   ModuleEntryPoints entry_;

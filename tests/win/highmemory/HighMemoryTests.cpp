@@ -243,6 +243,8 @@ Session RunSession(const LibraryFolder& lib, Arena& arena, const std::wstring& t
   return session;
 }
 
+constexpr int kFirstExtensionOrdinal = 101;
+
 std::set<std::string> CatalogueNames() {
   std::set<std::string> names;
   std::ifstream catalogue(IDMOD_EXPORT_CATALOGUE);
@@ -252,7 +254,8 @@ std::set<std::string> CatalogueNames() {
     std::istringstream fields(line);
     int ordinal = 0;
     std::string name;
-    if (fields >> ordinal >> name) names.insert(name);
+    // The extensions (ordinals 101 up) are not the catalogue.
+    if (fields >> ordinal >> name && ordinal < kFirstExtensionOrdinal) names.insert(name);
   }
   return names;
 }

@@ -272,6 +272,9 @@ static void CheckVersionResource(void) {
   sprintf(numbers, "%u.%u.%u", (unsigned)HIWORD(fixed->dwFileVersionMS),
           (unsigned)LOWORD(fixed->dwFileVersionMS), (unsigned)HIWORD(fixed->dwFileVersionLS));
   CHECK(strcmp(numbers, IDMOD_EXPECTED_VERSION) == 0);
+  CHECK(Idmod_GetVersion() ==
+        (int)(HIWORD(fixed->dwFileVersionMS) * 10000 + LOWORD(fixed->dwFileVersionMS) * 100 +
+              HIWORD(fixed->dwFileVersionLS)));
   CHECK(fixed->dwProductVersionMS == fixed->dwFileVersionMS &&
         fixed->dwProductVersionLS == fixed->dwFileVersionLS);
   CHECK(
@@ -283,10 +286,30 @@ static void CheckVersionResource(void) {
 }
 #endif
 
+/* The extensions: the version number, an option refused and accepted, and the last error that
+   the refusal left, in a buffer of exactly its size and one byte short. */
+static void CallsToExtensions(void) {
+  wchar_t text[256];
+  int size = (int)sizeof text;
+  int moduleCode = -1;
+  int need;
+
+  CHECK(Idmod_GetVersion() >= 10000);
+  CHECK(Idmod_SetOption(L"NoSuchOption", L"1") == 0);
+  CHECK(Idmod_GetLastError(&moduleCode, text, &size) == 1);
+  CHECK(wcsncmp(text, L"BadOption: ", 11) == 0 && moduleCode == 0);
+  need = (int)((wcslen(text) + 1) * sizeof(wchar_t));
+  CHECK(size == need);
+  size = need - 1;
+  CHECK(Idmod_GetLastError(NULL, text, &size) == 0 && size == need - 1);
+  CHECK(Idmod_SetOption(L"Messages", L"1") == 1);
+}
+
 int main(void) {
   CallsWithoutPort();
   CallsOnOpenPort();
   CallsAfterRead();
+  CallsToExtensions();
 #ifdef IDMOD_EXPECTED_VERSION
   CheckVersionResource();
 #endif

@@ -80,6 +80,9 @@ static void TakeEveryExport(void) {
   TAKE(Getbase64backBMPData);
   TAKE(Getbase64backBMPDataU);
   TAKE(DecodeWltData);
+  TAKE(Idmod_GetVersion);
+  TAKE(Idmod_SetOption);
+  TAKE(Idmod_GetLastError);
 }
 
 /* The process's entry point; what it returns becomes the exit code. */

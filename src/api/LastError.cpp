@@ -1,0 +1,56 @@
+#include "api/LastError.h"
+
+#include <windows.h>
+
+#include <map>
+
+namespace idmod {
+namespace {
+
+// Keyed by thread id and touched only under the export lock, so no
+// thread-local storage has to be set up or torn down in the host's threads.
+std::map<DWORD, LastFailure>* g_failures = nullptr;
+
+std::map<DWORD, LastFailure>& Failures() {
+  if (g_failures == nullptr) g_failures = new std::map<DWORD, LastFailure>;
+  return *g_failures;
+}
+
+std::wstring Widened(const char* text) {
+  std::wstring wide;
+  for (const char* c = text; *c != '\0'; ++c) wide += static_cast<wchar_t>(*c);
+  return wide;
+}
+
+}  // namespace
+
+void SetLastFailure(ReaderStatus status, int moduleCode, std::wstring subject) {
+  Failures()[GetCurrentThreadId()] = LastFailure{status, moduleCode, std::move(subject)};
+}
+
+void ClearLastFailure() { Failures().erase(GetCurrentThreadId()); }
+
+LastFailure LastFailureOfThisThread() {
+  const auto& failures = Failures();
+  const auto found = failures.find(GetCurrentThreadId());
+  return found == failures.end() ? LastFailure{} : found->second;
+}
+
+std::wstring LastFailureText(const LastFailure& failure) {
+  std::wstring text =
+      Widened(StatusName(failure.status)) + L": " + Widened(StatusSentence(failure.status));
+  if (!failure.subject.empty()) text += L": " + failure.subject;
+  return text;
+}
+
+int Publish(Export exportName, const ReaderResult& result, int value) {
+  if (!result.ok()) SetLastFailure(result.status, result.moduleCode);
+  return PublishedCode(exportName, result, value);
+}
+
+void ForgetAllFailures() {
+  delete g_failures;
+  g_failures = nullptr;
+}
+
+}  // namespace idmod

@@ -1,0 +1,168 @@
+// Idmod_GetLastError: what made the calling thread's last failing export
+// fail, per failure path; successful exports leave it and every read clears
+// it when it starts.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "OptionFolder.h"
+
+namespace idmod::test {
+namespace {
+
+using LastErrorFn = int(__stdcall*)(int*, wchar_t*, int*);
+
+bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+enum class Setup { kNoUsbModule, kPortClosed, kPortOpen };
+
+struct FailureCase {
+  const char* label;
+  Setup setup;
+  const char* forcedEntry;  // a module entry forced to answer `forcedResult`, or null
+  int forcedResult;
+  const char* exportName;
+  int argument;  // -100: the export takes no argument
+  int result;
+  const wchar_t* status;
+  int moduleCode;
+};
+
+const FailureCase kFailures[] = {
+    {"no module, find", Setup::kNoUsbModule, nullptr, 0, "RDK_FindCard", -100, -3, L"NoModule", 0},
+    {"no module, read", Setup::kNoUsbModule, nullptr, 0, "RDK_Read_Content", 1, 99, L"NoModule", 0},
+    {"port closed, find", Setup::kPortClosed, nullptr, 0, "RDK_FindCard", -100, -2, L"PortClosed",
+     0},
+    {"port closed, read", Setup::kPortClosed, nullptr, 0, "RDK_Read_Content", 1, 4, L"PortClosed",
+     0},
+    {"read refused", Setup::kPortOpen, "SDT_ReadBaseFPMsg", 1, "RDK_Read_Content", 1, 0,
+     L"ModuleRefused", 1},
+    {"find refused", Setup::kPortOpen, "SDT_StartFindIDCard", 128, "RDK_FindCard", -100, -1,
+     L"ModuleRefused", 128},
+    {"open refused", Setup::kPortClosed, "SDT_OpenPort", 1, "RDK_InitComm", 1001, 0,
+     L"ModuleRefused", 1},
+};
+
+TEST(LastError, NamesTheStatusAndModuleCodeOfEachFailurePath) {
+  for (const FailureCase& c : kFailures) {
+    FolderSetup setup;
+    if (c.setup == Setup::kNoUsbModule) setup.usbLibrary.clear();
+    OptionFolder folder(setup);
+    folder.Lib().Load();
+    ASSERT_EQ(1, folder.SetOption(L"Messages", L"0"));
+    if (c.setup == Setup::kPortOpen) {
+      ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
+    }
+    if (c.forcedEntry != nullptr) folder.Lib().ForceResult(c.forcedEntry, c.forcedResult);
+    const int result = c.argument == -100 ? folder.Lib().Call(c.exportName)
+                                          : folder.Lib().Call(c.exportName, c.argument);
+    EXPECT_EQ(c.result, result) << c.label;
+    int moduleCode = -12345;
+    const std::wstring text = folder.LastError(&moduleCode);
+    EXPECT_TRUE(StartsWith(text, std::wstring(c.status) + L": "))
+        << c.label << ": " << Narrow(text);
+    EXPECT_EQ(c.moduleCode, moduleCode) << c.label;
+  }
+}
+
+TEST(LastError, TheNoModuleSentence) {
+  FolderSetup setup;
+  setup.usbLibrary.clear();
+  OptionFolder folder(setup);
+  folder.Lib().Load();
+  ASSERT_EQ(1, folder.SetOption(L"Messages", L"0"));
+  EXPECT_EQ(-3, folder.Lib().Call("RDK_FindCard"));
+  EXPECT_EQ(L"NoModule: the reader-module library or one of its required entry points is missing",
+            folder.LastError());
+}
+
+TEST(LastError, SuccessLeavesItAndEveryReadClearsItWhenItStarts) {
+  OptionFolder folder;
+  folder.Lib().Load();
+  EXPECT_EQ(L"Ok: no failure", folder.LastError());
+  EXPECT_EQ(-2, folder.Lib().Call("RDK_FindCard"));
+  char name[16] = {};
+  EXPECT_EQ(1, folder.Lib().Export<int(__stdcall*)(char*)>("GetEquipmentName")(name));
+  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
+  EXPECT_TRUE(StartsWith(folder.LastError(), L"PortClosed: "));
+  ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 3));
+  EXPECT_EQ(L"Ok: no failure", folder.LastError());
+}
+
+TEST(LastError, BelongsToTheThreadWhoseExportFailed) {
+  OptionFolder folder;
+  folder.Lib().Load();
+  std::wstring otherThread;
+  std::thread([&] {
+    EXPECT_EQ(-2, folder.Lib().Call("RDK_FindCard"));
+    otherThread = folder.LastError();
+  }).join();
+  EXPECT_TRUE(StartsWith(otherThread, L"PortClosed: "));
+  EXPECT_EQ(L"Ok: no failure", folder.LastError());
+}
+
+// A file held open by another program during a mode-1 read: the read still
+// succeeds, and the last error names the file; with it released, the next
+// read reports no failure.
+struct HeldCase {
+  const char* label;
+  const wchar_t* file;
+  DWORD share;
+};
+
+const HeldCase kHeld[] = {
+    {"wz.txt unshared", L"wz.txt", 0},
+    {"fp.dat with delete sharing", L"fp.dat", FILE_SHARE_DELETE},
+    {"front.jpg unshared", L"front.jpg", 0},
+};
+
+TEST(LastError, AFileThatCouldNotBeWrittenIsNamedAfterASuccessfulRead) {
+  for (const HeldCase& c : kHeld) {
+    OptionFolder folder;
+    folder.Lib().Load();
+    ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
+    const std::wstring path = folder.Lib().File(c.file);
+    WriteFileBytes(path, {1});
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held) << c.label;
+    EXPECT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << c.label;
+    const std::wstring text = folder.LastError();
+    EXPECT_TRUE(StartsWith(text, L"FileNotWritten: ")) << c.label << ": " << Narrow(text);
+    EXPECT_EQ(path, text.substr(text.size() - std::min(text.size(), path.size()))) << c.label;
+    CloseHandle(held);
+    EXPECT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << c.label;
+    EXPECT_EQ(L"Ok: no failure", folder.LastError()) << c.label;
+  }
+}
+
+TEST(LastError, DeliversUnderTheBufferContract) {
+  OptionFolder folder;
+  folder.Lib().Load();
+  const auto lastError = folder.Lib().Export<LastErrorFn>("Idmod_GetLastError");
+  const std::wstring expected = L"Ok: no failure";
+  const int need = static_cast<int>((expected.size() + 1) * sizeof(wchar_t));
+  wchar_t text[64];
+  for (int declared : {need - 1, need, need + 10}) {
+    std::fill(std::begin(text), std::end(text), L'#');
+    int size = declared;
+    const int delivered = lastError(nullptr, text, &size);
+    EXPECT_EQ(declared >= need ? 1 : 0, delivered) << declared;
+    EXPECT_EQ(declared >= need ? need : declared, size) << declared;
+    EXPECT_EQ(declared >= need ? expected : std::wstring(), declared >= need ? text : L"")
+        << declared;
+    if (declared < need) {
+      EXPECT_EQ(L'#', text[0]) << declared;
+    }
+  }
+  int size = need;
+  EXPECT_EQ(0, lastError(nullptr, nullptr, &size));
+  EXPECT_EQ(0, lastError(nullptr, text, nullptr));
+}
+
+}  // namespace
+}  // namespace idmod::test

@@ -1,0 +1,202 @@
+// Each option on and off, set by Idmod_SetOption or by Idmod.ini: message
+// boxes, where files land, and no files at all while the data still arrives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ImportHook.h"
+#include "OptionFolder.h"
+
+namespace idmod::test {
+namespace {
+
+using VersionFn = int(__stdcall*)();
+
+// The library folder's files but the simulated reader's own call trace.
+std::vector<std::wstring> LibraryFiles(const std::wstring& folder) {
+  std::vector<std::wstring> names = FilesIn(folder);
+  names.erase(std::remove(names.begin(), names.end(), L"calls.trace"), names.end());
+  return names;
+}
+
+bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Files of a mode-1 read of the resident card.
+const wchar_t* const kModeOneFiles[] = {L"wz.txt",   L"xp.wlt",    L"fp.dat",  L"front.bmp",
+                                        L"back.bmp", L"front.jpg", L"back.jpg"};
+
+TEST(Version, IsMajorMinorPatchAsOneNumber) {
+  OptionFolder folder;
+  folder.Lib().Load();
+  const int version = folder.Lib().Export<VersionFn>("Idmod_GetVersion")();
+  EXPECT_GE(version, 10000);
+  EXPECT_LT(version % 10000 / 100, 100);
+}
+
+struct OptionCase {
+  const wchar_t* name;
+  const wchar_t* value;
+  int accepted;
+};
+
+const OptionCase kOptions[] = {
+    {L"Messages", L"0", 1},
+    {L"Messages", L"1", 1},
+    {L"messages", L"0", 1},
+    {L"Messages", L"2", 0},
+    {L"Messages", L"", 0},
+    {L"WriteFiles", L"0", 1},
+    {L"WriteFiles", L"1", 1},
+    {L"WriteFiles", L"no", 0},
+    {L"OutputFolder", L"", 1},
+    {L"NoSuchOption", L"1", 0},
+    {L"", L"1", 0},
+};
+
+TEST(SetOption, AcceptsKnownNamesWithGoodValuesOnly) {
+  OptionFolder folder;
+  folder.Lib().Load();
+  for (const OptionCase& c : kOptions) {
+    EXPECT_EQ(c.accepted, folder.SetOption(c.name, c.value))
+        << std::string(c.name, c.name + wcslen(c.name)) << "="
+        << std::string(c.value, c.value + wcslen(c.value));
+  }
+  EXPECT_EQ(0, folder.SetOption(nullptr, L"1"));
+  EXPECT_EQ(0, folder.SetOption(L"Messages", nullptr));
+}
+
+int g_boxes = 0;
+int WINAPI CountingBox(HWND, LPCWSTR, LPCWSTR, UINT) {
+  ++g_boxes;
+  return IDOK;
+}
+
+// With the USB reader module missing, the first binding fails; only
+// Messages=0 keeps the box away, and the result code is the same either way.
+struct MessagesCase {
+  const char* label;
+  const wchar_t* option;  // Idmod_SetOption("Messages", option) when not null
+  const char* ini;        // Idmod.ini content when not null
+  int boxes;
+};
+
+const MessagesCase kMessages[] = {
+    {"no option", nullptr, nullptr, 1},
+    {"Messages=1", L"1", nullptr, 1},
+    {"Messages=0", L"0", nullptr, 0},
+    {"ini Messages=0", nullptr, "[Options]\r\nMessages=0\r\n", 0},
+    {"ini Messages=1", nullptr, "[Options]\r\nMessages = 1\r\n", 1},
+    {"ini 0, host 1", L"1", "[Options]\r\nMessages=0\r\n", 1},
+};
+
+TEST(Messages, ZeroShowsNoBoxForAMissingModule) {
+  for (const MessagesCase& c : kMessages) {
+    FolderSetup setup;
+    setup.usbLibrary.clear();
+    OptionFolder folder(setup);
+    if (c.ini != nullptr) folder.WriteIni(c.ini);
+    folder.Lib().Load();
+    ImportHook hook(folder.Lib().Module(), "user32.dll", "MessageBoxW",
+                    reinterpret_cast<void*>(&CountingBox));
+    ASSERT_TRUE(hook.Installed());
+    g_boxes = 0;
+    if (c.option != nullptr) {
+      ASSERT_EQ(1, folder.SetOption(L"Messages", c.option)) << c.label;
+    }
+    EXPECT_EQ(-2, folder.Lib().Call("RDK_InitComm", 1001)) << c.label;
+    EXPECT_EQ(c.boxes, g_boxes) << c.label;
+    EXPECT_EQ(0u, folder.LastError().rfind(L"NoModule: ", 0)) << c.label;
+  }
+}
+
+TEST(WriteFiles, ZeroWritesNothingAnywhereWhileTheDataArrives) {
+  OptionFolder folder;
+  DeleteFileW(TempPhotoPath().c_str());
+  const std::vector<std::wstring> before = LibraryFiles(folder.Lib().Path());
+  folder.Lib().Load();
+  ASSERT_EQ(1, folder.SetOption(L"WriteFiles", L"0"));
+  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
+  for (int mode : {1, 2, 4}) {
+    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", mode)) << mode;
+    EXPECT_EQ(kSampleName, folder.PeopleName()) << mode;
+  }
+  EXPECT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1));
+  EXPECT_GT(folder.FrontFaceBase64().size(), 1000u);
+  EXPECT_EQ(before, LibraryFiles(folder.Lib().Path()));
+  EXPECT_FALSE(FileExists(TempPhotoPath()));
+  EXPECT_EQ(L"Ok: no failure", folder.LastError());
+}
+
+TEST(WriteFiles, OneWritesTheModeFilesAgain) {
+  OptionFolder folder;
+  folder.Lib().Load();
+  ASSERT_EQ(1, folder.SetOption(L"WriteFiles", L"0"));
+  ASSERT_EQ(1, folder.SetOption(L"WriteFiles", L"1"));
+  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
+  ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1));
+  for (const wchar_t* name : kModeOneFiles) {
+    EXPECT_TRUE(FileExists(folder.Lib().File(name))) << std::string(name, name + wcslen(name));
+  }
+}
+
+// The folder named by the host or the ini, made when missing; the module
+// folder keeps only what was there before.
+struct FolderCase {
+  const char* label;
+  bool throughIni;
+};
+
+TEST(OutputFolder, EveryReadFileLandsThereAndNoneBesideTheLibrary) {
+  for (const FolderCase& c : {FolderCase{"Idmod_SetOption", false}, FolderCase{"ini", true}}) {
+    OptionFolder folder;
+    const std::wstring out = folder.Lib().Path() + L"\\out\\guests";
+    if (c.throughIni) {
+      const std::string narrow(out.begin(), out.end());
+      folder.WriteIni("[Options]\r\nOutputFolder=" + narrow + "\r\n");
+    }
+    const std::vector<std::wstring> before = LibraryFiles(folder.Lib().Path());
+    folder.Lib().Load();
+    if (!c.throughIni) {
+      ASSERT_EQ(1, folder.SetOption(L"OutputFolder", out.c_str()));
+    }
+    ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001)) << c.label;
+    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << c.label;
+    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 4)) << c.label;
+    const std::vector<std::wstring> written = FilesIn(out);
+    for (const wchar_t* name : kModeOneFiles) {
+      EXPECT_TRUE(Contains(written, name))
+          << c.label << " " << std::string(name, name + wcslen(name));
+    }
+    EXPECT_TRUE(Contains(written, L"zp.bmp")) << c.label;
+    EXPECT_EQ(before, LibraryFiles(folder.Lib().Path())) << c.label;
+  }
+}
+
+TEST(OutputFolder, AnUnusableFolderIsRefusedAndChangesNothing) {
+  OptionFolder folder;
+  WriteFileBytes(folder.Lib().File(L"plain-file"), {1, 2, 3});
+  folder.Lib().Load();
+  EXPECT_EQ(0, folder.SetOption(L"OutputFolder", folder.Lib().File(L"plain-file").c_str()));
+  EXPECT_EQ(0, folder.SetOption(L"OutputFolder", folder.Lib().File(L"plain-file\\below").c_str()));
+  EXPECT_EQ(0u, folder.LastError().rfind(L"BadOption: ", 0));
+  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
+  ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1));
+  EXPECT_TRUE(FileExists(folder.Lib().File(L"wz.txt")));
+}
+
+TEST(OutputFolder, EmptyReturnsToTheModuleFolder) {
+  OptionFolder folder;
+  folder.Lib().Load();
+  const std::wstring out = folder.Lib().Path() + L"\\elsewhere";
+  ASSERT_EQ(1, folder.SetOption(L"OutputFolder", out.c_str()));
+  ASSERT_EQ(1, folder.SetOption(L"OutputFolder", L""));
+  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
+  ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 2));
+  EXPECT_TRUE(FileExists(folder.Lib().File(L"wz.txt")));
+  EXPECT_TRUE(FilesIn(out).empty());
+}
+
+}  // namespace
+}  // namespace idmod::test
