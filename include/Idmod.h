@@ -86,6 +86,77 @@ typedef char IdmodWideCharIsUtf16[sizeof(wchar_t) == 2 ? 1 : -1];
 #define IDMOD_PORT_USB_FIRST 1001
 #define IDMOD_PORT_USB_LAST 1016
 
+/* Result codes, by the export (or group of exports) that returns them. Where
+   an export passes the reader module's own value on, any other value is that
+   module's: IDMOD_MODULE_SUCCESS (144) is its success, IDMOD_MODULE_FOUND (159)
+   that of the card search. "No module" means the reader-module library or the
+   photo decoder, or one of their required entry points, is missing. */
+#define IDMOD_MODULE_SUCCESS 144
+#define IDMOD_MODULE_FOUND 159
+
+/* RDK_InitComm; other values are the module's own refusal of the port */
+#define IDMOD_INITCOMM_OPENED 1
+#define IDMOD_INITCOMM_NOT_OPENED 0 /* the module answered 1: the port did not open */
+#define IDMOD_INITCOMM_NO_MODULE (-2)
+#define IDMOD_INITCOMM_SECURITY_MODULE_NOT_READY 144 /* the port was closed again */
+
+/* RDK_CloseComm */
+#define IDMOD_CLOSECOMM_CLOSED 1
+#define IDMOD_CLOSECOMM_MODULE_FAILED 0 /* the port counts as closed all the same */
+#define IDMOD_CLOSECOMM_NO_PORT (-1)
+#define IDMOD_CLOSECOMM_NO_MODULE (-2)
+
+/* RDK_SetBaudRate; other values are the module's own (144: set) */
+#define IDMOD_BAUDRATE_NO_ENTRY_POINT (-1)
+
+/* RDK_FindCard and RDK_SelectCard */
+#define IDMOD_PRESENCE_DONE 0
+#define IDMOD_PRESENCE_REFUSED (-1) /* no card found, or it could not be selected */
+#define IDMOD_PRESENCE_NO_PORT (-2)
+#define IDMOD_PRESENCE_NO_MODULE (-3)
+
+/* RDK_Authenticate (RDK_AuthenticateForNoJudge always returns 1) */
+#define IDMOD_AUTH_SELECTED 1
+#define IDMOD_AUTH_NO_CARD 2
+#define IDMOD_AUTH_NOT_SELECTED 3
+#define IDMOD_AUTH_NO_PORT 4
+#define IDMOD_AUTH_NO_MODULE 0
+
+/* RDK_CardInPosition; other values are the module's position value */
+#define IDMOD_POSITION_NO_PORT 0
+#define IDMOD_POSITION_MODULE_FAILED (-1)
+#define IDMOD_POSITION_NO_MODULE (-3) /* also: the module has no position query */
+
+/* RDK_SwitchAntenna; other values are the module's own */
+#define IDMOD_ANTENNA_NO_PORT 0
+#define IDMOD_ANTENNA_NO_MODULE (-3) /* also: the module has no antenna switch */
+
+/* RDK_GetStatus */
+#define IDMOD_STATUS_READY 1
+#define IDMOD_STATUS_NOT_READY (-1) /* also: no port open, no module */
+
+/* RDK_Read_Content and RDK_Read_FPContent */
+#define IDMOD_READ_DONE 1
+#define IDMOD_READ_FAILED 0 /* the module could not read the card, or its kind is unknown */
+#define IDMOD_READ_NO_PORT 4
+#define IDMOD_READ_NO_MODULE 99
+
+/* RDK_GetSAMID and RDK_GetSAMIDU */
+#define IDMOD_SAMID_DELIVERED 1
+#define IDMOD_SAMID_FAILED 0
+
+/* RDK_Read_SDT */
+#define IDMOD_RAW_DONE 0
+#define IDMOD_RAW_READ_FAILED (-1)
+#define IDMOD_RAW_NO_PORT (-2)
+#define IDMOD_RAW_NO_MODULE (-3)
+#define IDMOD_RAW_BAD_BUFFERS (-4)
+#define IDMOD_RAW_PHOTO_NOT_DECODED (-5)
+
+/* DecodeWltData */
+#define IDMOD_DECODE_DONE 1
+#define IDMOD_DECODE_FAILED 0
+
 /* Buffer sizes in bytes that always hold what the functions deliver. */
 #define IDMOD_TEXT_RECORD_SIZE 256       /* RDK_Read_SDT text buffer, at least */
 #define IDMOD_WLT_SIZE 1024              /* compressed photo: GetWltData, DecodeWltData */

@@ -3,7 +3,9 @@
 // must have words, and words must not name a code the library never gives.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -130,6 +132,54 @@ TEST(PublishedCodes, DemoWordsCoverExactlyTheCodesTheLibraryGives) {
           << "words for " << code << ", which the library never gives";
     }
     EXPECT_EQ(published.passesOther, demo[name].passesOther) << "the row for other codes";
+  }
+}
+
+// The header's result-code constants, group by group: every fixed code the
+// library can give has a name, and no name stands for a code it never gives.
+std::map<std::string, std::set<int>> HeaderCodes() {
+  static const std::map<std::string, std::string> kGroups = {
+      {"INITCOMM", "RDK_InitComm"},
+      {"CLOSECOMM", "RDK_CloseComm"},
+      {"BAUDRATE", "RDK_SetBaudRate"},
+      {"PRESENCE", "RDK_FindCard"},
+      {"AUTH", "RDK_Authenticate"},
+      {"POSITION", "RDK_CardInPosition"},
+      {"ANTENNA", "RDK_SwitchAntenna"},
+      {"STATUS", "RDK_GetStatus"},
+      {"READ", "RDK_Read_Content, RDK_Read_FPContent"},
+      {"SAMID", "RDK_GetSAMID, RDK_GetSAMIDU"},
+      {"RAW", "RDK_Read_SDT"},
+      {"DECODE", "DecodeWltData"},
+  };
+  std::map<std::string, std::set<int>> codes;
+  std::ifstream header(IDMOD_HEADER);
+  std::string line;
+  const std::regex define(R"(^#define IDMOD_([A-Z]+)_([A-Z_]+) \(?(-?[0-9]+)\)?( .*)?$)");
+  while (std::getline(header, line)) {
+    std::smatch m;
+    if (!std::regex_match(line, m, define)) continue;
+    auto group = kGroups.find(m[1]);
+    // READ_MODE_ and SAMID_SIZE are read modes and sizes, not result codes.
+    if (group == kGroups.end() || m[2].str().rfind("MODE_", 0) == 0 ||
+        m[2].str().rfind("SIZE", 0) == 0) {
+      continue;
+    }
+    codes[group->second].insert(std::stoi(m[3]));
+  }
+  return codes;
+}
+
+TEST(PublishedCodes, HeaderNamesExactlyTheCodesTheLibraryGives) {
+  std::map<std::string, Published> library = LibraryCodes();
+  // Select shares its codes and their names with Find.
+  library.erase("RDK_SelectCard");
+  const std::map<std::string, std::set<int>> header = HeaderCodes();
+  ASSERT_EQ(library.size(), header.size());
+  for (const auto& [name, published] : library) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(1u, header.count(name)) << "the header names none of its codes";
+    EXPECT_EQ(published.codes, header.at(name));
   }
 }
 
