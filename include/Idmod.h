@@ -370,6 +370,19 @@ IDMOD_API int IDMOD_CALL Idmod_SetOption(const wchar_t *name, const wchar_t *val
    when the text does not fit; 1 delivered. */
 IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, wchar_t *text, int *size);
 
+/* Finds the port of the attached reader: tries the USB ports 1001 to 1016,
+   then the serial ports 1 to 16, each with the reader-module flavour that
+   RDK_InitComm would use for it, and stops at the first whose module opens
+   it. That port is closed again at once, so the host opens it next with
+   RDK_InitComm. 1 and *port set; 0 and *port untouched when no port has a
+   reader (last error NoReader), when no reader-module library can be loaded
+   (NoModule) or when port is not writable (BadBuffer). While a port is open
+   the call touches no port and reports that one (the host need not open it
+   again). A flavour that is missing is skipped (its message box, unless
+   Messages=0, is shown once), and the loaded flavour afterwards is the one
+   of the last port tried. */
+IDMOD_API int IDMOD_CALL Idmod_FindReader(int *port);
+
 #ifdef __cplusplus
 }
 #endif

@@ -29,6 +29,7 @@ constexpr int kSelectFailed = 129;  // select: no card to select
 constexpr int kNoFingerprint = 33;  // the card holds no fingerprint block
 constexpr int kNoAppendedMessage = 145;
 constexpr int kBadArgument = 33;
+constexpr int kNoReaderOnPort = 1;  // open: nothing answers on the port
 
 HMODULE g_module = nullptr;
 
@@ -42,6 +43,8 @@ struct Settings {
   int position = -1;  // -1: 1 with a card on the reader, 0 without
   std::string samId = "05.01-20261222-0000001-2026122201";
   std::wstring tracePath;
+  bool everyPortHasReader = true;
+  std::vector<int> readerPorts;  // [Module] Ports, when given
   CardFixture card;
   bool cardValid = false;
   std::vector<std::pair<std::string, int>> forced;  // [Results] entries
@@ -139,6 +142,20 @@ Settings& CurrentSettings() {
     s.samId = narrow;
   }
   s.tracePath = Resolve(ReadIniString(kTraceSection, kTraceFileKey, L""));
+  // A fallback no port list can hold tells a missing key from an empty one.
+  const std::wstring ports = ReadIniString(kModuleSection, kReaderPortsKey, L"-");
+  s.everyPortHasReader = ports == L"-";
+  s.readerPorts.clear();
+  for (const wchar_t* p = ports.c_str(); !s.everyPortHasReader && *p != L'\0';) {
+    wchar_t* end = nullptr;
+    const long port = wcstol(p, &end, 10);
+    if (end == p) {
+      ++p;
+      continue;
+    }
+    s.readerPorts.push_back(static_cast<int>(port));
+    p = end;
+  }
   s.forced.clear();
   std::vector<wchar_t> section(32768);
   DWORD got = GetPrivateProfileSectionW(kResultsSection, section.data(),
@@ -159,6 +176,15 @@ Settings& CurrentSettings() {
     s.cardValid = idmod::sim::ParseCardFixture(bytes, s.card) && s.card.text.size() == 256;
   }
   return s;
+}
+
+bool ReaderOnPort(int port) {
+  const Settings& s = CurrentSettings();
+  if (s.everyPortHasReader) return true;
+  for (int withReader : s.readerPorts) {
+    if (withReader == port) return true;
+  }
+  return false;
 }
 
 bool CardOnReader() {
@@ -229,6 +255,7 @@ void CopyPadded(unsigned char* dest, size_t capacity, const std::vector<uint8_t>
 
 SIM_EXPORT SDT_OpenPort(int port) {
   Trace("SDT_OpenPort", Num(port));
+  if (!ReaderOnPort(port)) return kNoReaderOnPort;
   int forced;
   return Forced("SDT_OpenPort", forced) ? forced : kSuccess;
 }

@@ -20,9 +20,12 @@ constexpr wchar_t kCardSection[] = L"Card";
 constexpr wchar_t kCardFileKey[] = L"File";
 constexpr wchar_t kCardPresentKey[] = L"Present";
 constexpr wchar_t kCardPositionKey[] = L"Position";
-// [Module]: the security module's identity text.
+// [Module]: the security module's identity text, and the ports that have a
+// reader (numbers separated by spaces; SDT_OpenPort answers 1 on the others).
+// Without the key every port has one; an empty value gives none.
 constexpr wchar_t kModuleSection[] = L"Module";
 constexpr wchar_t kSamIdKey[] = L"SAMID";
+constexpr wchar_t kReaderPortsKey[] = L"Ports";
 // [Results]: an entry point's name = the code it must return.
 constexpr wchar_t kResultsSection[] = L"Results";
 // [Trace]: the file that receives one line per call.

@@ -69,3 +69,22 @@ IDMOD_EXPORT Idmod_GetLastError(int* moduleCode, wchar_t* text, int* size) {
     return 1;
   });
 }
+
+IDMOD_EXPORT Idmod_FindReader(int* port) {
+  return Guarded(0, [&] {
+    if (port == nullptr || !HostRangeWritable(port, sizeof(int))) {
+      SetLastFailure(ReaderStatus::BadBuffer);
+      return 0;
+    }
+    ReaderSession* session = Session();
+    int found = 0;
+    const ReaderResult result =
+        session ? session->FindReader(found) : ReaderResult{ReaderStatus::NoModule};
+    if (!result.ok()) {
+      SetLastFailure(result.status, result.moduleCode);
+      return 0;
+    }
+    *port = found;
+    return 1;
+  });
+}

@@ -91,6 +91,33 @@ ReaderResult ReaderSession::SetBaudRate(int baudRate) {
   return Judged(Entry().SetCOMBaud(CurrentPort_, 0, static_cast<unsigned int>(baudRate)));
 }
 
+ReaderResult ReaderSession::FindReader(int& port) {
+  // The host's open port answers already; probing others would close it.
+  if (ModuleLoaded_ && PortOpen_) {
+    port = CurrentPort_;
+    return Status(ReaderStatus::Ok);
+  }
+  struct Range {
+    int first;
+    int last;
+  };
+  const Range kRanges[] = {{1001, 1016}, {1, 16}};
+  bool anyFlavourLoaded = false;
+  for (const Range& range : kRanges) {
+    // One load per flavour: a missing one is skipped, not reported sixteen times.
+    if (!BindFlavourFor(range.first)) continue;
+    anyFlavourLoaded = true;
+    for (int candidate = range.first; candidate <= range.last; ++candidate) {
+      if (Entry().OpenPort(candidate) != kModuleSuccess) continue;
+      // The host opens it with RDK_InitComm; the session keeps no port open.
+      Entry().ClosePort(candidate);
+      port = candidate;
+      return Status(ReaderStatus::Ok);
+    }
+  }
+  return Status(anyFlavourLoaded ? ReaderStatus::NoReader : ReaderStatus::NoModule);
+}
+
 ReaderResult ReaderSession::Ready() const {
   if (!ModuleLoaded_) return Status(ReaderStatus::NoModule);
   if (!PortOpen_) return Status(ReaderStatus::PortClosed);

@@ -38,6 +38,12 @@ class ReaderSession {
   // SDT_SetCOMBaud for the current port, whatever the module or port state:
   // NoEntryPoint without it, else its result as the module code.
   ReaderResult SetBaudRate(int baudRate);
+  // Tries the USB ports 1001 to 1016, then the serial ports 1 to 16, switching
+  // flavour as an open would; the first port whose SDT_OpenPort succeeds is
+  // closed again and reported in `port`. A flavour that fails to load is
+  // skipped, not retried per port. With a port already open it is reported
+  // without a module call. NoReader when no port answers.
+  ReaderResult FindReader(int& port);
 
   ReaderResult FindCard();
   ReaderResult SelectCard();

@@ -28,6 +28,8 @@ const char* StatusName(ReaderStatus status) {
       return "BadOption";
     case ReaderStatus::NoContent:
       return "NoContent";
+    case ReaderStatus::NoReader:
+      return "NoReader";
   }
   return "Unknown";
 }
@@ -58,6 +60,8 @@ const char* StatusSentence(ReaderStatus status) {
       return "the option's name or value is not accepted";
     case ReaderStatus::NoContent:
       return "no card has been read successfully since the last read started";
+    case ReaderStatus::NoReader:
+      return "no USB port 1001 to 1016 or serial port 1 to 16 has a reader that opens";
   }
   return "unknown status";
 }

@@ -18,6 +18,7 @@ enum class ReaderStatus {
   FileNotWritten,          // the read succeeded but one of its output files could not be written
   BadOption,               // an option name or value the library does not accept
   NoContent,               // no card has been read successfully since the last read started
+  NoReader,                // no USB or serial port has a reader that opens
 };
 
 // The status's stable name ("NoModule", "PortClosed", ...).

@@ -10,6 +10,7 @@ std::string N(int value) { return std::to_string(value); }
 
 int OpenPort(int port) {
   M().Record("SDT_OpenPort", N(port));
+  if (M().readerPorts && M().readerPorts->count(port) == 0) return 1;
   return M().Answer("SDT_OpenPort", 144);
 }
 int ClosePort(int port) {

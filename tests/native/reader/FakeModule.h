@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ class FakeModule : public ModuleLibrary {
   std::set<std::string> missingEntries;  // e.g. "SDT_ReadBaseFPMsg"
   std::map<std::string, int> results;    // forced results by entry point name
   int position = 1;                      // what SDT_CardInPosition reports
+  // The ports with a reader; SDT_OpenPort answers 1 for the others. Unset:
+  // every port has one.
+  std::optional<std::set<int>> readerPorts;
 
   // "U SDT_OpenPort 1001", "load D", "unload", ...
   std::vector<std::string> calls;

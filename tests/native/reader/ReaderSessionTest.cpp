@@ -3,7 +3,10 @@
 // codes, and the read without a fingerprint.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -285,6 +288,130 @@ TEST(PhotoDecoding, DecoderResultDecides) {
   f.module->results["GetBmp"] = -1;
   EXPECT_EQ(ReaderStatus::PhotoNotDecoded,
             f.session->DecodePhoto(compressed, bitmap.data()).status);
+}
+
+// The opens a discovery makes on `flavour` ("U" or "D") from `first` to `last`.
+Calls Opens(const std::string& flavour, int first, int last) {
+  Calls calls;
+  for (int port = first; port <= last; ++port) {
+    calls.push_back(flavour + " SDT_OpenPort " + std::to_string(port));
+  }
+  return calls;
+}
+
+Calls Joined(std::initializer_list<Calls> parts) {
+  Calls joined;
+  for (const Calls& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+  return joined;
+}
+
+struct DiscoveryCase {
+  const char* label;
+  std::optional<std::set<int>> readerPorts;
+  bool serialMissing;
+  ReaderStatus expected;
+  int port;  // what `port` holds afterwards (it starts at -7)
+  Calls calls;
+  ModuleFlavour flavourAfter;
+};
+
+TEST(ReaderDiscovery, UsbPortsFirstThenSerialEachOpenClosedAgain) {
+  const Calls kAllUsb = Opens("U", 1001, 1016);
+  const DiscoveryCase cases[] = {
+      {"every port answers",
+       std::nullopt,
+       false,
+       ReaderStatus::Ok,
+       1001,
+       {"U SDT_OpenPort 1001", "U SDT_ClosePort 1001"},
+       ModuleFlavour::Usb},
+      {"USB 1003 and serial 5", std::set<int>{1003, 5}, false, ReaderStatus::Ok, 1003,
+       Joined({Opens("U", 1001, 1003), {"U SDT_ClosePort 1003"}}), ModuleFlavour::Usb},
+      {"USB 1016 only", std::set<int>{1016}, false, ReaderStatus::Ok, 1016,
+       Joined({kAllUsb, {"U SDT_ClosePort 1016"}}), ModuleFlavour::Usb},
+      {"serial 5 only", std::set<int>{5}, false, ReaderStatus::Ok, 5,
+       Joined({kAllUsb, {"unload", "load D"}, Opens("D", 1, 5), {"D SDT_ClosePort 5"}}),
+       ModuleFlavour::Serial},
+      {"serial 16 only", std::set<int>{16}, false, ReaderStatus::Ok, 16,
+       Joined({kAllUsb, {"unload", "load D"}, Opens("D", 1, 16), {"D SDT_ClosePort 16"}}),
+       ModuleFlavour::Serial},
+      {"ports outside both ranges", std::set<int>{0, 17, 1000, 1017}, false, ReaderStatus::NoReader,
+       -7, Joined({kAllUsb, {"unload", "load D"}, Opens("D", 1, 16)}), ModuleFlavour::Serial},
+      {"no reader", std::set<int>{}, false, ReaderStatus::NoReader, -7,
+       Joined({kAllUsb, {"unload", "load D"}, Opens("D", 1, 16)}), ModuleFlavour::Serial},
+      // The serial flavour is loaded once, not once per port.
+      {"serial reader, serial module missing", std::set<int>{5}, true, ReaderStatus::NoReader, -7,
+       Joined({kAllUsb, {"unload", "load D"}}), ModuleFlavour::Serial},
+  };
+  for (const DiscoveryCase& c : cases) {
+    Fixture f([&](FakeModule& m) {
+      m.readerPorts = c.readerPorts;
+      if (c.serialMissing) m.missingFlavours = {ModuleFlavour::Serial};
+    });
+    f.Take();
+    int port = -7;
+    EXPECT_EQ(c.expected, f.session->FindReader(port).status) << c.label;
+    EXPECT_EQ(c.port, port) << c.label;
+    EXPECT_EQ(c.calls, f.Take()) << c.label;
+    EXPECT_EQ(c.flavourAfter, f.session->Flavour()) << c.label;
+    EXPECT_FALSE(f.session->PortOpen()) << c.label;
+  }
+}
+
+TEST(ReaderDiscovery, FoundPortOpensWithoutASwitch) {
+  Fixture f([](FakeModule& m) { m.readerPorts = std::set<int>{7}; });
+  int port = 0;
+  ASSERT_TRUE(f.session->FindReader(port).ok());
+  ASSERT_EQ(7, port);
+  f.Take();
+  EXPECT_TRUE(f.session->OpenPort(port).ok());
+  EXPECT_EQ((Calls{"D SDT_OpenPort 7", "D SDT_GetSAMStatus 7"}), f.Take());
+}
+
+TEST(ReaderDiscovery, FailedSwitchDoesNotDisableTheOtherFlavour) {
+  // The serial flavour is bound; the USB one fails to load during discovery.
+  Fixture f([](FakeModule& m) { m.readerPorts = std::set<int>{2, 9}; });
+  ASSERT_TRUE(f.session->OpenPort(2).ok());
+  ASSERT_TRUE(f.session->ClosePort().ok());
+  f.module->missingFlavours = {ModuleFlavour::Usb};
+  f.Take();
+  int port = 0;
+  ASSERT_TRUE(f.session->FindReader(port).ok());
+  EXPECT_EQ(2, port);
+  EXPECT_EQ((Calls{"unload", "load U", "load D", "D SDT_OpenPort 1", "D SDT_OpenPort 2",
+                   "D SDT_ClosePort 2"}),
+            f.Take());
+  // And after a discovery whose serial load failed, a USB port still opens.
+  Fixture g([](FakeModule& m) {
+    m.readerPorts = std::set<int>{};
+    m.missingFlavours = {ModuleFlavour::Serial};
+  });
+  EXPECT_EQ(ReaderStatus::NoReader, g.session->FindReader(port).status);
+  g.module->readerPorts = std::set<int>{1001};
+  g.Take();
+  EXPECT_TRUE(g.session->OpenPort(1001).ok());
+  EXPECT_EQ((Calls{"load U", "U SDT_OpenPort 1001", "U SDT_GetSAMStatus 1001"}), g.Take());
+}
+
+TEST(ReaderDiscovery, AnOpenPortIsReportedUntouched) {
+  Fixture f;
+  ASSERT_TRUE(f.session->OpenPort(4).ok());
+  f.Take();
+  int port = 0;
+  EXPECT_TRUE(f.session->FindReader(port).ok());
+  EXPECT_EQ(4, port);
+  EXPECT_TRUE(f.Take().empty());
+  EXPECT_TRUE(f.session->PortOpen());
+  EXPECT_EQ(4, f.session->CurrentPort());
+}
+
+TEST(ReaderDiscovery, NoModuleAtTheFirstBindingTriesNothing) {
+  Fixture f([](FakeModule& m) { m.missingFlavours = {ModuleFlavour::Usb}; });
+  f.Take();
+  int port = -7;
+  EXPECT_EQ(ReaderStatus::NoModule, f.session->FindReader(port).status);
+  EXPECT_EQ(-7, port);
+  EXPECT_TRUE(f.Take().empty());
 }
 
 }  // namespace

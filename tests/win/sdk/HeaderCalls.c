@@ -305,11 +305,21 @@ static void CallsToExtensions(void) {
   CHECK(Idmod_SetOption(L"Messages", L"1") == 1);
 }
 
+/* Discovery with the simulated reader answering on every port: the first USB port, and no port
+   left open; a null port pointer is refused. */
+static void CallsToFindReader(void) {
+  int port = -1;
+  CHECK(Idmod_FindReader(&port) == 1 && port == IDMOD_PORT_USB_FIRST);
+  CHECK(RDK_CloseComm() == -1);
+  CHECK(Idmod_FindReader(NULL) == 0);
+}
+
 int main(void) {
   CallsWithoutPort();
   CallsOnOpenPort();
   CallsAfterRead();
   CallsToExtensions();
+  CallsToFindReader();
 #ifdef IDMOD_EXPECTED_VERSION
   CheckVersionResource();
 #endif

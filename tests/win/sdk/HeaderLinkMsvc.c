@@ -83,6 +83,7 @@ static void TakeEveryExport(void) {
   TAKE(Idmod_GetVersion);
   TAKE(Idmod_SetOption);
   TAKE(Idmod_GetLastError);
+  TAKE(Idmod_FindReader);
 }
 
 /* The process's entry point; what it returns becomes the exit code. */
