@@ -362,7 +362,7 @@ IDMOD_API int IDMOD_CALL Idmod_SetOption(const wchar_t *name, const wchar_t *val
    or an option; with no failure it is "Ok: no failure". The status names are
    stable: Ok, NoModule, NoEntryPoint, PortClosed, ModuleRefused,
    SecurityModuleNotReady, NoCardKind, PhotoNotDecoded, BadBuffer,
-   FileNotWritten, BadOption, NoContent. A read whose output file could not
+   FileNotWritten, BadOption, NoContent, NoReader. A read whose output file could not
    be written still returns 1; right after it the status is FileNotWritten
    and the subject the file's full path. *moduleCode (may be NULL) receives
    the reader module's own result where one decided the failure, else 0.
