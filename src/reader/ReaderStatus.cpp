@@ -28,6 +28,10 @@ const char* StatusName(ReaderStatus status) {
       return "BadOption";
     case ReaderStatus::NoContent:
       return "NoContent";
+    case ReaderStatus::FileNotDeleted:
+      return "FileNotDeleted";
+    case ReaderStatus::BadArgument:
+      return "BadArgument";
   }
   return "Unknown";
 }
@@ -58,6 +62,10 @@ const char* StatusSentence(ReaderStatus status) {
       return "the option's name or value is not accepted";
     case ReaderStatus::NoContent:
       return "no card has been read successfully since the last read started";
+    case ReaderStatus::FileNotDeleted:
+      return "a file that a read wrote could not be removed";
+    case ReaderStatus::BadArgument:
+      return "a value the host passed is not one the call accepts";
   }
   return "unknown status";
 }

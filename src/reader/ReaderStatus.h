@@ -18,6 +18,8 @@ enum class ReaderStatus {
   FileNotWritten,          // the read succeeded but one of its output files could not be written
   BadOption,               // an option name or value the library does not accept
   NoContent,               // no card has been read successfully since the last read started
+  FileNotDeleted,          // a file that reads wrote could not be removed
+  BadArgument,             // a value the host passed is none the export takes
 };
 
 // The status's stable name ("NoModule", "PortClosed", ...).

@@ -83,6 +83,8 @@ static void TakeEveryExport(void) {
   TAKE(Idmod_GetVersion);
   TAKE(Idmod_SetOption);
   TAKE(Idmod_GetLastError);
+  TAKE(Idmod_GetFaceImage);
+  TAKE(Idmod_DeleteOutputFiles);
 }
 
 /* The process's entry point; what it returns becomes the exit code. */
