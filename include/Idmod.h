@@ -362,7 +362,8 @@ IDMOD_API int IDMOD_CALL Idmod_SetOption(const wchar_t *name, const wchar_t *val
    or an option; with no failure it is "Ok: no failure". The status names are
    stable: Ok, NoModule, NoEntryPoint, PortClosed, ModuleRefused,
    SecurityModuleNotReady, NoCardKind, PhotoNotDecoded, BadBuffer,
-   FileNotWritten, BadOption, NoContent, NoReader. A read whose output file could not
+   FileNotWritten, BadOption, NoContent, NoReader, FileNotDeleted,
+   BadArgument. A read whose output file could not
    be written still returns 1; right after it the status is FileNotWritten
    and the subject the file's full path. *moduleCode (may be NULL) receives
    the reader module's own result where one decided the failure, else 0.
@@ -382,6 +383,29 @@ IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, wchar_t *text, int 
    Messages=0, is shown once), and the loaded flavour afterwards is the one
    of the last port tried. */
 IDMOD_API int IDMOD_CALL Idmod_FindReader(int *port);
+/* The current card's front (side 0) or back (side 1) face, as the last
+   successful RDK_Read_Content(1) drew it: format 0 gives the bytes of the
+   face's bitmap file (front.bmp, back.bmp or the card kind's own face file
+   names), format 1 those of front.jpg or back.jpg. Delivered from memory,
+   whether or not the read wrote its files (WriteFiles=0 or a folder that
+   cannot be written). Buffer contract as the accessors: *size in bytes,
+   1 delivered with *size the face's length. 0 and nothing written, with the
+   last error set, for a side or format that is neither 0 nor 1
+   (BadArgument), when no mode-1 read has succeeded since the last
+   RDK_Read_Content started (NoContent: before any read, after a read in
+   another mode or a failed read) and for an unusable or too small buffer
+   (BadBuffer). A face is some hundreds of KB: allocate it on the heap. */
+IDMOD_API int IDMOD_CALL Idmod_GetFaceImage(int side, int format, unsigned char *buffer, int *size);
+
+/* Removes every file that reads wrote since the library was loaded or
+   since the last removal: the files of each read mode in the output folder
+   and the decoded photo in the temp work folder. Files the library did not
+   write stay (the host's own files, config.ini, the photo file at the path
+   passed to RDK_Read_SDT). 1 when none of them is left behind; 0 otherwise,
+   with the last error FileNotDeleted naming the first file that stays (for
+   example one that another program holds open without delete sharing); a
+   later call tries that file again. */
+IDMOD_API int IDMOD_CALL Idmod_DeleteOutputFiles(void);
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "api/BufferContract.h"
 #include "api/ExportGuard.h"
@@ -10,6 +11,7 @@
 #include "api/LastError.h"
 #include "api/Options.h"
 #include "win/MemoryProbe.h"
+#include "win/OutputFiles.h"
 
 using namespace idmod;
 
@@ -86,5 +88,57 @@ IDMOD_EXPORT Idmod_FindReader(int* port) {
     }
     *port = found;
     return 1;
+  });
+}
+// The current card's faces, kept from its mode-1 read, and the removal of the
+// files that reads wrote.
+namespace {
+
+constexpr int kFaceFront = 0;
+constexpr int kFaceBack = 1;
+constexpr int kFaceFormatBitmap = 0;
+constexpr int kFaceFormatJpeg = 1;
+
+bool KnownFace(int side, int format) {
+  return (side == kFaceFront || side == kFaceBack) &&
+         (format == kFaceFormatBitmap || format == kFaceFormatJpeg);
+}
+
+const std::vector<uint8_t>& FaceBytes(const CardRecord& record, int side, int format) {
+  const FaceImage& face = side == kFaceFront ? record.FrontFace : record.BackFace;
+  return format == kFaceFormatBitmap ? face.bitmap : face.jpeg;
+}
+
+}  // namespace
+
+IDMOD_EXPORT Idmod_GetFaceImage(int side, int format, unsigned char* buffer, int* size) {
+  return Guarded(0, [&] {
+    if (!KnownFace(side, format)) {
+      SetLastFailure(ReaderStatus::BadArgument, 0,
+                     L"side " + std::to_wstring(side) + L", format " + std::to_wstring(format));
+      return 0;
+    }
+    // Only a successful mode-1 read draws faces; any other read leaves them empty.
+    const CardRecord* record = ValidRecord();
+    if (record == nullptr || FaceBytes(*record, side, format).empty()) {
+      SetLastFailure(ReaderStatus::NoContent);
+      return 0;
+    }
+    const std::vector<uint8_t>& bytes = FaceBytes(*record, side, format);
+    if (!HostBufferWritable(buffer, size) ||
+        !DeliverBytes(buffer, size, bytes.data(), bytes.size())) {
+      SetLastFailure(ReaderStatus::BadBuffer);
+      return 0;
+    }
+    return 1;
+  });
+}
+
+IDMOD_EXPORT Idmod_DeleteOutputFiles() {
+  return Guarded(0, [] {
+    std::wstring firstLeft;
+    if (DeleteWrittenFiles(&firstLeft)) return 1;
+    SetLastFailure(ReaderStatus::FileNotDeleted, 0, firstLeft);
+    return 0;
   });
 }

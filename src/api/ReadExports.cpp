@@ -12,6 +12,7 @@
 #include "win/AnsiText.h"
 #include "win/BlockFile.h"
 #include "win/MemoryProbe.h"
+#include "win/OutputFiles.h"
 
 using namespace idmod;
 
@@ -81,7 +82,12 @@ IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* text
     size_t pathLength = 0;
     std::string path =
         HostTextLength(bitmapPath, pathLength) ? std::string(bitmapPath, pathLength) : "";
-    WriteBlockFile(bitmap.data(), bitmap.size(), AsWide(FromAnsi(path)));
+    // The photo file at the host's own path is the host's to keep: Idmod_DeleteOutputFiles
+    // leaves it, unless a read also wrote that file.
+    const std::wstring hostPath = AsWide(FromAnsi(path));
+    const bool writtenBefore = WrittenFiles().count(hostPath) != 0;
+    WriteBlockFile(bitmap.data(), bitmap.size(), hostPath);
+    if (!writtenBefore) ForgetWrittenFile(hostPath);
     return Publish(Export::ReadSDT, decoded);
   });
 }

@@ -22,6 +22,8 @@ void CardRecord::Reset() {
   std::memset(FPData, 0, sizeof FPData);
   std::memset(BMPData, 0, sizeof BMPData);
   std::memset(JpgData, 0, sizeof JpgData);
+  FrontFace = FaceImage();
+  BackFace = FaceImage();
 }
 
 }  // namespace idmod

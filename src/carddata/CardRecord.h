@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace idmod {
 
@@ -12,6 +13,13 @@ constexpr int kWltDataSize = 1024;
 constexpr int kFPDataSize = 1024;
 constexpr int kBMPDataSize = 38862;  // 102 x 126 x 24-bit bitmap file image
 constexpr int kJpgDataSize = 38862;
+
+// One face of the card as a mode-1 read drew it: the bytes of its bitmap file and of its JPEG
+// file, each empty when that form did not come out.
+struct FaceImage {
+  std::vector<uint8_t> bitmap;
+  std::vector<uint8_t> jpeg;
+};
 
 struct CardRecord {
   std::u16string PeopleName;
@@ -43,10 +51,14 @@ struct CardRecord {
   std::u16string PassCheckID;
   std::u16string OldIDCardNumber;
   std::u16string StandbyEName;
+  // Kept in memory so that a host can take the faces without their files.
+  FaceImage FrontFace;
+  FaceImage BackFace;
 
   CardRecord() { Reset(); }
   // Every text field back to one space, SexCode -1, the other integers 0,
-  // every buffer zero: a reset record is indistinguishable from a new one.
+  // every buffer zero, no faces: a reset record is indistinguishable from a
+  // new one.
   void Reset();
 };
 

@@ -64,18 +64,27 @@ namespace {
 
 // Each step hands on the length the previous one left in its size variable,
 // whatever became of that step.
-void SaveFace(const FaceDrawer& drawer, bool front, const std::wstring& jpegPath,
-              std::u16string& base64Field, PipelineBuffers& work) {
-  if (front) {
-    drawer.SaveFront(work.face.data(), work.faceSize);
-  } else {
-    drawer.SaveBack(work.face.data(), work.faceSize);
+// The face's own copy of the bytes its file receives: the work buffers serve the next face.
+void KeepFace(const PipelineBuffers& work, bool drawn, bool converted, size_t jpegBytes,
+              FaceImage& face) {
+  if (drawn) {
+    const size_t bitmapBytes = static_cast<size_t>(std::clamp(work.faceSize, 0, kWorkBufferSize));
+    face.bitmap.assign(work.face.data(), work.face.data() + bitmapBytes);
   }
-  BitmapToJpeg(work.face.data(), work.faceSize, work.jpeg.data(), work.jpegSize, 100);
+  if (converted) face.jpeg.assign(work.jpeg.data(), work.jpeg.data() + jpegBytes);
+}
+
+void SaveFace(const FaceDrawer& drawer, bool front, const std::wstring& jpegPath,
+              std::u16string& base64Field, FaceImage& face, PipelineBuffers& work) {
+  const int drawn = front ? drawer.SaveFront(work.face.data(), work.faceSize)
+                          : drawer.SaveBack(work.face.data(), work.faceSize);
+  const bool converted =
+      BitmapToJpeg(work.face.data(), work.faceSize, work.jpeg.data(), work.jpegSize, 100);
   // A JPEG too large for its buffer reports the length it would need; never read past the
   // buffer for it.
   const size_t jpegBytes = static_cast<size_t>(std::clamp(work.jpegSize, 0, kWorkBufferSize));
   WriteBlockFile(work.jpeg.data(), jpegBytes, jpegPath);
+  KeepFace(work, drawn == 1, converted, jpegBytes, face);
   char* text = reinterpret_cast<char*>(work.base64.data());
   if (Base64Into(work.jpeg.data(), jpegBytes, text, work.base64Size)) {
     base64Field = FromAnsi(text, static_cast<size_t>(work.base64Size - 1));
@@ -99,9 +108,9 @@ int RunCardImagePipeline(PipelineBuffers& work, HMODULE templates, const std::ws
                               ? PhotoFromBitmapFile(record.BMPData, kBMPDataSize)
                               : UniqueBitmap());
 
-  SaveFace(drawer, true, folder + L"\\front.jpg", record.Base64Front, work);
+  SaveFace(drawer, true, folder + L"\\front.jpg", record.Base64Front, record.FrontFace, work);
   work.Clear();
-  SaveFace(drawer, false, folder + L"\\back.jpg", record.Base64Back, work);
+  SaveFace(drawer, false, folder + L"\\back.jpg", record.Base64Back, record.BackFace, work);
   work.Clear();
   return 0;
 }

@@ -22,7 +22,8 @@ PipelineBuffersPtr MakePipelineBuffers();
 // After a mode-1 read: draws the card kind's faces from the record on the
 // templates among `templates`' resources, saves both as bitmap files,
 // converts each to "front.jpg" and "back.jpg" in `folder`, and stores their
-// Base64 texts in Base64Front and Base64Back. Always 0; nothing is reported.
+// Base64 texts in Base64Front and Base64Back and the bytes of both faces'
+// files in FrontFace and BackFace. Always 0; nothing is reported.
 int RunCardImagePipeline(PipelineBuffers& buffers, HMODULE templates, const std::wstring& folder,
                          CardRecord& record, CardKind kind);
 

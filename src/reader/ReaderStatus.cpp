@@ -30,6 +30,10 @@ const char* StatusName(ReaderStatus status) {
       return "NoContent";
     case ReaderStatus::NoReader:
       return "NoReader";
+    case ReaderStatus::FileNotDeleted:
+      return "FileNotDeleted";
+    case ReaderStatus::BadArgument:
+      return "BadArgument";
   }
   return "Unknown";
 }
@@ -62,6 +66,10 @@ const char* StatusSentence(ReaderStatus status) {
       return "no card has been read successfully since the last read started";
     case ReaderStatus::NoReader:
       return "no USB port 1001 to 1016 or serial port 1 to 16 has a reader that opens";
+    case ReaderStatus::FileNotDeleted:
+      return "a file that a read wrote could not be removed";
+    case ReaderStatus::BadArgument:
+      return "a value the host passed is not one the call accepts";
   }
   return "unknown status";
 }

@@ -19,6 +19,8 @@ enum class ReaderStatus {
   BadOption,               // an option name or value the library does not accept
   NoContent,               // no card has been read successfully since the last read started
   NoReader,                // no USB or serial port has a reader that opens
+  FileNotDeleted,          // a file that reads wrote could not be removed
+  BadArgument,             // a value the host passed is none the export takes
 };
 
 // The status's stable name ("NoModule", "PortClosed", ...).

@@ -33,7 +33,9 @@ bool FileWritesEnabled() { return g_writesEnabled; }
 const std::set<std::wstring>& WrittenFiles() { return Written(); }
 void NoteFileWritten(const std::wstring& path) { Written().insert(path); }
 
-bool DeleteWrittenFiles() {
+void ForgetWrittenFile(const std::wstring& path) { Written().erase(path); }
+
+bool DeleteWrittenFiles(std::wstring* firstLeft) {
   bool allGone = true;
   std::set<std::wstring>& written = Written();
   for (auto it = written.begin(); it != written.end();) {
@@ -41,6 +43,7 @@ bool DeleteWrittenFiles() {
         GetLastError() == ERROR_PATH_NOT_FOUND) {
       it = written.erase(it);
     } else {
+      if (allGone && firstLeft != nullptr) *firstLeft = *it;
       allGone = false;
       ++it;
     }

@@ -16,8 +16,11 @@ bool FileWritesEnabled();
 // Every file replaced since the last removal.
 const std::set<std::wstring>& WrittenFiles();
 void NoteFileWritten(const std::wstring& path);
-// Deletes every file in WrittenFiles(); true when none is left behind.
-bool DeleteWrittenFiles();
+// Drops `path` from WrittenFiles() without touching the file.
+void ForgetWrittenFile(const std::wstring& path);
+// Deletes every file in WrittenFiles(); true when none is left behind,
+// otherwise `firstLeft` (may be null) receives the first file that stays.
+bool DeleteWrittenFiles(std::wstring* firstLeft = nullptr);
 
 // The files that could not be written since the last ForgetFileFailures().
 const std::vector<std::wstring>& FileFailures();

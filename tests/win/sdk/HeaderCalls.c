@@ -314,12 +314,45 @@ static void CallsToFindReader(void) {
   CHECK(Idmod_FindReader(NULL) == 0);
 }
 
+/* The faces in memory: refused after a read that draws none, delivered after a mode-1 read as
+   exactly the bytes of front.jpg, in a buffer of exactly their size and not one byte short;
+   then the read's files are removed. */
+static void CallsToFaceExtensions(void) {
+  static unsigned char face[1 << 20];
+  static unsigned char file[1 << 20];
+  int size = (int)sizeof face;
+  long fileLength;
+  FILE *stream;
+
+  CHECK(Idmod_GetFaceImage(0, 1, face, &size) == 0 && size == (int)sizeof face);
+  CHECK(RDK_InitComm(IDMOD_PORT_USB_FIRST) == 1);
+  CHECK(RDK_Read_Content(IDMOD_READ_MODE_FULL) == 1);
+  CHECK(Idmod_GetFaceImage(0, 1, face, &size) == 1);
+  fileLength = 0;
+  stream = fopen("front.jpg", "rb");
+  CHECK(stream != NULL);
+  if (stream != NULL) {
+    fileLength = (long)fread(file, 1, sizeof file, stream);
+    fclose(stream);
+  }
+  CHECK(fileLength > 0 && size == fileLength && memcmp(face, file, (size_t)size) == 0);
+  size = (int)fileLength - 1;
+  CHECK(Idmod_GetFaceImage(0, 1, face, &size) == 0 && size == (int)fileLength - 1);
+  size = (int)fileLength;
+  CHECK(Idmod_GetFaceImage(0, 1, face, &size) == 1 && size == (int)fileLength);
+  CHECK(Idmod_GetFaceImage(2, 1, face, &size) == 0);
+  CHECK(Idmod_DeleteOutputFiles() == 1);
+  CHECK(FileSize("front.jpg") == -1 && FileSize("wz.txt") == -1);
+  CHECK(RDK_CloseComm() == 1);
+}
+
 int main(void) {
   CallsWithoutPort();
   CallsOnOpenPort();
   CallsAfterRead();
   CallsToExtensions();
   CallsToFindReader();
+  CallsToFaceExtensions();
 #ifdef IDMOD_EXPECTED_VERSION
   CheckVersionResource();
 #endif

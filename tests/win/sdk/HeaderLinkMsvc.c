@@ -84,6 +84,8 @@ static void TakeEveryExport(void) {
   TAKE(Idmod_SetOption);
   TAKE(Idmod_GetLastError);
   TAKE(Idmod_FindReader);
+  TAKE(Idmod_GetFaceImage);
+  TAKE(Idmod_DeleteOutputFiles);
 }
 
 /* The process's entry point; what it returns becomes the exit code. */
