@@ -40,9 +40,9 @@ void DrawTextGroup(HDC dc, const TextGroup& group, const std::u16string* items, 
   if (group.spaced) SetTextCharacterExtra(dc, spacing);
 }
 
-// Wine keeps the glyphs it drew for each of the few font specifications it selected last, until
-// a specification drops out of that set. The faces' two to four specifications never drop out in a
-// host that draws nothing else, so every character ever drawn on a face would stay (cards with
+// Wine keeps the glyphs it drew in each of the last few fonts (face name and height) selected,
+// until a font drops out of that set. The faces' two to four fonts never drop out in a host that
+// draws nothing else, so every character ever drawn on a face would stay (cards with
 // random text: 6 to 13 KB a read). Selecting the stock fonts in turn pushes the face fonts out;
 // the pixels drawn do not change. Done after every so many faces, so that the glyphs of the
 // cards between stay bounded while most faces still draw from the cache.
