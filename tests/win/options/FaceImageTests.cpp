@@ -58,24 +58,6 @@ std::wstring TempConfigPath() {
   return photo.substr(0, photo.size() - wcslen(L"zp.bmp")) + L"config.ini";
 }
 
-// Each sample card and the face files its kind's mode-1 read writes.
-struct KindCase {
-  const wchar_t* card;
-  const wchar_t* frontFile;
-  const wchar_t* backFile;
-};
-
-const KindCase kKinds[] = {
-    {L"resident", L"front.bmp", L"back.bmp"},
-    {L"resident-nofp", L"front.bmp", L"back.bmp"},
-    {L"resident-longterm", L"front.bmp", L"back.bmp"},
-    {L"foreign-old", L"ForeignerFront.bmp", L"Foreignerback.bmp"},
-    {L"foreign-new", L"NewForeignerFront.bmp", L"NewForeignerback.bmp"},
-    {L"permit-hk", L"front.bmp", L"back.bmp"},
-    {L"permit-macao", L"front.bmp", L"back.bmp"},
-    {L"permit-taiwan", L"front.bmp", L"back.bmp"},
-};
-
 // side, format and the file of `kind` that holds the same bytes.
 struct FormCase {
   int side;
@@ -83,7 +65,7 @@ struct FormCase {
   std::wstring file;
 };
 
-std::vector<FormCase> FormsOf(const KindCase& kind) {
+std::vector<FormCase> FormsOf(const SampleCard& kind) {
   return {{0, 0, kind.frontFile}, {1, 0, kind.backFile}, {0, 1, L"front.jpg"}, {1, 1, L"back.jpg"}};
 }
 
@@ -91,7 +73,7 @@ TEST(FaceImage, EqualsTheFilesOfTheSameReadForEveryKindSideAndFormat) {
   OptionFolder folder;
   folder.Lib().Load();
   ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
-  for (const KindCase& kind : kKinds) {
+  for (const SampleCard& kind : kSampleCards) {
     folder.Lib().PutCardFile(SampleCardPath(kind.card));
     ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << Narrow(kind.card);
     for (const FormCase& form : FormsOf(kind)) {
@@ -107,7 +89,7 @@ TEST(FaceImage, EqualsTheFilesOfTheSameReadForEveryKindSideAndFormat) {
 // The faces of a read whose files were not written: with WriteFiles=0, and
 // with every face file held open by another program.
 TEST(FaceImage, ArrivesFromMemoryWhenNoFileIsWritten) {
-  for (const KindCase& kind : {kKinds[0], kKinds[4]}) {
+  for (const SampleCard& kind : {kSampleCards[0], kSampleCards[4]}) {
     OptionFolder folder;
     folder.Lib().PutCardFile(SampleCardPath(kind.card));
     folder.Lib().Load();

@@ -14,18 +14,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Kind {
-  const wchar_t* card;
-  const wchar_t* front;
-  const wchar_t* back;
-};
-
-const Kind kKinds[] = {
-    {L"resident", L"front.bmp", L"back.bmp"},
-    {L"permit-hk", L"front.bmp", L"back.bmp"},
-    {L"foreign-old", L"ForeignerFront.bmp", L"Foreignerback.bmp"},
-    {L"foreign-new", L"NewForeignerFront.bmp", L"NewForeignerback.bmp"},
-};
+// One sample card of each kind.
+const SampleCard kKinds[] = {SampleCardNamed(L"resident"), SampleCardNamed(L"permit-hk"),
+                             SampleCardNamed(L"foreign-old"), SampleCardNamed(L"foreign-new")};
 
 TEST(GdiSoak, AThousandReadsLeakNoGdiObject) {
   LibraryFolder lib;
@@ -33,11 +24,12 @@ TEST(GdiSoak, AThousandReadsLeakNoGdiObject) {
   ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
   std::vector<Bytes> cards;
   std::vector<std::pair<Bytes, Bytes>> reference;
-  for (const Kind& kind : kKinds) {
+  for (const SampleCard& kind : kKinds) {
     cards.push_back(ReadFileBytes(SampleCardPath(kind.card)));
     lib.PutCard(cards.back());
     ASSERT_EQ(1, lib.Call("RDK_Read_Content", 1));
-    reference.emplace_back(ReadFileBytes(lib.File(kind.front)), ReadFileBytes(lib.File(kind.back)));
+    reference.emplace_back(ReadFileBytes(lib.File(kind.frontFile)),
+                           ReadFileBytes(lib.File(kind.backFile)));
     ASSERT_GT(reference.back().first.size(), 290000u);
   }
 
@@ -58,8 +50,10 @@ TEST(GdiSoak, AThousandReadsLeakNoGdiObject) {
     lib.SetSetting(L"Card", L"File", names[k]);
     if (lib.Call("RDK_Read_Content", 1) != 1) ++failures;
     if (read % 50 == 49 || read >= 996) {
-      EXPECT_EQ(reference[k].first, ReadFileBytes(lib.File(kKinds[k].front))) << "read " << read;
-      EXPECT_EQ(reference[k].second, ReadFileBytes(lib.File(kKinds[k].back))) << "read " << read;
+      EXPECT_EQ(reference[k].first, ReadFileBytes(lib.File(kKinds[k].frontFile)))
+          << "read " << read;
+      EXPECT_EQ(reference[k].second, ReadFileBytes(lib.File(kKinds[k].backFile)))
+          << "read " << read;
     }
   }
   EXPECT_EQ(0, failures);

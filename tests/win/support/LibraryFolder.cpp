@@ -95,6 +95,24 @@ std::wstring SampleCardPath(const std::wstring& name) {
   return std::wstring(L"" IDMOD_SAMPLE_CARDS) + L"\\" + name + L".card";
 }
 
+const SampleCard kSampleCards[8] = {
+    {L"resident", L"front.bmp", L"back.bmp"},
+    {L"resident-nofp", L"front.bmp", L"back.bmp"},
+    {L"resident-longterm", L"front.bmp", L"back.bmp"},
+    {L"foreign-old", L"ForeignerFront.bmp", L"Foreignerback.bmp"},
+    {L"foreign-new", L"NewForeignerFront.bmp", L"NewForeignerback.bmp"},
+    {L"permit-hk", L"front.bmp", L"back.bmp"},
+    {L"permit-macao", L"front.bmp", L"back.bmp"},
+    {L"permit-taiwan", L"front.bmp", L"back.bmp"},
+};
+
+const SampleCard& SampleCardNamed(const std::wstring& card) {
+  for (const SampleCard& sample : kSampleCards) {
+    if (card == sample.card) return sample;
+  }
+  throw std::runtime_error("no sample card " + Narrow(card));
+}
+
 std::vector<uint8_t> MinimalCardFixture(char kindByte) {
   sim::CardFixture card;
   card.text.assign(256, 0);

@@ -81,6 +81,14 @@ void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes)
 void DeleteTree(const std::wstring& path);
 // The sample card fixture samples/cards/<name>.card of the source tree.
 std::wstring SampleCardPath(const std::wstring& name);
+// Every sample card, with the face files that its kind's mode-1 read writes.
+struct SampleCard {
+  const wchar_t* card;
+  const wchar_t* frontFile;
+  const wchar_t* backFile;
+};
+extern const SampleCard kSampleCards[8];
+const SampleCard& SampleCardNamed(const std::wstring& card);
 // A minimal card: a 256-byte text record whose kind byte is `kindByte`.
 std::vector<uint8_t> MinimalCardFixture(char kindByte = ' ');
 
