@@ -4,6 +4,8 @@
 // both listeners, or is refused at once.
 #define CPPHTTPLIB_REQUEST_URI_MAX_LENGTH 2048
 #define CPPHTTPLIB_HEADER_MAX_LENGTH 4096
+// Browsers open connections in bursts; a short accept queue drops them into slow retries.
+#define CPPHTTPLIB_LISTEN_BACKLOG 128
 #include "HttpService.h"
 
 #include <httplib.h>
