@@ -101,8 +101,9 @@ class BoundedStream : public httplib::Stream {
     return static_cast<ssize_t>(n);
   }
 
+  // The socket's send time-out bounds a write; a select() before each one would double the
+  // socket calls, which cost a round trip to the wine server each.
   ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
     return httplib::detail::send_socket(sock_, ptr, size, 0);
   }
 

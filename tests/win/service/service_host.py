@@ -226,13 +226,16 @@ class ServiceHost:
         """Rewrites sdtapi.ini and moves its time stamp on, so the simulated reader sees each
         change even when the size stays the same."""
         path = os.path.join(self.folder, "sdtapi.ini")
-        with open(path, "w", newline="\r\n") as ini:
+        # Written beside and moved into place: the reader must never see half a file (a card
+        # missing for one poll is a removal and a placement).
+        with open(path + ".new", "w", newline="\r\n") as ini:
             for section, values in self.reader.items():
                 ini.write("[%s]\n" % section)
                 for key, value in values.items():
                     ini.write("%s=%s\n" % (key, value))
         self._stamp = max(self._stamp + 2, time.time())
-        os.utime(path, (self._stamp, self._stamp))
+        os.utime(path + ".new", (self._stamp, self._stamp))
+        os.replace(path + ".new", path)
 
     def set_card(self, present=None, **results):
         if present is not None:
