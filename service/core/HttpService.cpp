@@ -48,7 +48,8 @@ class BoundedStream : public httplib::Stream {
 
   bool WaitReadable(int milliseconds) {
     if (offset_ < length_) return true;
-    return ReadableBefore(Clock::now() + std::chrono::milliseconds(milliseconds));
+    knownReadable_ = ReadableBefore(Clock::now() + std::chrono::milliseconds(milliseconds));
+    return knownReadable_;
   }
 
   void BeginRequest() {
@@ -128,7 +129,11 @@ class BoundedStream : public httplib::Stream {
   }
 
   bool Fill() {
-    if (!ReadableBefore(deadline_)) {
+    // Each socket call costs a round trip to the wine server: a wait that just saw data is not
+    // repeated.
+    bool readable = knownReadable_ || ReadableBefore(deadline_);
+    knownReadable_ = false;
+    if (!readable) {
       timedOut_ = true;
       return false;
     }
@@ -152,6 +157,7 @@ class BoundedStream : public httplib::Stream {
   bool headTooLarge_ = false;
   bool timedOut_ = false;
   bool bodyTooLarge_ = false;
+  bool knownReadable_ = false;
 };
 
 // The connection being served on this thread, for the error handler and the access log.
@@ -311,6 +317,15 @@ class GuardedServer : public httplib::Server {
       std::lock_guard<std::mutex> lock(mutex_);
       open_.insert(sock);
     }
+    // An answer's head and body go out as two writes; without this the body waits for the
+    // client's delayed acknowledgement of the head.
+    int noDelay = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+               sizeof noDelay);
+    // A read's answer (some 50 KB with faces) then leaves in one write.
+    int sendBuffer = 512 * 1024;
+    setsockopt(sock, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendBuffer),
+               sizeof sendBuffer);
     BoundedStream stream(sock, limits_);
     t_connection = &stream;
     constexpr int kRequestsPerConnection = 100;
