@@ -45,21 +45,26 @@ def error_shape(answer, code, status):
     return check(ok, "expected %d %s, got %d %s" % (status, code, answer.status, body))
 
 
-def read_card_json(bin_folder, wine_run, card, work):
-    """What read-card --json says of the same sample card, in a folder of its own."""
+def read_card_json(bin_folder, wine_run, cards, work):
+    """What read-card --json says of every sample card, by card name, read in a folder of its
+    own."""
     folder = os.path.join(work, "read-card")
-    os.makedirs(os.path.join(folder, "cards"), exist_ok=True)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.join(folder, "cards"))
     for name in ["Idmod.dll", "sdtapi_U.dll", "sdtapi_D.dll", "WltRS.dll", "read-card.exe"]:
-        with open(os.path.join(bin_folder, name), "rb") as src, \
-                open(os.path.join(folder, name), "wb") as dst:
-            dst.write(src.read())
-    with open(card, "rb") as src, open(os.path.join(folder, "cards", "resident.card"), "wb") as dst:
-        dst.write(src.read())
-    with tempfile.TemporaryFile() as out:
-        subprocess.run([wine_run, "read-card.exe", "--card", "resident", "--json"], cwd=folder,
-                       stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL, timeout=120)
-        out.seek(0)
-        return json.loads(out.read().decode("utf-8"))["card"]
+        shutil.copy(os.path.join(bin_folder, name), folder)
+    names = sorted(f[:-5] for f in os.listdir(cards) if f.endswith(".card"))
+    for name in names:
+        shutil.copy(os.path.join(cards, name + ".card"), os.path.join(folder, "cards"))
+    expected = {}
+    for name in names:
+        with tempfile.TemporaryFile() as out:
+            subprocess.run([wine_run, "read-card.exe", "--card", name, "--json"], cwd=folder,
+                           stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                           timeout=120)
+            out.seek(0)
+            expected[name] = json.loads(out.read().decode("utf-8"))["card"]
+    return expected
 
 
 def read(host, body):
@@ -94,6 +99,25 @@ def test_status(host):
     check(status["cardPresent"] is True, "card present: %s" % status)
     check(set(status) == {"service", "library", "modules", "reader", "securityModuleId",
                           "cardPresent"}, "status members: %s" % sorted(status))
+
+
+def test_every_kind(host, expected):
+    """Every sample card, of every kind, comes out of the service as read-card --json gives it."""
+    for name, card in expected.items():
+        host.reader["Card"]["File"] = "cards\\%s.card" % name
+        host.write_reader()
+        time.sleep(0.3)
+        answer = read(host, {})
+        if not check(answer.status == 200, "%s: %d %r" % (name, answer.status, answer.body[:200])):
+            continue
+        got = answer.json()
+        fields = {k: v for k, v in card.items() if k not in ("kind", "kindName", "title")}
+        check(got["kind"] == card["kindName"] and got["title"] == card["title"] and
+              got["fields"] == fields, "%s differs from read-card --json:\n %s\n %s" %
+              (name, {k: got[k] for k in ("kind", "title", "fields")}, card))
+    host.reader["Card"]["File"] = "cards\\resident.card"
+    host.write_reader()
+    time.sleep(0.3)
 
 
 def test_read(host, expected_card):
@@ -501,7 +525,7 @@ def test_windows_service(work, bin_folder, wine_run, cards):
 def main():
     bin_folder, wine_run, cards, work = sys.argv[1:5]
     os.makedirs(work, exist_ok=True)
-    expected = read_card_json(bin_folder, wine_run, os.path.join(cards, "resident.card"), work)
+    expected = read_card_json(bin_folder, wine_run, cards, work)
     allowed = "http://127.0.0.1:%d" % 18080
     host = ServiceHost(os.path.join(work, "service"), bin_folder, wine_run, cards,
                        service_settings={"AllowedOrigins": allowed + " http://localhost:5173",
@@ -517,7 +541,8 @@ def main():
                 "text/event-stream"), "event stream: %s %s" % (listener.status, listener.headers))
         for test in (test_status, test_bad_requests, test_sizes, test_hosts):
             test(host)
-        test_read(host, expected)
+        test_read(host, expected["resident"])
+        test_every_kind(host, expected)
         test_origins(host, allowed)
         test_busy(host)
         test_slow_clients(host)
