@@ -208,7 +208,7 @@ class RefusalLine {
   void Run() {
     ServiceError error = MakeError(ErrorKind::TooManyConnections,
                                    "Every connection of the service is in use; try again later.");
-    std::string body = ErrorJson(error).dump();
+    std::string body = JsonText(ErrorJson(error));
     std::string answer =
         "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
         "Retry-After: 1\r\nConnection: close\r\nContent-Length: " +
@@ -367,7 +367,7 @@ class GuardedServer : public httplib::Server {
 void SendJson(httplib::Response& res, int status, const Json& body) {
   res.status = status;
   res.set_header("Cache-Control", "no-store");
-  res.set_content(body.dump(), "application/json; charset=utf-8");
+  res.set_content(JsonText(body), "application/json; charset=utf-8");
 }
 
 void SendError(httplib::Response& res, const ServiceError& error) {

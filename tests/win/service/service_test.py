@@ -156,6 +156,8 @@ BAD_READS = [
     (b'{"fingerprint":1}', "fingerprint not boolean"),
     (b'{"colour":true}', "unknown member"),
     (b'{"mode":3,"faces":true}', "faces outside mode 1"),
+    (b'{"' + "\u5bc6".encode() * 30 + b'":1}', "a long unknown member in Chinese"),
+    (b'{"mode":1,"faces":true,"mode":"x"}', "a member twice"),
 ]
 
 
