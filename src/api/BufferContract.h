@@ -8,7 +8,7 @@
 #include <string>
 
 #include "api/LibraryState.h"
-#include "win/MemoryProbe.h"
+#include "shell/MemoryProbe.h"
 
 namespace idmod {
 
