@@ -575,8 +575,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
 }
 #else
 // The load is traced; the unload is not, since a destructor cannot tell a dlclose from the exit
-// of the process, when the trace file may no longer be written.
-__attribute__((constructor)) static void AttachSimulatedModule() {
-  Trace("ATTACH", Utf8(ModulePath()));
-}
+// of the process, when the trace file may no longer be written. An object defined after the
+// settings is constructed after them.
+struct AttachTrace {
+  AttachTrace() { Trace("ATTACH", Utf8(ModulePath())); }
+};
+const AttachTrace g_attachTrace;
 #endif

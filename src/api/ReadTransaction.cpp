@@ -46,13 +46,13 @@ void DecodePhotoInto(ReaderSession& session, CardRecord& record) {
   AssignBase64(record.Base64Bmp, Base64Alloc(record.BMPData, kBMPDataSize));
 }
 
-// The resident card's appended address: the module's block read as 8-bit
+// The resident card's appended address: the module's block read as its 8-bit
 // text up to its first zero byte; an empty block gives empty text.
 void ReadAppendedAddress(ReaderSession& session, CardRecord& record) {
   uint8_t message[129] = {};
   session.ReadAppendedMessage(message);
   const char* text = reinterpret_cast<const char*>(message);
-  record.NewAppMsg = FromAnsi(text, strnlen(text, 128));
+  record.NewAppMsg = FromModuleText(text, strnlen(text, 128));
 }
 
 // Fills a fresh record from the card on the reader.

@@ -138,6 +138,15 @@ std::u16string FromAnsi(const char* text, size_t length) {
   return FromCharset(text, length, EightBitCharset());
 }
 
+std::u16string FromModuleText(const char* text, size_t length) {
+  if (text == nullptr || length == 0) return std::u16string();
+  if (IsAscii(text, length)) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    return std::u16string(bytes, bytes + length);
+  }
+  return FromCharset(text, length, "GBK");
+}
+
 std::wstring AsWide(const std::u16string& text) {
   std::wstring wide;
   wide.reserve(text.size());

@@ -7,12 +7,11 @@
 namespace idmod {
 namespace {
 
-// Recursive, as a Windows critical section is. A function-local static needs no initialisation
-// order at load and is never destroyed before a late export.
-std::recursive_mutex& ExportLock() {
-  static auto* lock = new std::recursive_mutex;
-  return *lock;
-}
+// Recursive, as a Windows critical section is. Constant-initialised, so it is ready before any
+// constructor of the library runs.
+std::recursive_mutex g_exportLock;
+
+std::recursive_mutex& ExportLock() { return g_exportLock; }
 
 }  // namespace
 

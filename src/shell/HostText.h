@@ -13,6 +13,10 @@ std::u16string FromAnsi(const char* text, size_t length);
 inline std::u16string FromAnsi(const std::string& text) {
   return FromAnsi(text.data(), text.size());
 }
+// The reader module's own 8-bit text (the appended address): GBK, as the module delivers it, read
+// through the ANSI code page on Windows, and decoded as GBK whatever the locale on Linux.
+std::u16string FromModuleText(const char* text, size_t length);
+
 // The Charset option: "GBK" makes the 8-bit text GBK whatever the host's code page or locale says,
 // the empty value returns to them. False (and nothing changed) for any other name.
 bool SetEightBitCharset(const std::wstring& name);

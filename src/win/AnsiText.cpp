@@ -61,6 +61,8 @@ std::u16string FromAnsi(const char* text, size_t length) {
   return out;
 }
 
+std::u16string FromModuleText(const char* text, size_t length) { return FromAnsi(text, length); }
+
 std::wstring AsWide(const std::u16string& text) {
   return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
 }
