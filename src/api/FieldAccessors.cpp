@@ -45,12 +45,14 @@ bool CertTypeText(const CardRecord& record, std::u16string& text) {
 
 }  // namespace
 
-#define IDMOD_TEXT_ACCESSORS(name, field)                                           \
-  IDMOD_EXPORT name(char* buffer, int* size) {                                      \
-    return Guarded(0, [&] { return AnsiField(buffer, size, &CardRecord::field); }); \
-  }                                                                                 \
-  IDMOD_EXPORT name##U(wchar_t* buffer, int* size) {                                \
-    return Guarded(0, [&] { return WideField(buffer, size, &CardRecord::field); }); \
+#define IDMOD_TEXT_ACCESSORS(name, field)                                        \
+  IDMOD_EXPORT name(char* buffer, int* size) {                                   \
+    return Guarded(ExportCall(#name), 0,                                         \
+                   [&] { return AnsiField(buffer, size, &CardRecord::field); }); \
+  }                                                                              \
+  IDMOD_EXPORT name##U(wchar_t* buffer, int* size) {                             \
+    return Guarded(ExportCall(#name "U"), 0,                                     \
+                   [&] { return WideField(buffer, size, &CardRecord::field); }); \
   }
 
 IDMOD_TEXT_ACCESSORS(GetPeopleName, PeopleName)
@@ -74,11 +76,12 @@ IDMOD_TEXT_ACCESSORS(Getbase64backBMPData, Base64Back)
 
 // The front face's Base64 text has no 8-bit twin.
 IDMOD_EXPORT Getbase64FrontBMPDataU(wchar_t* buffer, int* size) {
-  return Guarded(0, [&] { return WideField(buffer, size, &CardRecord::Base64Front); });
+  return Guarded(ExportCall("Getbase64FrontBMPDataU"), 0,
+                 [&] { return WideField(buffer, size, &CardRecord::Base64Front); });
 }
 
 IDMOD_EXPORT GetSexCode(int* value, int* size) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("GetSexCode"), 0, [&] {
     if (!HostBufferWritable(value, size)) return 0;
     const CardRecord* record = ValidRecord();
     if (record == nullptr || *size != 4) return 0;
@@ -89,7 +92,7 @@ IDMOD_EXPORT GetSexCode(int* value, int* size) {
 
 // Exported as both GetIssuesNum and GetIssuesNumU.
 IDMOD_EXPORT GetIssuesNum(int* value) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("GetIssuesNum"), 0, [&] {
     const CardRecord* record = ValidRecord();
     if (record == nullptr || value == nullptr || !HostRangeWritable(value, sizeof(int))) return 0;
     *value = record->IssuesNum;
@@ -98,7 +101,7 @@ IDMOD_EXPORT GetIssuesNum(int* value) {
 }
 
 IDMOD_EXPORT GetNationCode(char* buffer, int* size) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("GetNationCode"), 0, [&] {
     if (!HostBufferWritable(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     if (record == nullptr) return 0;
@@ -119,7 +122,7 @@ IDMOD_EXPORT GetNationCode(char* buffer, int* size) {
 // Decides by the fields rather than the card kind: a resident card whose
 // nation code converted to 0 delivers its (reset) nationality code.
 IDMOD_EXPORT GetNationCodeU(wchar_t* buffer, int* size) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("GetNationCodeU"), 0, [&] {
     if (!HostBufferWritable(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     if (record == nullptr) return 0;
@@ -134,7 +137,7 @@ IDMOD_EXPORT GetNationCodeU(wchar_t* buffer, int* size) {
 }
 
 IDMOD_EXPORT GetCertType(char* buffer, int* size) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("GetCertType"), 0, [&] {
     if (!HostBufferWritable(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     std::u16string letter;
@@ -144,7 +147,7 @@ IDMOD_EXPORT GetCertType(char* buffer, int* size) {
 }
 
 IDMOD_EXPORT GetCertTypeU(wchar_t* buffer, int* size) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("GetCertTypeU"), 0, [&] {
     if (!HostBufferWritable(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     std::u16string letter;

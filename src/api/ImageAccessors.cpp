@@ -5,7 +5,7 @@
 using namespace idmod;
 
 IDMOD_EXPORT GetBMPData(unsigned char* buffer, int* size) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("GetBMPData"), 0, [&] {
     if (!HostBufferWritable(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     return record ? DeliverBytes(buffer, size, record->BMPData, kBMPDataSize) : 0;
@@ -13,7 +13,7 @@ IDMOD_EXPORT GetBMPData(unsigned char* buffer, int* size) {
 }
 
 IDMOD_EXPORT GetFPDate(unsigned char* buffer, int* size) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("GetFPDate"), 0, [&] {
     if (!HostBufferWritable(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     return record ? DeliverBytes(buffer, size, record->FPData, kFPDataSize) : 0;
@@ -21,7 +21,7 @@ IDMOD_EXPORT GetFPDate(unsigned char* buffer, int* size) {
 }
 
 IDMOD_EXPORT GetJpgData(unsigned char* buffer, int* size) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("GetJpgData"), 0, [&] {
     if (!HostBufferWritable(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     // No JPEG was made for a card whose photo did not decode.
@@ -32,7 +32,7 @@ IDMOD_EXPORT GetJpgData(unsigned char* buffer, int* size) {
 
 // The size int is left as the host set it.
 IDMOD_EXPORT GetWltData(unsigned char* buffer, int* size) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("GetWltData"), 0, [&] {
     if (!HostBufferWritable(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     if (record == nullptr || *size < kWltDataSize) return 0;

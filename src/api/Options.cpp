@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "api/CallLog.h"
 #include "api/LibraryState.h"
 #include "win/OutputFiles.h"
 
@@ -55,6 +56,7 @@ bool ApplyOption(const std::wstring& name, const std::wstring& value) {
     return true;
   }
   if (SameName(name, L"OutputFolder")) return ApplyOutputFolder(value);
+  if (SameName(name, L"Log")) return UseCallLog(value);
   return false;
 }
 
