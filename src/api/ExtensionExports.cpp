@@ -2,6 +2,7 @@
 // the last error.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,11 @@ IDMOD_EXPORT Idmod_GetLastError(int* moduleCode, wchar_t* text, int* size) {
     if (moduleCode != nullptr && !HostRangeWritable(moduleCode, sizeof(int))) return 0;
     const LastFailure failure = LastFailureOfThisThread();
     const std::wstring message = LastFailureText(failure);
-    if (!DeliverBytes(text, size, message.c_str(), (message.size() + 1) * sizeof(wchar_t))) {
-      return 0;
-    }
+    // A buffer too small for the text leaves the failure it was to tell of.
+    const size_t bytes = (message.size() + 1) * sizeof(wchar_t);
+    if (static_cast<size_t>(*size) < bytes) return 0;
+    std::memcpy(text, message.c_str(), bytes);
+    *size = static_cast<int>(bytes);
     if (moduleCode != nullptr) *moduleCode = failure.moduleCode;
     return 1;
   });
@@ -125,12 +128,8 @@ IDMOD_EXPORT Idmod_GetFaceImage(int side, int format, unsigned char* buffer, int
       return 0;
     }
     const std::vector<uint8_t>& bytes = FaceBytes(*record, side, format);
-    if (!HostBufferWritable(buffer, size) ||
-        !DeliverBytes(buffer, size, bytes.data(), bytes.size())) {
-      SetLastFailure(ReaderStatus::BadBuffer);
-      return 0;
-    }
-    return 1;
+    if (!AccessorBuffer(buffer, size)) return 0;
+    return DeliverBytes(buffer, size, bytes.data(), bytes.size());
   });
 }
 

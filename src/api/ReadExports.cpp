@@ -18,7 +18,12 @@ using namespace idmod;
 
 namespace {
 
-bool Writable(const void* p, size_t n) { return p != nullptr && HostRangeWritable(p, n); }
+// A host range the export writes; an unusable one becomes the last error BadBuffer.
+bool Writable(const void* p, size_t n) {
+  if (p != nullptr && HostRangeWritable(p, n)) return true;
+  SetLastFailure(ReaderStatus::BadBuffer);
+  return false;
+}
 
 // The security module's identity as 8-bit text, or a refusal.
 ReaderResult SecurityModuleIdentity(std::string& identity) {
@@ -104,7 +109,10 @@ IDMOD_EXPORT DecodeWltData(unsigned char* compressed, unsigned char* bitmap) {
   return Guarded(ExportCall("DecodeWltData"), 0, [&] {
     if (!Writable(compressed, kWltDataSize) || !Writable(bitmap, kBMPDataSize)) return 0;
     ReaderSession* session = Session();
-    if (session == nullptr) return 0;
+    if (session == nullptr) {
+      SetLastFailure(ReaderStatus::NoModule);
+      return 0;
+    }
     return Publish(Export::DecodeWltData, DecodeCardPhoto(*session, compressed, bitmap));
   });
 }
