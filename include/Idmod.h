@@ -348,8 +348,8 @@ IDMOD_API int IDMOD_CALL Idmod_GetVersion(void);
 /* Sets one option; 1 accepted, 0 refused (unknown name, bad value, unusable
    folder), and a refused option changes nothing. The same options may stand
    in Idmod.ini beside Idmod.dll, section [Options], one name=value a line;
-   the file is read once, before the reader modules are first bound (or at
-   the first Idmod_SetOption), so a later Idmod_SetOption overrides it.
+   the file is read once, at the library's first call, so a later
+   Idmod_SetOption overrides it.
    Names ignore case.
      Messages=0      never show a message box; a missing reader-module
                      library or entry point is reported by the result codes
@@ -359,7 +359,12 @@ IDMOD_API int IDMOD_CALL Idmod_GetVersion(void);
                      config.ini and decoded photo included (1: as documented).
      OutputFolder=P  every file that reads put in the folder of Idmod.dll
                      goes to folder P instead, created if missing; an empty
-                     value returns to the folder of Idmod.dll. */
+                     value returns to the folder of Idmod.dll.
+     Log=P           one line per export call appended to file P (its folder
+                     must exist): time, thread, export, numeric arguments,
+                     result and the module's own code; never card content.
+                     Past 1 MiB the file becomes P.1 and a new one starts;
+                     empty stops the log. */
 IDMOD_API int IDMOD_CALL Idmod_SetOption(const IDMOD_WCHAR *name, const IDMOD_WCHAR *value);
 
 /* What made the calling thread's last failing call fail. A failing call sets
@@ -371,7 +376,9 @@ IDMOD_API int IDMOD_CALL Idmod_SetOption(const IDMOD_WCHAR *name, const IDMOD_WC
    stable: Ok, NoModule, NoEntryPoint, PortClosed, ModuleRefused,
    SecurityModuleNotReady, NoCardKind, PhotoNotDecoded, BadBuffer,
    FileNotWritten, BadOption, NoContent, NoReader, FileNotDeleted,
-   BadArgument. A read whose output file could not
+   BadArgument, NoField. An accessor that delivers nothing sets it too
+   (NoContent, BadBuffer with "needs N bytes", NoField, NoCardKind,
+   PhotoNotDecoded). A read whose output file could not
    be written still returns 1; right after it the status is FileNotWritten
    and the subject the file's full path. *moduleCode (may be NULL) receives
    the reader module's own result where one decided the failure, else 0.

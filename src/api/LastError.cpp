@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "api/CallLog.h"
 #include "shell/Threads.h"
 
 namespace idmod {
@@ -25,6 +26,7 @@ std::wstring Widened(const char* text) {
 }  // namespace
 
 void SetLastFailure(ReaderStatus status, int moduleCode, std::wstring subject) {
+  if (moduleCode != 0) NoteModuleCode(moduleCode);
   Failures()[CurrentThreadId()] = LastFailure{status, moduleCode, std::move(subject)};
 }
 
@@ -44,6 +46,7 @@ std::wstring LastFailureText(const LastFailure& failure) {
 }
 
 int Publish(Export exportName, const ReaderResult& result, int value) {
+  if (result.moduleCode != 0) NoteModuleCode(result.moduleCode);
   if (!result.ok()) SetLastFailure(result.status, result.moduleCode);
   return PublishedCode(exportName, result, value);
 }

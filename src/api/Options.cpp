@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "api/CallLog.h"
 #include "api/LibraryState.h"
 #include "shell/HostText.h"
 #include "shell/LibraryFiles.h"
@@ -60,6 +61,7 @@ bool ApplyOption(const std::wstring& name, const std::wstring& value) {
   }
   if (SameName(name, L"OutputFolder")) return ApplyOutputFolder(value);
   if (SameName(name, L"Charset")) return SetEightBitCharset(value);
+  if (SameName(name, L"Log")) return UseCallLog(value);
   return false;
 }
 
