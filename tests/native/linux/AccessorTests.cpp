@@ -78,12 +78,7 @@ TEST_P(Accessors, BothFormsDeliverTheFieldInTheLocalesCharacterSetOrInGbk) {
     SCOPED_TRACE(pair.wide);
     std::u16string wide;
     int wideSize = 0;
-    if (!Wide(folder, pair.wide, wide, wideSize)) {
-      // Only the face texts may be missing: this build may draw no faces.
-      EXPECT_TRUE(std::string(pair.wide).find("BMPDataU") != std::string::npos &&
-                  std::string(pair.wide) != "Getbase64BMPDataU");
-      continue;
-    }
+    ASSERT_TRUE(Wide(folder, pair.wide, wide, wideSize));
     EXPECT_EQ(wideSize, static_cast<int>(2 * (wide.size() + 1)));
     if (pair.sampleKey != nullptr) {
       EXPECT_EQ(Utf8(wide), SampleCardValue("resident", pair.sampleKey));

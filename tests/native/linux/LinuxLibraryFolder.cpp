@@ -19,7 +19,28 @@ const char* const kSampleCards[8] = {"resident",     "resident-nofp", "resident-
                                      "foreign-old",  "foreign-new",   "permit-hk",
                                      "permit-macao", "permit-taiwan"};
 
+namespace {
+
+// glib's type system and fontconfig, which the faces bring into libidmod.so, allocate for the life
+// of the process when they load; a dlclose that unloaded them with the library would make
+// LeakSanitizer report what they keep. The test process keeps them loaded, as a host that draws
+// with them itself would.
+void KeepFaceLibrariesLoaded() {
+  static const bool kept = [] {
+    for (const char* name : {"libglib-2.0.so.0", "libgobject-2.0.so.0", "libfontconfig.so.1",
+                             "libfreetype.so.6", "libharfbuzz.so.0", "libpango-1.0.so.0",
+                             "libpangoft2-1.0.so.0", "libcairo.so.2", "libpangocairo-1.0.so.0"}) {
+      dlopen(name, RTLD_NOW | RTLD_NODELETE);
+    }
+    return true;
+  }();
+  (void)kept;
+}
+
+}  // namespace
+
 LinuxLibraryFolder::LinuxLibraryFolder(const FolderSetup& setup) {
+  KeepFaceLibrariesLoaded();
   static std::atomic<int> counter{0};
   const fs::path root = fs::path(IDMOD_NATIVE_BIN).parent_path() / "test-scratch";
   path_ = (root / ("lib-" + std::to_string(getpid()) + "-" + std::to_string(++counter))).string();

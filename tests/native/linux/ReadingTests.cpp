@@ -20,10 +20,27 @@ struct ModeFiles {
 };
 
 const ModeFiles kModes[] = {
-    {IDMOD_READ_MODE_FULL, {"wz.txt", "xp.wlt", "fp.dat"}, {"zp.bmp"}},
-    {IDMOD_READ_MODE_RAW, {"wz.txt", "xp.wlt", "fp.dat"}, {"zp.bmp"}},
-    {IDMOD_READ_MODE_NO_FILES, {}, {"wz.txt", "xp.wlt", "fp.dat", "zp.bmp"}},
-    {IDMOD_READ_MODE_TEXT_AND_PHOTO, {"wz.txt", "zp.bmp", "fp.dat"}, {"xp.wlt"}},
+    {IDMOD_READ_MODE_FULL, {"wz.txt", "xp.wlt", "fp.dat", "front.jpg", "back.jpg"}, {"zp.bmp"}},
+    {IDMOD_READ_MODE_RAW, {"wz.txt", "xp.wlt", "fp.dat"}, {"zp.bmp", "front.jpg"}},
+    {IDMOD_READ_MODE_NO_FILES, {}, {"wz.txt", "xp.wlt", "fp.dat", "zp.bmp", "front.jpg"}},
+    {IDMOD_READ_MODE_TEXT_AND_PHOTO, {"wz.txt", "zp.bmp", "fp.dat"}, {"xp.wlt", "front.jpg"}},
+};
+
+// The face bitmap files of each card kind's mode-1 read.
+struct FaceFiles {
+  const char* card;
+  const char* front;
+  const char* back;
+};
+const FaceFiles kFaceFiles[] = {
+    {"resident", "front.bmp", "back.bmp"},
+    {"resident-nofp", "front.bmp", "back.bmp"},
+    {"resident-longterm", "front.bmp", "back.bmp"},
+    {"foreign-old", "ForeignerFront.bmp", "Foreignerback.bmp"},
+    {"foreign-new", "NewForeignerFront.bmp", "NewForeignerback.bmp"},
+    {"permit-hk", "front.bmp", "back.bmp"},
+    {"permit-macao", "front.bmp", "back.bmp"},
+    {"permit-taiwan", "front.bmp", "back.bmp"},
 };
 
 std::u16string WideField(const LinuxLibraryFolder& folder, const char* name) {
@@ -53,6 +70,24 @@ TEST(SampleCards, EveryCardReadsInEveryModeWritingThatModesFiles) {
         EXPECT_FALSE(FileExists(folder.File(name))) << name;
       const std::string number = SampleCardValue(card, "PeopleIDCode");
       EXPECT_EQ(Utf8(WideField(folder, "GetPeopleIDCodeU")), number);
+      if (mode.mode == IDMOD_READ_MODE_FULL) {
+        for (const FaceFiles& faces : kFaceFiles) {
+          if (std::string(faces.card) != card) continue;
+          EXPECT_EQ(ReadFileBytes(folder.File(faces.front)).at(0), 'B');
+          EXPECT_EQ(ReadFileBytes(folder.File(faces.back)).at(0), 'B');
+        }
+        std::vector<unsigned char> face(1 << 20);
+        int size = static_cast<int>(face.size());
+        ASSERT_EQ(IDMOD_FN(folder, Idmod_GetFaceImage)(0, 1, face.data(), &size), 1);
+        face.resize(static_cast<size_t>(size));
+        EXPECT_EQ(face, ReadFileBytes(folder.File("front.jpg")));
+        EXPECT_EQ(face.at(0), 0xFF);
+        EXPECT_EQ(face.at(1), 0xD8);
+        int photoSize = IDMOD_JPG_SIZE;
+        std::vector<unsigned char> photo(IDMOD_JPG_SIZE);
+        EXPECT_EQ(IDMOD_FN(folder, GetJpgData)(photo.data(), &photoSize), 1);
+        EXPECT_EQ(photo.at(0), 0xFF);
+      }
       if (mode.mode == IDMOD_READ_MODE_RAW) {
         EXPECT_EQ(ReadFileBytes(folder.File("wz.txt")), fixture.text);
         EXPECT_EQ(ReadFileBytes(folder.File("fp.dat")).size(), 1024u);
