@@ -1,12 +1,16 @@
 // The host memory probe on Linux. The kernel's own list of this process's mappings
 // (/proc/self/maps) gives each mapping's bounds and permissions without touching the memory, so a
 // guard page (a mapping without access) or a read-only page is refused as on Windows. It works in
-// containers, which mount /proc for every process. Where it cannot be read, the fallback asks the
-// kernel to copy the range: a write of it into a pipe fails with EFAULT on memory that cannot be
-// read, and for writability process_vm_writev writes the range's own bytes back onto it.
+// containers, which mount /proc for every process. Kernels from 6.11 answer for one address at a
+// time (the PROCMAP_QUERY ioctl on the open list), in about a microsecond; older ones give the
+// whole list as text, whose cost grows with the process's mappings (tens to hundreds of
+// microseconds). Where /proc cannot be read at all, the fallback asks the kernel to copy the range:
+// a write of it into a pipe fails with EFAULT on memory that cannot be read, and for writability
+// process_vm_writev writes the range's own bytes back onto it.
 #include "shell/MemoryProbe.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -20,6 +24,75 @@
 
 namespace idmod {
 namespace {
+
+// The query of one mapping by address, as the kernel's procfs interface defines it (Linux 6.11);
+// declared here because the C library's kernel headers may be older than the kernel.
+struct ProcmapQuery {
+  uint64_t size;
+  uint64_t queryFlags;
+  uint64_t queryAddress;
+  uint64_t vmaStart;
+  uint64_t vmaEnd;
+  uint64_t vmaFlags;
+  uint64_t vmaPageSize;
+  uint64_t vmaOffset;
+  uint64_t inode;
+  uint32_t devMajor;
+  uint32_t devMinor;
+  uint32_t vmaNameSize;
+  uint32_t buildIdSize;
+  uint64_t vmaNameAddress;
+  uint64_t buildIdAddress;
+};
+constexpr unsigned long kProcmapQuery = _IOWR('f', 17, ProcmapQuery);
+constexpr uint64_t kVmaReadable = 0x01;
+constexpr uint64_t kVmaWritable = 0x02;
+constexpr uint64_t kCoveringOrNextVma = 0x10;
+
+// The open mapping list of this process, for the per-address query; opened again after a fork,
+// since an open /proc/self/maps keeps naming the process that opened it.
+int g_mapsDescriptor = -1;
+pid_t g_mapsProcess = 0;
+bool g_queryUnsupported = false;
+
+// The region that holds `address` by the per-address query; false when the kernel has none.
+bool RegionFromQuery(uintptr_t address, MemoryRegion& region) {
+  if (g_queryUnsupported) return false;
+  if (g_mapsDescriptor < 0 || g_mapsProcess != getpid()) {
+    if (g_mapsDescriptor >= 0) close(g_mapsDescriptor);
+    g_mapsDescriptor = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    g_mapsProcess = getpid();
+    if (g_mapsDescriptor < 0) return false;
+  }
+  ProcmapQuery query{};
+  query.size = sizeof query;
+  query.queryFlags = kCoveringOrNextVma;
+  query.queryAddress = address;
+  if (ioctl(g_mapsDescriptor, kProcmapQuery, &query) != 0) {
+    if (errno == ENOENT) {
+      // No mapping at or after the address: no access up to the end of the address space.
+      region.base = address;
+      region.size = static_cast<size_t>(UINTPTR_MAX - address) + 1;
+      region.access = RegionAccess::kNone;
+      return true;
+    }
+    g_queryUnsupported = true;
+    return false;
+  }
+  if (query.vmaStart > address) {
+    // A gap before the next mapping.
+    region.base = address;
+    region.size = static_cast<size_t>(query.vmaStart - address);
+    region.access = RegionAccess::kNone;
+    return true;
+  }
+  region.base = static_cast<uintptr_t>(query.vmaStart);
+  region.size = static_cast<size_t>(query.vmaEnd - query.vmaStart);
+  region.access = (query.vmaFlags & kVmaReadable) == 0   ? RegionAccess::kNone
+                  : (query.vmaFlags & kVmaWritable) != 0 ? RegionAccess::kReadWrite
+                                                         : RegionAccess::kRead;
+  return true;
+}
 
 // Parses "start-end perms ..." lines; fills `region` for the mapping that holds `address`.
 // False when the list cannot be read at all.
@@ -100,7 +173,8 @@ bool KernelCopies(const void* start, size_t length, bool write) {
 
 MemoryRegion QueryRegion(uintptr_t address) {
   MemoryRegion region;
-  if (!g_mapsUnreadable && !RegionFromMaps(address, region)) g_mapsUnreadable = true;
+  if (g_mapsUnreadable || RegionFromQuery(address, region)) return region;
+  if (!RegionFromMaps(address, region)) g_mapsUnreadable = true;
   return region;
 }
 
@@ -166,7 +240,9 @@ bool HostTextLength(const char* text, size_t& length) {
   }
 }
 
-// Tests make the fallback the method in use, as on a system without /proc.
-void UseKernelCopyProbeForTesting(bool on) { g_mapsUnreadable = on; }
+void UseProbeMethodForTesting(ProbeMethod method) {
+  g_mapsUnreadable = method == ProbeMethod::kKernelCopy;
+  g_queryUnsupported = method != ProbeMethod::kMappingQuery;
+}
 
 }  // namespace idmod
