@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "posix/FileDescriptor.h"
@@ -142,12 +143,21 @@ bool RegionFromMaps(uintptr_t address, MemoryRegion& region) {
 }
 
 bool g_mapsUnreadable = false;
+bool g_copyUnavailable = false;
+
+// On kernels without the per-address query a small range is copied through the kernel (some
+// microseconds) rather than read from the whole mapping list (hundreds of microseconds in a
+// process with many libraries); larger ranges take the list.
+constexpr size_t kCopiedRangeLimit = 64 * 1024;
+
+enum class CopyResult { kUsable, kRefused, kUnavailable };
 
 // The fallback: the kernel copies the range, a page at a time, and reports EFAULT for memory the
-// process cannot read (or, rewriting it, write).
-bool KernelCopies(const void* start, size_t length, bool write) {
+// process cannot read (or, rewriting it, write). Unavailable when the system refuses the calls
+// themselves (a seccomp profile that forbids process_vm_writev, say).
+CopyResult KernelCopies(const void* start, size_t length, bool write) {
   int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return CopyResult::kUnavailable;
   FileDescriptor readEnd(pipeEnds[0]);
   FileDescriptor writeEnd(pipeEnds[1]);
   constexpr size_t kChunk = 4096;
@@ -156,19 +166,24 @@ bool KernelCopies(const void* start, size_t length, bool write) {
   for (size_t left = length; left > 0;) {
     const size_t chunk = left < kChunk ? left : kChunk;
     const ssize_t written = ::write(writeEnd.get(), at, chunk);
-    if (written != static_cast<ssize_t>(chunk)) return false;
-    if (read(readEnd.get(), copy.data(), chunk) != static_cast<ssize_t>(chunk)) return false;
+    if (written != static_cast<ssize_t>(chunk)) {
+      return written < 0 && errno != EFAULT ? CopyResult::kUnavailable : CopyResult::kRefused;
+    }
+    if (read(readEnd.get(), copy.data(), chunk) != static_cast<ssize_t>(chunk)) {
+      return CopyResult::kUnavailable;
+    }
     if (write) {
       iovec local{copy.data(), chunk};
       iovec remote{const_cast<char*>(at), chunk};
-      if (process_vm_writev(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(chunk)) {
-        return false;
+      const ssize_t rewritten = process_vm_writev(getpid(), &local, 1, &remote, 1, 0);
+      if (rewritten != static_cast<ssize_t>(chunk)) {
+        return rewritten < 0 && errno != EFAULT ? CopyResult::kUnavailable : CopyResult::kRefused;
       }
     }
     at += chunk;
     left -= chunk;
   }
-  return true;
+  return CopyResult::kUsable;
 }
 
 MemoryRegion QueryRegion(uintptr_t address) {
@@ -178,15 +193,26 @@ MemoryRegion QueryRegion(uintptr_t address) {
   return region;
 }
 
-bool RangeUsable(const void* start, size_t length, RegionAccess needed) {
+// Judges the range by the mapping query or list, or by a kernel copy where that is cheaper or the
+// only way left. With neither /proc nor the copies the range is refused: nothing is written into
+// memory that could not be judged.
+template <class Query>
+bool RangeUsable(const void* start, size_t length, RegionAccess needed, Query&& query) {
   if (length == 0) return true;
-  if (!g_mapsUnreadable) {
-    const bool granted = RangeGrants(start, length, needed, QueryRegion);
-    if (!g_mapsUnreadable) return granted;
-  }
   const uintptr_t first = reinterpret_cast<uintptr_t>(start);
   if (first + (length - 1) < first) return false;
-  return KernelCopies(start, length, needed == RegionAccess::kReadWrite);
+  const bool write = needed == RegionAccess::kReadWrite;
+  if (!g_copyUnavailable &&
+      (g_mapsUnreadable || (g_queryUnsupported && length <= kCopiedRangeLimit))) {
+    const CopyResult copied = KernelCopies(start, length, write);
+    if (copied != CopyResult::kUnavailable) return copied == CopyResult::kUsable;
+    g_copyUnavailable = true;
+  }
+  if (g_mapsUnreadable) return false;
+  const bool granted = RangeGrants(start, length, needed, query);
+  if (!g_mapsUnreadable) return granted;
+  // /proc turned out unreadable just now.
+  return !g_copyUnavailable && KernelCopies(start, length, write) == CopyResult::kUsable;
 }
 
 }  // namespace
@@ -199,50 +225,50 @@ MemoryRegion HostMemoryProbe::RegionHolding(uintptr_t address) {
 }
 
 bool HostMemoryProbe::Writable(const void* start, size_t length) {
-  if (!g_mapsUnreadable) {
-    const bool granted = RangeGrants(start, length, RegionAccess::kReadWrite,
-                                     [this](uintptr_t address) { return RegionHolding(address); });
-    if (!g_mapsUnreadable) return granted;
-  }
-  return RangeUsable(start, length, RegionAccess::kReadWrite);
+  return RangeUsable(start, length, RegionAccess::kReadWrite,
+                     [this](uintptr_t address) { return RegionHolding(address); });
 }
 
 bool HostMemoryProbe::Readable(const void* start, size_t length) {
-  if (!g_mapsUnreadable) {
-    const bool granted = RangeGrants(start, length, RegionAccess::kRead,
-                                     [this](uintptr_t address) { return RegionHolding(address); });
-    if (!g_mapsUnreadable) return granted;
-  }
-  return RangeUsable(start, length, RegionAccess::kRead);
+  return RangeUsable(start, length, RegionAccess::kRead,
+                     [this](uintptr_t address) { return RegionHolding(address); });
 }
 
 bool HostRangeWritable(const void* start, size_t length) {
-  return RangeUsable(start, length, RegionAccess::kReadWrite);
+  return RangeUsable(start, length, RegionAccess::kReadWrite, QueryRegion);
 }
 
 bool HostRangeReadable(const void* start, size_t length) {
-  return RangeUsable(start, length, RegionAccess::kRead);
+  return RangeUsable(start, length, RegionAccess::kRead, QueryRegion);
 }
 
 bool HostTextLength(const char* text, size_t& length) {
   if (text == nullptr) return false;
-  if (!g_mapsUnreadable) {
-    const bool measured = MeasureZeroTerminated(text, length, QueryRegion);
-    if (!g_mapsUnreadable) return measured;
-  }
-  // A byte at a time through the kernel until the terminator.
-  for (size_t at = 0;; ++at) {
-    if (!KernelCopies(text + at, 1, false)) return false;
-    if (text[at] == '\0') {
-      length = at;
+  if (!g_mapsUnreadable && !g_queryUnsupported)
+    return MeasureZeroTerminated(text, length, QueryRegion);
+  // Up to the end of one page at a time: each piece is first shown readable, then searched.
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  for (uintptr_t at = reinterpret_cast<uintptr_t>(text);;) {
+    const size_t piece = static_cast<size_t>(page - at % page);
+    if (!RangeUsable(reinterpret_cast<const void*>(at), piece, RegionAccess::kRead, QueryRegion)) {
+      return false;
+    }
+    const void* end = std::memchr(reinterpret_cast<const void*>(at), 0, piece);
+    if (end != nullptr) {
+      length =
+          static_cast<size_t>(reinterpret_cast<uintptr_t>(end) - reinterpret_cast<uintptr_t>(text));
       return true;
     }
+    if (at + piece < at) return false;
+    at += piece;
   }
 }
 
 void UseProbeMethodForTesting(ProbeMethod method) {
   g_mapsUnreadable = method == ProbeMethod::kKernelCopy;
   g_queryUnsupported = method != ProbeMethod::kMappingQuery;
+  g_copyUnavailable = method == ProbeMethod::kMappingList;
+  // kCopiesAndList: the query refused, copies allowed, the list readable.
 }
 
 }  // namespace idmod

@@ -64,10 +64,26 @@ TEST_P(ProbeMethods, TextIsMeasuredUpToItsTerminatorAndNotIntoAPageWithoutAccess
   EXPECT_FALSE(HostTextLength(nullptr, length));
 }
 
+// A large range takes the mapping list where small ones are copied; a page without access at its
+// end refuses it.
+TEST_P(ProbeMethods, ALargeRangeEndingInAPageWithoutAccessIsRefused) {
+  constexpr size_t kPages = 40;
+  char* large = static_cast<char*>(
+      mmap(nullptr, kPages * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(large, MAP_FAILED);
+  mprotect(large + (kPages - 1) * page_, page_, PROT_NONE);
+  EXPECT_TRUE(HostRangeWritable(large, (kPages - 1) * page_));
+  EXPECT_FALSE(HostRangeWritable(large, kPages * page_));
+  EXPECT_FALSE(HostRangeReadable(large + page_, (kPages - 1) * page_));
+  munmap(large, kPages * page_);
+}
+
 std::string MethodName(const ::testing::TestParamInfo<ProbeMethod>& info) {
   switch (info.param) {
     case ProbeMethod::kMappingQuery:
       return "MappingQuery";
+    case ProbeMethod::kCopiesAndList:
+      return "CopiesAndList";
     case ProbeMethod::kMappingList:
       return "MappingList";
     case ProbeMethod::kKernelCopy:
@@ -77,8 +93,8 @@ std::string MethodName(const ::testing::TestParamInfo<ProbeMethod>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, ProbeMethods,
-                         ::testing::Values(ProbeMethod::kMappingQuery, ProbeMethod::kMappingList,
-                                           ProbeMethod::kKernelCopy),
+                         ::testing::Values(ProbeMethod::kMappingQuery, ProbeMethod::kCopiesAndList,
+                                           ProbeMethod::kMappingList, ProbeMethod::kKernelCopy),
                          MethodName);
 
 }  // namespace
