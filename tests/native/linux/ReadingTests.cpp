@@ -149,6 +149,34 @@ TEST(SampleCards, OpenRecordsThePortInTheTempWorkFolderOfTmpdir) {
             static_cast<size_t>(IDMOD_BMP_SIZE));
 }
 
+// A work folder name that is a symbolic link (on a shared /tmp, another user's doing) is not used:
+// the decoded photo and config.ini go nowhere rather than where the link points.
+TEST(SampleCards, ATempWorkFolderThatIsASymbolicLinkIsNotWrittenThrough) {
+  LinuxLibraryFolder folder;
+  folder.PutSampleCard("resident");
+  const std::string temp = folder.File("shared-tmp");
+  const std::string elsewhere = folder.File("elsewhere");
+  std::filesystem::create_directories(temp);
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directory_symlink(elsewhere, temp + "/vuzevadiriv");
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  setenv("TMPDIR", temp.c_str(), 1);
+  folder.Load();
+  const int opened = IDMOD_FN(folder, RDK_InitComm)(1001);
+  const int read = IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_TEXT_AND_PHOTO);
+  if (before) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(read, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  // The read's own files beside the library are written as ever.
+  EXPECT_TRUE(FileExists(folder.File("zp.bmp")));
+}
+
 TEST(SampleCards, NoCardOnTheReaderFailsTheReadAndLeavesNoFields) {
   LinuxLibraryFolder folder;
   folder.PutSampleCard("resident");
