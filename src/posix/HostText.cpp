@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cwctype>
 #include <type_traits>
 
 #include "posix/PosixPaths.h"
@@ -118,7 +119,12 @@ bool SetEightBitCharset(const std::wstring& name) {
     g_forcedCharset.clear();
     return true;
   }
-  if (name != L"GBK" && name != L"gbk" && name != L"Gbk") return false;
+  // Any case, as option names and values are taken on Windows.
+  if (name.size() != 3 || std::towupper(static_cast<wint_t>(name[0])) != L'G' ||
+      std::towupper(static_cast<wint_t>(name[1])) != L'B' ||
+      std::towupper(static_cast<wint_t>(name[2])) != L'K') {
+    return false;
+  }
   g_forcedCharset = "GBK";
   return true;
 }

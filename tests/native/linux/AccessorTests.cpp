@@ -164,6 +164,7 @@ TEST(Options, CharsetTakesGbkOrNothingElse) {
                                              reinterpret_cast<const IDMOD_WCHAR*>(value.c_str()));
   };
   EXPECT_EQ(set(u"GBK"), 1);
+  EXPECT_EQ(set(u"gbk"), 1);
   EXPECT_EQ(set(u""), 1);
   EXPECT_EQ(set(u"Big5"), 0);
   EXPECT_EQ(set(u"UTF-7"), 0);
