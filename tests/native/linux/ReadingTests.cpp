@@ -2,6 +2,7 @@
 // writes beside the library (and only those), and the card's number as the card carries it.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -175,6 +176,33 @@ TEST(SampleCards, ATempWorkFolderThatIsASymbolicLinkIsNotWrittenThrough) {
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
   // The read's own files beside the library are written as ever.
   EXPECT_TRUE(FileExists(folder.File("zp.bmp")));
+}
+
+// A host that never sets a locale runs in the "C" locale, whose character set is ASCII; the
+// library's folder and the host's paths are bytes all the same, so a Chinese folder name still
+// serves.
+TEST(SampleCards, ALibraryFolderWithAChineseNameServesInTheCLocale) {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "C");
+  {
+    LinuxLibraryFolder folder("读卡器/身份证");
+    folder.PutSampleCard("resident");
+    folder.Load();
+    EXPECT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+    EXPECT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_TEXT_AND_PHOTO), 1);
+    EXPECT_TRUE(FileExists(folder.File("wz.txt")));
+    // The host's own path for the raw read's photo, in its own bytes (GBK here, no UTF-8).
+    const std::string photo = folder.File("\xD5\xD5\xC6\xAC.bmp");
+    unsigned char text[IDMOD_TEXT_RECORD_SIZE];
+    unsigned char fingerprint[IDMOD_FP_SIZE];
+    int textSize = sizeof text;
+    int fingerprintSize = sizeof fingerprint;
+    EXPECT_EQ(IDMOD_FN(folder, RDK_Read_SDT)(photo.c_str(), text, &textSize, fingerprint,
+                                             &fingerprintSize),
+              IDMOD_RAW_DONE);
+    EXPECT_EQ(ReadFileBytes(photo).size(), static_cast<size_t>(IDMOD_BMP_SIZE));
+  }
+  std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(SampleCards, NoCardOnTheReaderFailsTheReadAndLeavesNoFields) {
