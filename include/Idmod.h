@@ -56,8 +56,9 @@
  * library or required entry point missing then shows a message box (none
  * with Messages=0) and leaves the library without a reader module until it
  * is unloaded: the exports give their "no module" codes (IDMOD_..._NO_MODULE
- * below; RDK_CardInPosition and RDK_SwitchAntenna 0, RDK_GetStatus and
- * RDK_SetBaudRate -1), also after the files are put back.
+ * below; RDK_CardInPosition and RDK_SwitchAntenna 0, RDK_GetStatus -1,
+ * RDK_SetBaudRate -1 unless only WltRS.dll is missing), also after the files
+ * are put back: the host restarts.
  *
  * Threads. The library starts no thread. Every export runs under one
  * process-wide lock, so calls from several threads are serialised: a field
