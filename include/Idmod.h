@@ -424,7 +424,9 @@ IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, wchar_t *text, int 
    the call touches no port and reports that one (the host need not open it
    again). A flavour that is missing is skipped (its message box, unless
    Messages=0, is shown once), and the loaded flavour afterwards is the one
-   of the last port tried. */
+   of the last port tried. After a failed first binding (a module library or
+   required entry point missing) each call binds again, so a host that
+   started before the files were installed recovers without a restart. */
 IDMOD_API int IDMOD_CALL Idmod_FindReader(int *port);
 /* The current card's front (side 0) or back (side 1) face, as the last
    successful RDK_Read_Content(1) drew it: format 0 gives the bytes of the

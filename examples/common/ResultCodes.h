@@ -25,7 +25,8 @@ inline const ResultCode kResultCodes[] = {
      "ones) and close other programs that hold the reader."},
     {"RDK_InitComm", -2, "no reader-module library",
      "Put sdtapi_U.dll, sdtapi_D.dll and WltRS.dll, built for the bitness of the host and "
-     "Idmod.dll (x86 or x64), beside Idmod.dll and restart the host; the message box shown at "
+     "Idmod.dll (x86 or x64), beside Idmod.dll and restart the host (or call Idmod_FindReader, "
+     "which binds them again); the message box shown at "
      "the first call that needs the reader (with Messages=0: Idmod_GetLastError) names the "
      "missing piece."},
     {"RDK_InitComm", 144,
@@ -75,8 +76,7 @@ inline const ResultCode kResultCodes[] = {
     {"RDK_AuthenticateForNoJudge", 1, "find and select were asked for; the result is not judged",
      "Use RDK_Authenticate to learn whether a card is there."},
 
-    {"RDK_CardInPosition", 0,
-     "no card in position, no port open, or no reader-module library",
+    {"RDK_CardInPosition", 0, "no card in position, no port open, or no reader-module library",
      "Call RDK_InitComm first and check that it returns 1; lay the card on the reader."},
     {"RDK_CardInPosition", -1, "the reader module's position query failed",
      "Try again; reconnect the reader."},
@@ -96,8 +96,7 @@ inline const ResultCode kResultCodes[] = {
      "Look the code up in the reader vendor's documentation."},
 
     {"RDK_GetStatus", 1, "security module ready", ""},
-    {"RDK_GetStatus", -1,
-     "security module not ready, no port open, or no reader-module library",
+    {"RDK_GetStatus", -1, "security module not ready, no port open, or no reader-module library",
      "Open the port with RDK_InitComm; reconnect the reader if it persists."},
 
     {"RDK_Read_Content, RDK_Read_FPContent", 1, "card read", ""},

@@ -140,9 +140,10 @@ std::vector<MissingCase> MissingCases() {
   noRequiredEntry.usbLibrary = L"sdtapi-no-openport.dll";
   FolderSetup noPhoto;
   noPhoto.photoLibrary.clear();
+  // Discovery binds afresh and finds the serial flavour's reader when only the USB one is unusable.
   return {{"no module files", none, {}},
-          {"no sdtapi_U.dll", noUsb, {}},
-          {"sdtapi_U.dll without SDT_OpenPort", noRequiredEntry, {}},
+          {"no sdtapi_U.dll", noUsb, {"Idmod_FindReader"}},
+          {"sdtapi_U.dll without SDT_OpenPort", noRequiredEntry, {"Idmod_FindReader"}},
           // The baud-rate entry point was resolved before the photo decoder was looked for.
           {"no WltRS.dll", noPhoto, {"RDK_SetBaudRate"}}};
 }

@@ -1,9 +1,10 @@
 // An unattended front-desk host set up from the integration guide alone: Idmod.ini beside the
 // library exactly as the guide prints it (the output folder moved under a scratch "application
 // data" folder). It starts with both reader modules and the photo decoder missing and must
-// attempt no window and name the cause; once the files are back and the host has restarted it
-// reads the sample card in mode 1, every accessor and the faces from memory deliver, and no file
-// appears anywhere: not beside the library, not in the output folder, not in the temp work folder.
+// attempt no window and name the cause; once the files are back its next discovery binds them,
+// with no restart, and it reads the sample card in mode 1, every accessor and the faces from memory
+// deliver, and no file appears anywhere: not beside the library, not in the output folder, not in
+// the temp work folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -223,7 +224,8 @@ TEST(UnattendedHost, StartsWithoutModulesSilentlyAndReadsWithNoFileOnceTheyAreBa
               LastError(lib));
     EXPECT_EQ(0, g_windows) << "a message box was attempted";
 
-    // The module files come back; the binding that failed stays failed until the host restarts.
+    // The module files come back: the catalogue calls still report no module until the
+    // host's next discovery binds them again, with no restart.
     for (const wchar_t* file : {L"sdtapi_U.dll", L"sdtapi_D.dll", L"WltRS.dll"}) {
       ASSERT_TRUE(
           CopyFileW((BuildBinFolder() + L"\\" + file).c_str(), lib.File(file).c_str(), FALSE));
@@ -231,10 +233,7 @@ TEST(UnattendedHost, StartsWithoutModulesSilentlyAndReadsWithNoFileOnceTheyAreBa
     EXPECT_EQ(IDMOD_INITCOMM_NO_MODULE, lib.Call("RDK_InitComm", IDMOD_PORT_USB_FIRST));
     EXPECT_EQ(0, g_windows);
   }
-  lib.Unload();
 
-  // The host restarts.
-  lib.Load();
   WindowHooks hooks(lib.Module());
   ASSERT_TRUE(hooks.Ready());
   int port = 0;
