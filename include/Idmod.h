@@ -377,7 +377,8 @@ IDMOD_API int IDMOD_CALL Idmod_GetVersion(void);
    folder), and a refused option changes nothing. The same options may stand
    in Idmod.ini beside Idmod.dll, section [Options], one name=value a line;
    the file is read once, at the library's first call, so a later
-   Idmod_SetOption overrides it.
+   Idmod_SetOption overrides it. The file's values may name environment
+   variables (%LOCALAPPDATA%), which are expanded.
    Names ignore case.
      Messages=0      never show a message box; a missing reader-module
                      library or entry point is reported by the result codes

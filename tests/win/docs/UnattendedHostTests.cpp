@@ -25,7 +25,7 @@ namespace idmod::test {
 namespace {
 
 // The guide's example path; the test puts its own application-data folder in its place.
-constexpr char kGuideAppData[] = "C:\\Users\\frontdesk\\AppData\\Local";
+constexpr char kGuideAppData[] = "%LOCALAPPDATA%";
 
 std::string Narrow(const std::wstring& text) {
   int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -181,6 +181,26 @@ std::vector<uint8_t> Face(const LibraryFolder& lib, int side, int format) {
   return bytes;
 }
 
+// Sets an environment variable of this process for one scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const wchar_t* name, const std::wstring& value) : name_(name) {
+    wchar_t saved[32768];
+    const DWORD length = GetEnvironmentVariableW(name, saved, 32768);
+    had_ = length > 0 && length < 32768;
+    if (had_) saved_ = saved;
+    SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~ScopedEnvironment() { SetEnvironmentVariableW(name_, had_ ? saved_.c_str() : nullptr); }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const wchar_t* name_;
+  bool had_ = false;
+  std::wstring saved_;
+};
+
 TEST(UnattendedHost, StartsWithoutModulesSilentlyAndReadsWithNoFileOnceTheyAreBack) {
   std::string ini = GuideIni();
   ASSERT_NE(std::string::npos, ini.find("Messages=0\n")) << "the guide's Idmod.ini:\n" << ini;
@@ -196,9 +216,9 @@ TEST(UnattendedHost, StartsWithoutModulesSilentlyAndReadsWithNoFileOnceTheyAreBa
   lib.PutCardFile(SampleCardPath(L"resident"));
   // The simulated reader's own call trace would be a file the library never wrote.
   lib.SetSetting(sim::kTraceSection, sim::kTraceFileKey, L"");
+  // The guide's file as it stands: the user's local application data is this test's own.
   const std::wstring appDataFolder = lib.Path() + L"\\AppData\\Local";
-  const std::string appDataAnsi(appDataFolder.begin(), appDataFolder.end());
-  ini.replace(appData + std::strlen("OutputFolder="), std::strlen(kGuideAppData), appDataAnsi);
+  const ScopedEnvironment localAppData(L"LOCALAPPDATA", appDataFolder);
   std::string iniLines;
   for (char c : ini) iniLines += c == '\n' ? std::string("\r\n") : std::string(1, c);
   WriteFileBytes(lib.File(L"Idmod.ini"), std::vector<uint8_t>(iniLines.begin(), iniLines.end()));
@@ -289,6 +309,9 @@ TEST(UnattendedHost, StartsWithoutModulesSilentlyAndReadsWithNoFileOnceTheyAreBa
       << "before:" << Names(moduleBefore) << "\nafter:" << Names(moduleAfter);
   const Listing output = Files(appDataFolder);
   EXPECT_TRUE(output.empty()) << "in the output folder:" << Names(output);
+  // The output folder was made where %LOCALAPPDATA% in the file pointed.
+  const DWORD made = GetFileAttributesW((appDataFolder + L"\\Hotel\\Idmod").c_str());
+  EXPECT_TRUE(made != INVALID_FILE_ATTRIBUTES && (made & FILE_ATTRIBUTE_DIRECTORY) != 0);
   const Listing tempAfter = Files(TempWorkFolder());
   EXPECT_EQ(tempBefore, tempAfter)
       << "before:" << Names(tempBefore) << "\nafter:" << Names(tempAfter);

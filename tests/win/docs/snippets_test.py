@@ -164,9 +164,10 @@ def build_c_snippet(name, code, declared, args, prelude, folder):
     return program
 
 
-def run_c_snippet(name, program, args, folder):
+def run_c_snippet(name, program, args, folder, environment=None):
     """The (export, result) of every call the snippet made."""
-    ran = subprocess.run([args["wine"], program], cwd=folder, capture_output=True, timeout=120)
+    ran = subprocess.run([args["wine"], program], cwd=folder, capture_output=True, timeout=120,
+                         env={**os.environ, **(environment or {})})
     output = ran.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
     check(ran.returncode == 0, f"the {name} snippet's host ended with {ran.returncode}")
     return [tuple(line.rsplit(" ", 1)) for line in output.splitlines() if line.strip()]
@@ -188,16 +189,18 @@ def check_polling_loop(code, declared, args):
 def check_unattended_read(code, declared, args, ini):
     folder = host_folder(args["work"], "unattended-read", args["bin"], args["root"])
     app_data = os.path.join(folder, "AppData", "Local")
-    guide_app_data = "C:\\Users\\frontdesk\\AppData\\Local"
-    if not check(guide_app_data in ini, "the guide's Idmod.ini names no folder under AppData\\Local"):
+    if not check("=%LOCALAPPDATA%\\" in ini,
+                 "the guide's Idmod.ini names no folder under %LOCALAPPDATA%"):
         return
+    # The guide's file as it stands; the host's local application data is this test's folder.
     with open(os.path.join(folder, "Idmod.ini"), "w", newline="\r\n") as out:
-        out.write(ini.replace(guide_app_data, windows_path(app_data)))
+        out.write(ini)
     program = build_c_snippet("unattended-read", code, declared, args, "", folder)
     if program is None:
         return
     before = files_below(folder)
-    calls = run_c_snippet("unattended-read", program, args, folder)
+    calls = run_c_snippet("unattended-read", program, args, folder,
+                          {"LOCALAPPDATA": windows_path(app_data)})
     for expected in ["Idmod_FindReader", "RDK_InitComm", "RDK_Authenticate", "RDK_Read_Content",
                      "GetPeopleNameU", "Idmod_GetFaceImage", "RDK_CloseComm"]:
         check((expected, "1") in calls, f"the unattended read: {expected} did not give 1 ({calls})")
