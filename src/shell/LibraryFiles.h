@@ -26,6 +26,10 @@ std::unique_ptr<ModuleLibrary> MakeReaderModules(const std::wstring& folder,
 std::vector<std::pair<std::wstring, std::wstring>> ReadProfileSection(const std::wstring& path,
                                                                       const std::wstring& section);
 
+// `value` with each %NAME% replaced by the environment variable NAME; a name that is not set stays
+// as written, "%" and all.
+std::wstring ExpandEnvironmentVariables(const std::wstring& value);
+
 // Records the last opened port as "[Connection] Port=<port>" in the profile file at `path`,
 // keeping its other entries; silent on failure.
 void RecordPortInProfile(const std::wstring& path, int port);

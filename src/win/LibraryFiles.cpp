@@ -50,6 +50,16 @@ std::vector<std::pair<std::wstring, std::wstring>> ReadProfileSection(const std:
   return entries;
 }
 
+std::wstring ExpandEnvironmentVariables(const std::wstring& value) {
+  if (value.find(L'%') == std::wstring::npos) return value;
+  const DWORD length = ExpandEnvironmentStringsW(value.c_str(), nullptr, 0);
+  if (length == 0) return value;
+  std::wstring expanded(length, L'\0');
+  if (ExpandEnvironmentStringsW(value.c_str(), expanded.data(), length) == 0) return value;
+  expanded.resize(wcslen(expanded.c_str()));
+  return expanded;
+}
+
 void RecordPortInProfile(const std::wstring& path, int port) {
   const DWORD access = GENERIC_READ | GENERIC_WRITE;
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
