@@ -120,6 +120,10 @@ struct FaceFont::State {
         pango_itemize(context, utf8.data(), 0, static_cast<int>(utf8.size()), attributes, nullptr);
     for (GList* item = items; item != nullptr; item = item->next) {
       auto* piece = static_cast<PangoItem*>(item->data);
+      if (piece->analysis.font == nullptr) {
+        pango_item_free(piece);
+        continue;
+      }
       PangoGlyphString* glyphs = pango_glyph_string_new();
       pango_shape_with_flags(utf8.data() + piece->offset, piece->length, utf8.data(),
                              static_cast<int>(utf8.size()), &piece->analysis, glyphs,

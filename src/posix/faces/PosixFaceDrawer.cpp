@@ -99,7 +99,10 @@ class CairoFaceSurface final : public FaceSurface {
   CairoFaceSurface(cairo_surface_t* surface, const KeyedPhoto* photo)
       : surface_(surface), cairo_(cairo_create(surface)), photo_(photo) {}
 
-  void BeginTextGroup(const TextGroup& group) override { font_ = &FontFor(group); }
+  void BeginTextGroup(const TextGroup& group) override {
+    font_ = &FontFor(group);
+    if (!font_->usable()) fontMissing_ = true;
+  }
   int MeasureTextPoints(const std::u16string& text) override {
     return font_ != nullptr ? PointsFromPixels(font_->WidthPixels(text)) : 0;
   }
@@ -116,11 +119,15 @@ class CairoFaceSurface final : public FaceSurface {
     cairo_surface_mark_dirty(surface_);
   }
 
+  // A face whose texts could not be printed would show a card without its holder's particulars.
+  bool fontMissing() const { return fontMissing_; }
+
  private:
   cairo_surface_t* surface_;
   UniqueCairo cairo_;
   const KeyedPhoto* photo_;
   const FaceFont* font_ = nullptr;
+  bool fontMissing_ = false;
 };
 
 }  // namespace
@@ -144,6 +151,7 @@ std::vector<uint8_t> DrawFaceBitmapFile(const CardFaces& faces, bool front,
     }
     CairoFaceSurface canvas(surface.get(), photo ? &*photo : nullptr);
     DrawFaceSteps(*layout, faces.items.data(), faces.items.size(), photo.has_value(), canvas);
+    if (canvas.fontMissing()) return {};
   }
   return BitmapFileOf(surface.get());
 }
