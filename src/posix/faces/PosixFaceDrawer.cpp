@@ -84,6 +84,7 @@ std::vector<uint8_t> BitmapFileOf(cairo_surface_t* surface) {
 
 // The faces' fonts, one for each height and spacing, made once: loading a font is the costly part
 // of drawing a face.
+// Freed when the library unloads; the font map they draw from stays for the next load.
 const FaceFont& FontFor(const TextGroup& group) {
   static std::map<std::pair<int, bool>, std::unique_ptr<FaceFont>> fonts;
   std::unique_ptr<FaceFont>& font = fonts[{group.fontHeight, group.spaced}];
