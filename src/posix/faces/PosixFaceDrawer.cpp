@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -82,16 +83,33 @@ std::vector<uint8_t> BitmapFileOf(cairo_surface_t* surface) {
   return file;
 }
 
+using FontCache = std::map<std::pair<int, bool>, std::unique_ptr<FaceFont>>;
+FontCache* g_fonts = nullptr;
+bool g_processExiting = false;
+
+void NoteProcessExit() { g_processExiting = true; }
+
 // The faces' fonts, one for each height and spacing, made once: loading a font is the costly part
 // of drawing a face.
-// Freed when the library unloads; the font map they draw from stays for the next load.
 const FaceFont& FontFor(const TextGroup& group) {
-  static std::map<std::pair<int, bool>, std::unique_ptr<FaceFont>> fonts;
-  std::unique_ptr<FaceFont>& font = fonts[{group.fontHeight, group.spaced}];
+  if (g_fonts == nullptr) {
+    g_fonts = new FontCache;
+    std::atexit(NoteProcessExit);
+  }
+  std::unique_ptr<FaceFont>& font = (*g_fonts)[{group.fontHeight, group.spaced}];
   if (!font) {
     font = std::make_unique<FaceFont>(group.fontHeight, group.spaced ? kSpacedCharacterExtra : 0);
   }
   return *font;
+}
+
+// A dlclose that unloads the library gives the fonts back (the font map they come from stays for
+// the next load); at process exit nothing is called, since pango may be finalised by then. atexit
+// handlers run before the libraries' destructors at exit, and after this one at a dlclose.
+__attribute__((destructor)) void ReleaseFaceFonts() {
+  if (g_processExiting || g_fonts == nullptr) return;
+  delete g_fonts;
+  g_fonts = nullptr;
 }
 
 // The cairo side of the face steps, on the face's image surface.
