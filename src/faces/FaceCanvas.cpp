@@ -29,7 +29,7 @@ class GdiFaceSurface final : public FaceSurface {
     font_ = CreateFaceFont(group.fontHeight);
     previousFont_ = SelectObject(dc_, font_.get());
     spacing_ = group.spaced ? GetTextCharacterExtra(dc_) : 0;
-    if (group.spaced) SetTextCharacterExtra(dc_, spacing_ + 3);
+    if (group.spaced) SetTextCharacterExtra(dc_, spacing_ + kSpacedCharacterExtra);
   }
   int MeasureTextPoints(const std::u16string& text) override {
     return idmod::MeasureTextPoints(dc_, text).cx;

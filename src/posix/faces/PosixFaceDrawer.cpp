@@ -21,7 +21,6 @@ namespace {
 
 // The Windows faces are saved at the display's depth, 24 bits on a true-colour display.
 constexpr int kFaceBitsPerPixel = 24;
-constexpr int kSpacedCharacterExtra = 3;
 
 struct SurfaceRelease {
   void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
