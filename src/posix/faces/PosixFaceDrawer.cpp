@@ -133,7 +133,7 @@ class CairoFaceSurface final : public FaceSurface {
     cairo_surface_flush(surface_);
     LayKeyedPhoto(*photo_, placement, cairo_image_surface_get_data(surface_),
                   cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_),
-                  static_cast<size_t>(cairo_image_surface_get_stride(surface_)), 4);
+                  cairo_image_surface_get_stride(surface_), 4);
     cairo_surface_mark_dirty(surface_);
   }
 
