@@ -223,6 +223,9 @@ CSHARP_TYPES = {
     "int *": {"ref int", "out int", "int[]"},
     "wchar_t *": {"StringBuilder", "char[]"},
     "const wchar_t *": {"string", "StringBuilder", "char[]"},
+    # Idmod.h's UTF-16 unit, wchar_t on Windows.
+    "IDMOD_WCHAR *": {"StringBuilder", "char[]"},
+    "const IDMOD_WCHAR *": {"string", "StringBuilder", "char[]"},
     "char *": {"StringBuilder", "byte[]"},
     "const char *": {"string", "byte[]"},
     "unsigned char *": {"byte[]"},
