@@ -277,7 +277,7 @@ def check_dllimports(code, declared):
         if not check(len(params) == len(header),
                      f"{name} takes {len(params)} arguments in C#, {len(header)} in Idmod.h"):
             continue
-        wide = any("wchar_t" in t for t in header)
+        wide = any("wchar_t" in t or "IDMOD_WCHAR" in t for t in header)
         narrow = any(t.endswith("char *") and "wchar_t" not in t and "unsigned" not in t
                      for t in header)
         charset = named.get("CharSet", "CharSet.Ansi")
