@@ -2,6 +2,7 @@
 // the last error.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,11 @@ bool HostWideText(const wchar_t* text, std::wstring& out) {
 }  // namespace
 
 IDMOD_EXPORT Idmod_GetVersion() {
-  return Guarded(0, [] { return IDMOD_VERSION_NUMBER; });
+  return Guarded(ExportCall("Idmod_GetVersion"), 0, [] { return IDMOD_VERSION_NUMBER; });
 }
 
 IDMOD_EXPORT Idmod_SetOption(const wchar_t* name, const wchar_t* value) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("Idmod_SetOption"), 0, [&] {
     // The file's options come first, so that the host's call has the last word.
     ReadIniOptions();
     std::wstring optionName;
@@ -59,21 +60,23 @@ IDMOD_EXPORT Idmod_SetOption(const wchar_t* name, const wchar_t* value) {
 }
 
 IDMOD_EXPORT Idmod_GetLastError(int* moduleCode, wchar_t* text, int* size) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("Idmod_GetLastError"), 0, [&] {
     if (!HostBufferWritable(text, size)) return 0;
     if (moduleCode != nullptr && !HostRangeWritable(moduleCode, sizeof(int))) return 0;
     const LastFailure failure = LastFailureOfThisThread();
     const std::wstring message = LastFailureText(failure);
-    if (!DeliverBytes(text, size, message.c_str(), (message.size() + 1) * sizeof(wchar_t))) {
-      return 0;
-    }
+    // A buffer too small for the text leaves the failure it was to tell of.
+    const size_t bytes = (message.size() + 1) * sizeof(wchar_t);
+    if (static_cast<size_t>(*size) < bytes) return 0;
+    std::memcpy(text, message.c_str(), bytes);
+    *size = static_cast<int>(bytes);
     if (moduleCode != nullptr) *moduleCode = failure.moduleCode;
     return 1;
   });
 }
 
 IDMOD_EXPORT Idmod_FindReader(int* port) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("Idmod_FindReader"), 0, [&] {
     if (port == nullptr || !HostRangeWritable(port, sizeof(int))) {
       SetLastFailure(ReaderStatus::BadBuffer);
       return 0;
@@ -112,7 +115,7 @@ const std::vector<uint8_t>& FaceBytes(const CardRecord& record, int side, int fo
 }  // namespace
 
 IDMOD_EXPORT Idmod_GetFaceImage(int side, int format, unsigned char* buffer, int* size) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("Idmod_GetFaceImage", {"side", side}, {"format", format}), 0, [&] {
     if (!KnownFace(side, format)) {
       SetLastFailure(ReaderStatus::BadArgument, 0,
                      L"side " + std::to_wstring(side) + L", format " + std::to_wstring(format));
@@ -125,17 +128,13 @@ IDMOD_EXPORT Idmod_GetFaceImage(int side, int format, unsigned char* buffer, int
       return 0;
     }
     const std::vector<uint8_t>& bytes = FaceBytes(*record, side, format);
-    if (!HostBufferWritable(buffer, size) ||
-        !DeliverBytes(buffer, size, bytes.data(), bytes.size())) {
-      SetLastFailure(ReaderStatus::BadBuffer);
-      return 0;
-    }
-    return 1;
+    if (!AccessorBuffer(buffer, size)) return 0;
+    return DeliverBytes(buffer, size, bytes.data(), bytes.size());
   });
 }
 
 IDMOD_EXPORT Idmod_DeleteOutputFiles() {
-  return Guarded(0, [] {
+  return Guarded(ExportCall("Idmod_DeleteOutputFiles"), 0, [] {
     std::wstring firstLeft;
     if (DeleteWrittenFiles(&firstLeft)) return 1;
     SetLastFailure(ReaderStatus::FileNotDeleted, 0, firstLeft);

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "api/CallLog.h"
+
 namespace idmod {
 namespace {
 
@@ -25,6 +27,7 @@ std::wstring Widened(const char* text) {
 }  // namespace
 
 void SetLastFailure(ReaderStatus status, int moduleCode, std::wstring subject) {
+  if (moduleCode != 0) NoteModuleCode(moduleCode);
   Failures()[GetCurrentThreadId()] = LastFailure{status, moduleCode, std::move(subject)};
 }
 
@@ -44,6 +47,7 @@ std::wstring LastFailureText(const LastFailure& failure) {
 }
 
 int Publish(Export exportName, const ReaderResult& result, int value) {
+  if (result.moduleCode != 0) NoteModuleCode(result.moduleCode);
   if (!result.ok()) SetLastFailure(result.status, result.moduleCode);
   return PublishedCode(exportName, result, value);
 }

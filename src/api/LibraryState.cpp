@@ -1,5 +1,6 @@
 #include "api/LibraryState.h"
 
+#include "api/CallLog.h"
 #include "api/LastError.h"
 #include "api/Options.h"
 #include "carddata/CountryTable.h"
@@ -75,6 +76,7 @@ void UnloadLibraryState() {
   ReleaseCountryTable();
   ResetOutputFiles();
   ForgetAllFailures();
+  CloseCallLog();
   delete g_state;
   g_state = nullptr;
 }

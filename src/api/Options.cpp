@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "api/CallLog.h"
 #include "api/LibraryState.h"
 #include "win/OutputFiles.h"
 
@@ -14,6 +15,18 @@ std::wstring Trimmed(const std::wstring& text) {
   const size_t first = text.find_first_not_of(L" \t");
   if (first == std::wstring::npos) return std::wstring();
   return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+}
+
+// %LOCALAPPDATA% and the like in the file's values, so that one Idmod.ini
+// beside the library serves every user of the PC with a folder of their own.
+std::wstring Expanded(const std::wstring& value) {
+  if (value.find(L'%') == std::wstring::npos) return value;
+  const DWORD length = ExpandEnvironmentStringsW(value.c_str(), nullptr, 0);
+  if (length == 0) return value;
+  std::wstring expanded(length, L'\0');
+  if (ExpandEnvironmentStringsW(value.c_str(), expanded.data(), length) == 0) return value;
+  expanded.resize(wcslen(expanded.c_str()));
+  return expanded;
 }
 
 bool SameName(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
@@ -55,6 +68,7 @@ bool ApplyOption(const std::wstring& name, const std::wstring& value) {
     return true;
   }
   if (SameName(name, L"OutputFolder")) return ApplyOutputFolder(value);
+  if (SameName(name, L"Log")) return UseCallLog(value);
   return false;
 }
 
@@ -73,7 +87,7 @@ void ReadIniOptions() {
     at += static_cast<DWORD>(entry.size()) + 1;
     const size_t equals = entry.find(L'=');
     if (equals == std::wstring::npos) continue;
-    ApplyOption(Trimmed(entry.substr(0, equals)), Trimmed(entry.substr(equals + 1)));
+    ApplyOption(Trimmed(entry.substr(0, equals)), Expanded(Trimmed(entry.substr(equals + 1))));
   }
 }
 

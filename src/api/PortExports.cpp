@@ -53,7 +53,7 @@ void RecordPort(int port) {
 }  // namespace
 
 IDMOD_EXPORT RDK_InitComm(int port) {
-  return Guarded(-2, [&] {
+  return Guarded(ExportCall("RDK_InitComm", {"port", port}), -2, [&] {
     StartGdiplus();
     ReaderSession* session = Session();
     ReaderResult result = session ? session->OpenPort(port) : ReaderResult{ReaderStatus::NoModule};
@@ -63,7 +63,7 @@ IDMOD_EXPORT RDK_InitComm(int port) {
 }
 
 IDMOD_EXPORT RDK_CloseComm() {
-  return Guarded(-2, [] {
+  return Guarded(ExportCall("RDK_CloseComm"), -2, [] {
     ReaderSession* session = Session();
     ReaderResult result = session ? session->ClosePort() : ReaderResult{ReaderStatus::NoModule};
     ShutdownGdiplus();
@@ -72,7 +72,7 @@ IDMOD_EXPORT RDK_CloseComm() {
 }
 
 IDMOD_EXPORT RDK_SetBaudRate(int baudRate) {
-  return Guarded(-1, [&] {
+  return Guarded(ExportCall("RDK_SetBaudRate", {"baudRate", baudRate}), -1, [&] {
     ReaderSession* session = Session();
     ReaderResult result =
         session ? session->SetBaudRate(baudRate) : ReaderResult{ReaderStatus::NoEntryPoint};
@@ -80,4 +80,7 @@ IDMOD_EXPORT RDK_SetBaudRate(int baudRate) {
   });
 }
 
-IDMOD_EXPORT RDK_OpenLog(int) { return 1; }
+// Keeps no log of its own: the Log option is the library's log.
+IDMOD_EXPORT RDK_OpenLog(int argument) {
+  return Guarded(ExportCall("RDK_OpenLog", {"argument", argument}), 1, [] { return 1; });
+}

@@ -18,7 +18,12 @@ using namespace idmod;
 
 namespace {
 
-bool Writable(const void* p, size_t n) { return p != nullptr && HostRangeWritable(p, n); }
+// A host range the export writes; an unusable one becomes the last error BadBuffer.
+bool Writable(const void* p, size_t n) {
+  if (p != nullptr && HostRangeWritable(p, n)) return true;
+  SetLastFailure(ReaderStatus::BadBuffer);
+  return false;
+}
 
 // The security module's identity as 8-bit text, or a refusal.
 ReaderResult SecurityModuleIdentity(std::string& identity) {
@@ -33,7 +38,7 @@ ReaderResult SecurityModuleIdentity(std::string& identity) {
 }  // namespace
 
 IDMOD_EXPORT RDK_GetSAMID(char* buffer) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("RDK_GetSAMID"), 0, [&] {
     std::string identity;
     ReaderResult result = SecurityModuleIdentity(identity);
     if (!result.ok()) return Publish(Export::GetSAMID, result);
@@ -44,7 +49,7 @@ IDMOD_EXPORT RDK_GetSAMID(char* buffer) {
 }
 
 IDMOD_EXPORT RDK_GetSAMIDU(wchar_t* buffer) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("RDK_GetSAMIDU"), 0, [&] {
     std::string identity;
     ReaderResult result = SecurityModuleIdentity(identity);
     if (!result.ok()) return Publish(Export::GetSAMID, result);
@@ -58,7 +63,7 @@ IDMOD_EXPORT RDK_GetSAMIDU(wchar_t* buffer) {
 
 IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* textSize,
                           unsigned char* fingerprint, int* fingerprintSize) {
-  return Guarded(-1, [&] {
+  return Guarded(ExportCall("RDK_Read_SDT"), -1, [&] {
     const ReaderResult badBuffer{ReaderStatus::BadBuffer};
     if (textSize == nullptr || fingerprintSize == nullptr ||
         !HostRangeReadable(textSize, sizeof(int)) ||
@@ -93,7 +98,7 @@ IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* text
 }
 
 IDMOD_EXPORT GetEquipmentName(char* buffer) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("GetEquipmentName"), 0, [&] {
     if (!Writable(buffer, 6)) return 0;
     std::memcpy(buffer, "PQN720", 6);
     return 1;
@@ -101,10 +106,13 @@ IDMOD_EXPORT GetEquipmentName(char* buffer) {
 }
 
 IDMOD_EXPORT DecodeWltData(unsigned char* compressed, unsigned char* bitmap) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("DecodeWltData"), 0, [&] {
     if (!Writable(compressed, kWltDataSize) || !Writable(bitmap, kBMPDataSize)) return 0;
     ReaderSession* session = Session();
-    if (session == nullptr) return 0;
+    if (session == nullptr) {
+      SetLastFailure(ReaderStatus::NoModule);
+      return 0;
+    }
     return Publish(Export::DecodeWltData, DecodeCardPhoto(*session, compressed, bitmap));
   });
 }

@@ -68,7 +68,7 @@ ReaderResult ReadCard(ReaderSession& session, CardRecord& record) {
   if (!DetectCardKind(record.TextRecord, &kind)) return {ReaderStatus::NoCardKind};
   if (kind == CardKind::kResident) ReadAppendedAddress(session, record);
   DecodeTextRecord(record, record.TextRecord, kind);
-  return {ReaderStatus::Ok};
+  return read;
 }
 
 // The files of the read mode, in the output folder; a file that could not be
@@ -120,29 +120,38 @@ ReaderResult DecodeCardPhoto(ReaderSession& session, const uint8_t* compressed, 
 
 using namespace idmod;
 
-IDMOD_EXPORT RDK_Read_Content(int readMode) {
-  return Guarded(99, [&] {
-    LibraryState& state = State();
-    ClearLastFailure();
-    state.ContentValid = false;
-    // Every read, even one that fails, replaces the previous card.
-    state.CurrentRecord.reset();
-    state.CurrentRecord = std::make_unique<CardRecord>();
-    CardRecord& record = *state.CurrentRecord;
+namespace {
 
-    ReaderSession* session = Session();
-    ReaderResult read = session ? ReadCard(*session, record) : ReaderResult{ReaderStatus::NoModule};
-    if (!read.ok()) return Publish(Export::ReadContent, read);
-    state.ContentValid = true;
+int ReadContent(int readMode) {
+  LibraryState& state = State();
+  ClearLastFailure();
+  state.ContentValid = false;
+  // Every read, even one that fails, replaces the previous card.
+  state.CurrentRecord.reset();
+  state.CurrentRecord = std::make_unique<CardRecord>();
+  CardRecord& record = *state.CurrentRecord;
 
-    CardKind kind = CardKind::kResident;
-    DetectCardKind(record.TextRecord, &kind);
-    ForgetFileFailures();
-    WriteModeFiles(readMode, record, kind);
-    // The read still succeeds; the host learns of the first lost file from the last error.
-    if (!FileFailures().empty()) SetLastFailure(ReaderStatus::FileNotWritten, 0, FileFailures()[0]);
-    return Publish(Export::ReadContent, read);
-  });
+  ReaderSession* session = Session();
+  ReaderResult read = session ? ReadCard(*session, record) : ReaderResult{ReaderStatus::NoModule};
+  if (!read.ok()) return Publish(Export::ReadContent, read);
+  state.ContentValid = true;
+
+  CardKind kind = CardKind::kResident;
+  DetectCardKind(record.TextRecord, &kind);
+  ForgetFileFailures();
+  WriteModeFiles(readMode, record, kind);
+  // The read still succeeds; the host learns of the first lost file from the last error.
+  if (!FileFailures().empty()) SetLastFailure(ReaderStatus::FileNotWritten, 0, FileFailures()[0]);
+  return Publish(Export::ReadContent, read);
 }
 
-IDMOD_EXPORT RDK_Read_FPContent() { return RDK_Read_Content(3); }
+}  // namespace
+
+IDMOD_EXPORT RDK_Read_Content(int readMode) {
+  return Guarded(ExportCall("RDK_Read_Content", {"readMode", readMode}), 99,
+                 [&] { return ReadContent(readMode); });
+}
+
+IDMOD_EXPORT RDK_Read_FPContent() {
+  return Guarded(ExportCall("RDK_Read_FPContent"), 99, [] { return ReadContent(3); });
+}
