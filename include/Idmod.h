@@ -50,17 +50,25 @@
 
 #include <stddef.h>
 
-#if !defined(_WIN32)
-#error "Idmod.dll is a Windows library"
-#endif
-
+/* The U functions exchange UTF-16 code units: wchar_t on Windows, where it
+   is 16 bits wide, and uint16_t in libidmod.so on Linux, where wchar_t is
+   32 bits. Linux has one calling convention, so IDMOD_CALL is empty there. */
+#if defined(_WIN32)
 #ifndef IDMOD_API
 #define IDMOD_API __declspec(dllimport)
 #endif
 #define IDMOD_CALL __stdcall
+typedef wchar_t IDMOD_WCHAR;
+#else
+#include <stdint.h>
+#ifndef IDMOD_API
+#define IDMOD_API
+#endif
+#define IDMOD_CALL
+typedef uint16_t IDMOD_WCHAR;
+#endif
 
-/* The U functions take wchar_t buffers as UTF-16. */
-typedef char IdmodWideCharIsUtf16[sizeof(wchar_t) == 2 ? 1 : -1];
+typedef char IdmodWideCharIsUtf16[sizeof(IDMOD_WCHAR) == 2 ? 1 : -1];
 
 /* Read modes of RDK_Read_Content and the files each writes into the folder
    of Idmod.dll after a successful read. A file that the mode does not write
@@ -222,7 +230,7 @@ IDMOD_API int IDMOD_CALL RDK_Read_FPContent(void);
    IDMOD_SAMID_SIZE bytes. 1 delivered; 0 no port, no library or failure. */
 IDMOD_API int IDMOD_CALL RDK_GetSAMID(char *buffer);
 /* The same as UTF-16 text; buffer of IDMOD_SAMID_SIZE_U bytes. */
-IDMOD_API int IDMOD_CALL RDK_GetSAMIDU(wchar_t *buffer);
+IDMOD_API int IDMOD_CALL RDK_GetSAMIDU(IDMOD_WCHAR *buffer);
 /* Raw read into the host's buffers (text at least IDMOD_TEXT_RECORD_SIZE,
    fingerprint at least IDMOD_FP_SIZE bytes; sizes are not changed) and the
    decoded photo written as a bitmap file to bitmapPath (8-bit text). Leaves
@@ -238,57 +246,57 @@ IDMOD_API int IDMOD_CALL GetEquipmentName(char *buffer);
 
 /* PeopleName: the name; the English name on foreign cards. */
 IDMOD_API int IDMOD_CALL GetPeopleName(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleNameU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleNameU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleSex: the sex as Chinese text. */
 IDMOD_API int IDMOD_CALL GetPeopleSex(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleSexU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleSexU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleNation: the nation; the country name on foreign cards. */
 IDMOD_API int IDMOD_CALL GetPeopleNation(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleNationU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleNationU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleBirthday: the birth date, 8 digits YYYYMMDD. */
 IDMOD_API int IDMOD_CALL GetPeopleBirthday(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleBirthdayU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleBirthdayU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleAddress: the address (resident card, residence permit). */
 IDMOD_API int IDMOD_CALL GetPeopleAddress(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleAddressU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleAddressU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleIDCode: the identity number; the card number on foreign cards. */
 IDMOD_API int IDMOD_CALL GetPeopleIDCode(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleIDCodeU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleIDCodeU(IDMOD_WCHAR *buffer, int *size);
 /* Department: the issuing authority; its 4-character code on the old foreign card. */
 IDMOD_API int IDMOD_CALL GetDepartment(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetDepartmentU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetDepartmentU(IDMOD_WCHAR *buffer, int *size);
 /* StartDate: the first day of validity, as on the card. */
 IDMOD_API int IDMOD_CALL GetStartDate(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetStartDateU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetStartDateU(IDMOD_WCHAR *buffer, int *size);
 /* EndDate: the last day of validity, as on the card. */
 IDMOD_API int IDMOD_CALL GetEndDate(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetEndDateU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetEndDateU(IDMOD_WCHAR *buffer, int *size);
 /* NationCode in decimal (resident card) or NationalityCode, 3 letters
    (foreign cards); 0 for a residence permit. */
 IDMOD_API int IDMOD_CALL GetNationCode(char *buffer, int *size);
 /* The same, decided by the fields: NationCode when not 0, else NationalityCode. */
-IDMOD_API int IDMOD_CALL GetNationCodeU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetNationCodeU(IDMOD_WCHAR *buffer, int *size);
 /* ChineseName: the Chinese name on foreign cards. */
 IDMOD_API int IDMOD_CALL GetPeopleChineseName(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleChineseNameU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleChineseNameU(IDMOD_WCHAR *buffer, int *size);
 /* CertVersion: the card version of the old foreign card. */
 IDMOD_API int IDMOD_CALL GetPeopleCertVersion(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleCertVersionU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleCertVersionU(IDMOD_WCHAR *buffer, int *size);
 /* NewAppMsg: the appended address of a resident card; empty when none. */
 IDMOD_API int IDMOD_CALL GetNewAppMsg(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetNewAppMsgU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetNewAppMsgU(IDMOD_WCHAR *buffer, int *size);
 /* The card kind's letter (IDMOD_CERT_LETTER_...); empty for the resident card. */
 IDMOD_API int IDMOD_CALL GetCertType(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetCertTypeU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetCertTypeU(IDMOD_WCHAR *buffer, int *size);
 /* PassCheckID: the pass number of a residence permit. */
 IDMOD_API int IDMOD_CALL GetPassCheckID(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPassCheckIDU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPassCheckIDU(IDMOD_WCHAR *buffer, int *size);
 /* OldIDCardNumber: the old-card-number field of the new foreign card. */
 IDMOD_API int IDMOD_CALL GetOldIDCardNumber(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetOldIDCardNumberU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetOldIDCardNumberU(IDMOD_WCHAR *buffer, int *size);
 /* StandbyEName: the continuation of the English name on the new foreign card. */
 IDMOD_API int IDMOD_CALL GetStandbyEName(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetStandbyENameU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetStandbyENameU(IDMOD_WCHAR *buffer, int *size);
 
 /* Numbers of the last card read. */
 
@@ -313,16 +321,16 @@ IDMOD_API int IDMOD_CALL GetFPDate(unsigned char *buffer, int *size);
 IDMOD_API int IDMOD_CALL GetWltData(unsigned char *buffer, int *size);
 /* Base64Bmp: Base64 text of the photo bitmap; one space when it did not decode. */
 IDMOD_API int IDMOD_CALL Getbase64BMPData(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL Getbase64BMPDataU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64BMPDataU(IDMOD_WCHAR *buffer, int *size);
 /* Base64Jpg: Base64 text of the photo JPEG; one space when it did not decode. */
 IDMOD_API int IDMOD_CALL Getbase64JpgData(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL Getbase64JpgDataU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64JpgDataU(IDMOD_WCHAR *buffer, int *size);
 /* Base64Front: Base64 text of the front face as JPEG (read mode 1, else one
    space). There is no 8-bit form. */
-IDMOD_API int IDMOD_CALL Getbase64FrontBMPDataU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64FrontBMPDataU(IDMOD_WCHAR *buffer, int *size);
 /* Base64Back: Base64 text of the back face as JPEG (read mode 1, else one space). */
 IDMOD_API int IDMOD_CALL Getbase64backBMPData(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL Getbase64backBMPDataU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64backBMPDataU(IDMOD_WCHAR *buffer, int *size);
 /* Decodes a compressed photo (IDMOD_WLT_SIZE bytes, probed as writable) into
    a bitmap file image (IDMOD_BMP_SIZE bytes); needs no port and no card.
    1 decoded; 0 unusable buffers, no decoder or a block it cannot decode. */
@@ -357,7 +365,7 @@ IDMOD_API int IDMOD_CALL Idmod_GetVersion(void);
                      result and the module's own code; never card content.
                      Past 1 MiB the file becomes P.1 and a new one starts;
                      empty stops the log. */
-IDMOD_API int IDMOD_CALL Idmod_SetOption(const wchar_t *name, const wchar_t *value);
+IDMOD_API int IDMOD_CALL Idmod_SetOption(const IDMOD_WCHAR *name, const IDMOD_WCHAR *value);
 
 /* What made the calling thread's last failing call fail. A failing call sets
    it, a successful one leaves it, and every RDK_Read_Content clears it when
@@ -376,7 +384,7 @@ IDMOD_API int IDMOD_CALL Idmod_SetOption(const wchar_t *name, const wchar_t *val
    the reader module's own result where one decided the failure, else 0.
    Buffer contract as the accessors: *size in bytes, 0 and nothing written
    when the text does not fit; 1 delivered. */
-IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, wchar_t *text, int *size);
+IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, IDMOD_WCHAR *text, int *size);
 
 /* Finds the port of the attached reader: tries the USB ports 1001 to 1016,
    then the serial ports 1 to 16, each with the reader-module flavour that
