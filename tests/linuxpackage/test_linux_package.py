@@ -105,3 +105,21 @@ def test_nothing_shipped_points_into_the_build_tree(unpacked) -> None:
                                  capture_output=True, text=True, check=True).stdout
         paths = re.findall(r"R(?:UN)?PATH.*\[(.*)\]", dynamic)
         assert all(p.startswith("$ORIGIN") for path in paths for p in path.split(":")), paths
+
+
+def test_the_python_package_installs_without_the_network(unpacked, tmp_path) -> None:
+    # An installed copy no longer lies beside lib/: it is told where the library is.
+    done = subprocess.run(
+        [sys.executable, "-m", "pip", "install", "--quiet", "--no-build-isolation", "--no-index",
+         "--target", str(tmp_path / "site"), str(unpacked / "python")],
+        env=clean_env(PIP_DISABLE_PIP_VERSION_CHECK="1"), capture_output=True, text=True,
+        timeout=300)
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert (tmp_path / "site" / "idmod" / "py.typed").is_file()
+    done = subprocess.run(
+        [sys.executable, "-c", "import idmod; print(idmod.__file__); print(idmod.read().name)"],
+        env=clean_env(PYTHONPATH=str(tmp_path / "site"),
+                      IDMOD_LIBRARY=str(unpacked / "lib" / "libidmod.so")),
+        cwd=tmp_path, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == [str(tmp_path / "site" / "idmod" / "__init__.py"), HOLDER]
