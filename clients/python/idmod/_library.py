@@ -114,7 +114,7 @@ def library_candidates() -> List[str]:
 
 
 def _open(path: str) -> ctypes.CDLL:
-    if IS_WINDOWS and ctypes.sizeof(ctypes.c_void_p) == 4:
+    if sys.platform == "win32" and ctypes.sizeof(ctypes.c_void_p) == 4:
         # The x86 exports are stdcall: the callee removes its arguments from the stack. WinDLL
         # calls that way; CDLL would leave the stack unbalanced after every call.
         return ctypes.WinDLL(path)
@@ -153,7 +153,7 @@ def load() -> ctypes.CDLL:
         raise LibraryNotLoaded("could not load " + LIBRARY_FILE + " (" + "; ".join(failures) + ")")
 
 
-def text_units(text: str) -> ctypes.Array:
+def text_units(text: str) -> "ctypes.Array[ctypes.c_uint16]":
     """`text` as a zero-terminated array of UTF-16 code units."""
     encoded = text.encode("utf-16-le")
     units = (WCHAR * (len(encoded) // 2 + 1))()
@@ -161,7 +161,7 @@ def text_units(text: str) -> ctypes.Array:
     return units
 
 
-def units_text(units: ctypes.Array, size_in_bytes: int) -> str:
+def units_text(units: "ctypes.Array[ctypes.c_uint16]", size_in_bytes: int) -> str:
     """The text a "U" export delivered: `size_in_bytes` counts the terminating unit."""
     length = max(size_in_bytes // 2 - 1, 0)
     return ctypes.string_at(units, length * 2).decode("utf-16-le", errors="replace")

@@ -78,5 +78,5 @@ def error_for(status: str, message: str, module_code: int, export: str, result: 
               kind: Optional[Type[IdmodError]] = None) -> IdmodError:
     """The exception for a failure of `export`: `kind` when given, else the status's own class,
     else IdmodError."""
-    cls = kind or _STATUS_CLASSES.get(status, IdmodError)
+    cls = kind if kind is not None else _STATUS_CLASSES.get(status, IdmodError)
     return cls(message, status=status, module_code=module_code, export=export, result=result)

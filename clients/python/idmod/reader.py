@@ -140,7 +140,7 @@ class Reader:
                  options: Optional[Mapping[str, Union[str, int]]] = None) -> None:
         global _owner
         self._open = False
-        self._face_buffer: Optional[ctypes.Array] = None
+        self._face_buffer: Optional["ctypes.Array[ctypes.c_ubyte]"] = None
         self.port = 0
         settings = {name: str(value) for name, value in (options or {}).items()}
         if not any(name.lower() == "messages" for name in settings):
@@ -279,10 +279,10 @@ class Reader:
         if with_faces:
             values["faces"] = Faces(front=Face(self._face(0, 0), self._face(0, 1)),
                                     back=Face(self._face(1, 0), self._face(1, 1)))
-        return kind(**values)  # type: ignore[arg-type]
+        return kind(**values)
 
 
-def _zero_terminated(units: ctypes.Array) -> str:
+def _zero_terminated(units: "ctypes.Array[ctypes.c_uint16]") -> str:
     raw = bytes(units)
     for i in range(0, len(raw) - 1, 2):
         if raw[i] == 0 and raw[i + 1] == 0:
