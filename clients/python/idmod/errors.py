@@ -10,8 +10,9 @@ class IdmodError(Exception):
 
     Attributes:
         status: the library's status name ("NoModule", "PortClosed", "ModuleRefused", ...), the
-            same name the last error, the reader service and the API reference use; None when
-            the library itself could not be loaded.
+            same name the last error, the reader service and the API reference use; "NoCard"
+            when no card lies on the reader, as the reader service names it; None when the
+            library itself could not be loaded.
         module_code: the reader module's own result where one decided the failure, else 0
             (128 for a card search that found no card, with the simulated reader).
         message: the library's words, "<Status>: <sentence>[: <subject>]".
@@ -55,10 +56,10 @@ class ModuleRefusedError(IdmodError):
     """Status ModuleRefused: the reader module answered a call with a failure."""
 
 
-class NoCardError(ModuleRefusedError):
-    """No card could be found or selected on the reader. The status stays the library's
-    (ModuleRefused) with the module's code; take the card off and put it on again, or wait
-    for one."""
+class NoCardError(IdmodError):
+    """Status NoCard: no card lies on the reader (the reader service's name for it). The
+    library's own words (ModuleRefused) and the module's code stay in message and
+    module_code."""
 
 
 class BadOptionError(IdmodError):
@@ -66,6 +67,7 @@ class BadOptionError(IdmodError):
 
 
 _STATUS_CLASSES: Dict[str, Type[IdmodError]] = {
+    "NoCard": NoCardError,
     "NoModule": NoModuleError,
     "PortClosed": PortClosedError,
     "NoReader": NoReaderError,
@@ -74,9 +76,8 @@ _STATUS_CLASSES: Dict[str, Type[IdmodError]] = {
 }
 
 
-def error_for(status: str, message: str, module_code: int, export: str, result: int,
-              kind: Optional[Type[IdmodError]] = None) -> IdmodError:
-    """The exception for a failure of `export`: `kind` when given, else the status's own class,
-    else IdmodError."""
-    cls = kind if kind is not None else _STATUS_CLASSES.get(status, IdmodError)
+def error_for(status: str, message: str, module_code: int, export: str,
+              result: int) -> IdmodError:
+    """The exception for a failure of `export`: the status's own class, else IdmodError."""
+    cls = _STATUS_CLASSES.get(status, IdmodError)
     return cls(message, status=status, module_code=module_code, export=export, result=result)

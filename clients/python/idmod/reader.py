@@ -10,7 +10,7 @@ from typing import Dict, List, Mapping, Optional, Tuple, Type, Union
 from . import _library as lib
 from .cards import (Card, Face, Faces, ForeignCardNew, ForeignCardOld, Photo, ResidencePermit,
                     ResidentCard)
-from .errors import IdmodError, NoCardError, PortClosedError, error_for
+from .errors import IdmodError, PortClosedError, error_for
 
 # Read modes of RDK_Read_Content: which files the read leaves beside the library (or in the
 # OutputFolder option's folder). Only mode 1 draws the faces.
@@ -70,8 +70,9 @@ _TEXT_FIELDS: Dict[Type[Card], List[Tuple[str, str]]] = {
 
 _WITH_ISSUES_NUM = (ResidencePermit, ForeignCardNew)
 
-# What RDK_Authenticate's refusals mean; 4 and 0 (no port, no module) speak through the status.
-_AUTHENTICATE_NO_CARD = {2: "no card on the reader", 3: "a card was found but not selected"}
+# RDK_Authenticate's "no card"; its other refusals (3 not selected, 4 no port, 0 no module)
+# speak through the library's status.
+_AUTHENTICATE_NO_CARD = 2
 
 
 def last_error() -> Tuple[str, str, int]:
@@ -87,12 +88,14 @@ def last_error() -> Tuple[str, str, int]:
     return message.split(":", 1)[0], message, code.value
 
 
-def _failure(export: str, result: int, kind: Optional[Type[IdmodError]] = None,
+def _failure(export: str, result: int, status: Optional[str] = None,
              what: Optional[str] = None) -> IdmodError:
-    status, message, module_code = last_error()
+    """The exception for a failure of `export`, with the library's last error; `status` and
+    `what` name the failure where the library's status does not say it plainly."""
+    library_status, message, module_code = last_error()
     if what:
         message = f"{what} ({message})"
-    return error_for(status, message, module_code, export, result, kind)
+    return error_for(status or library_status, message, module_code, export, result)
 
 
 def set_option(name: str, value: str) -> None:
@@ -211,9 +214,10 @@ class Reader:
         with _lock:
             self._check_open()
             found = self._library.RDK_Authenticate()
+            if found == _AUTHENTICATE_NO_CARD:
+                raise _failure("RDK_Authenticate", found, "NoCard", "no card on the reader")
             if found != 1:
-                what = _AUTHENTICATE_NO_CARD.get(found)
-                raise _failure("RDK_Authenticate", found, NoCardError if what else None, what)
+                raise _failure("RDK_Authenticate", found)
             result = self._library.RDK_Read_Content(int(mode))
             if result != 1:
                 raise _failure("RDK_Read_Content", result)

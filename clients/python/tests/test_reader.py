@@ -58,16 +58,26 @@ def test_a_reader_left_behind_does_not_close_a_newer_ones_port(reader_sim) -> No
     second.close()
 
 
-def test_no_card_on_the_reader_is_a_no_card_error(reader_sim) -> None:
-    reader_sim.put(None)
+@pytest.mark.parametrize("card, results, error_class, status, result, module_code, words", [
+    # The simulated module's search answers 128 with no card in the field.
+    (None, None, idmod.NoCardError, "NoCard", 2, 128, "no card on the reader"),
+    # The module finds the card but refuses to select it (1: its failure).
+    ("resident", {"SDT_SelectIDCard": 1}, idmod.ModuleRefusedError, "ModuleRefused", 3, 1,
+     "ModuleRefused"),
+])
+def test_a_card_that_cannot_be_read_is_a_clear_error(reader_sim, card, results, error_class,
+                                                     status, result, module_code,
+                                                     words) -> None:
+    reader_sim.put(card, results=results)
     with idmod.Reader(1001) as reader:
-        with pytest.raises(idmod.NoCardError) as raised:
+        with pytest.raises(error_class) as raised:
             reader.read()
     error = raised.value
-    assert isinstance(error, idmod.ModuleRefusedError)
-    assert error.status == "ModuleRefused" and error.module_code == 128
-    assert error.export == "RDK_Authenticate" and error.result == 2
-    assert "no card on the reader" in str(error)
+    assert type(error) is error_class and error.status == status
+    assert error.export == "RDK_Authenticate" and error.result == result
+    assert error.module_code == module_code, "the module's own code travels with the error"
+    assert words in str(error)
+    assert "ModuleRefused" in error.message, "the library's own words stay"
 
 
 @pytest.mark.parametrize("close", ["through the reader", "behind its back"])
