@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import ctypes
+import itertools
 import threading
 from types import TracebackType
 from typing import Dict, List, Mapping, Optional, Tuple, Type, Union
@@ -22,9 +23,11 @@ READ_MODE_TEXT_AND_PHOTO = 4
 # The library holds one port and one "last card" per process, so reads from several threads,
 # each a sequence of calls, take turns as a whole.
 _lock = threading.RLock()
-# The Reader whose port is open, so that a Reader left to the garbage collector never closes
-# the port that a newer one opened.
-_owner: Optional["Reader"] = None
+# The number of the Reader whose port is open, so that a Reader left to the garbage collector
+# never closes the port that a newer one opened. A number, not a reference: the collector must
+# still be able to take a Reader that was never closed.
+_owner = 0
+_numbers = itertools.count(1)
 
 # The letter GetCertTypeU delivers for each card kind (empty for the resident card).
 _KINDS: Dict[str, Type[Card]] = {
@@ -143,6 +146,7 @@ class Reader:
                  options: Optional[Mapping[str, Union[str, int]]] = None) -> None:
         global _owner
         self._open = False
+        self._number = next(_numbers)
         self._face_buffer: Optional["ctypes.Array[ctypes.c_ubyte]"] = None
         self.port = 0
         settings = {name: str(value) for name, value in (options or {}).items()}
@@ -158,7 +162,7 @@ class Reader:
                 raise _failure("RDK_InitComm", result)
             self.port = chosen
             self._open = True
-            _owner = self
+            _owner = self._number
 
     def __enter__(self) -> "Reader":
         return self
@@ -169,7 +173,7 @@ class Reader:
 
     def __del__(self) -> None:
         try:
-            if _owner is self:
+            if self._open and _owner == self._number:
                 self.close()
         except Exception:
             pass
@@ -186,8 +190,10 @@ class Reader:
             if not self._open:
                 return
             self._open = False
-            if _owner is self:
-                _owner = None
+            if _owner != self._number:
+                # A newer Reader has opened the port since: it is that one's to close.
+                return
+            _owner = 0
             # The port counts as closed whatever the module answered.
             self._library.RDK_CloseComm()
 

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import gc
 import json
 import shutil
 from pathlib import Path
@@ -50,12 +51,26 @@ def test_an_exception_inside_the_with_block_closes_the_port_too(reader_sim) -> N
     assert reader_sim.calls()[-1] == ("libsdtapi_U.so", "SDT_ClosePort")
 
 
-def test_a_reader_left_behind_does_not_close_a_newer_ones_port(reader_sim) -> None:
+def test_a_reader_never_closed_closes_its_port_when_collected(reader_sim) -> None:
+    reader = idmod.Reader(1001)
+    reader.read()
+    del reader
+    gc.collect()
+    assert reader_sim.calls()[-1] == ("libsdtapi_U.so", "SDT_ClosePort")
+
+
+@pytest.mark.parametrize("leave", ["collected", "closed"])
+def test_a_reader_left_behind_does_not_close_a_newer_ones_port(reader_sim, leave) -> None:
     first = idmod.Reader(1001)
     second = idmod.Reader(1001)
+    if leave == "closed":
+        first.close()
     del first
+    gc.collect()
+    assert ("libsdtapi_U.so", "SDT_ClosePort") not in reader_sim.calls()
     assert second.read().name == RESIDENT_NAME
     second.close()
+    assert reader_sim.calls()[-1] == ("libsdtapi_U.so", "SDT_ClosePort")
 
 
 @pytest.mark.parametrize("card, results, error_class, status, result, module_code, words", [
