@@ -1,5 +1,8 @@
 /*
- * Idmod.h - the exports of Idmod.dll, the identity-card reading library.
+ * Idmod.h - the exports of Idmod.dll, the identity-card reading library,
+ * and of libidmod.so, its Linux build (x86_64) with the same functions,
+ * arguments and results; beside it the reader vendor's libsdtapi_U.so,
+ * libsdtapi_D.so and libWltRS.so take the place of the DLLs named below.
  *
  * Idmod.dll comes in two builds with the same exports: a 32-bit host (x86)
  * loads the x86 Idmod.dll, a 64-bit host (x64) the x64 one; this header
@@ -22,7 +25,10 @@
  * Text. Functions whose name ends in U exchange UTF-16 text with a
  * terminating zero character; the others exchange 8-bit text in the ANSI
  * code page of the calling thread (936, GBK, on a system set up for
- * Simplified Chinese), with a terminating zero byte.
+ * Simplified Chinese), with a terminating zero byte. On Linux the 8-bit text
+ * is in the character set of the calling thread's locale (nl_langinfo
+ * (CODESET) after the host's setlocale; ASCII in the "C" locale); the option
+ * Charset=GBK makes it GBK on either system.
  *
  * Buffer contract of every accessor that takes (buffer, size):
  *   - the host passes its buffer and a pointer to an int holding the
@@ -353,13 +359,17 @@ IDMOD_API int IDMOD_CALL Idmod_GetVersion(void);
    Names ignore case.
      Messages=0      never show a message box; a missing reader-module
                      library or entry point is reported by the result codes
-                     and Idmod_GetLastError only (1: as documented).
+                     and Idmod_GetLastError only (1: as documented). On
+                     Linux there is no message box: Messages=1 prints the
+                     message as one line on standard error.
      WriteFiles=0    reads still decode, draw and encode everything, but no
                      file is written anywhere, the temp work folder's
                      config.ini and decoded photo included (1: as documented).
      OutputFolder=P  every file that reads put in the folder of Idmod.dll
                      goes to folder P instead, created if missing; an empty
                      value returns to the folder of Idmod.dll.
+     Charset=GBK     8-bit text and wz.txt in GBK whatever the code page
+                     or locale says; empty: as they say.
      Log=P           one line per export call appended to file P (its folder
                      must exist): time, thread, export, numeric arguments,
                      result and the module's own code; never card content.

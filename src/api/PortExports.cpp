@@ -15,7 +15,8 @@ namespace {
 // Records the last opened port for other programs; never read back.
 void RecordPort(int port) {
   if (!FileWritesEnabled()) return;
-  RecordPortInProfile(GetTempWorkFolder() + L"config.ini", port);
+  const std::wstring folder = GetTempWorkFolder();
+  if (!folder.empty()) RecordPortInProfile(folder + L"config.ini", port);
 }
 
 }  // namespace

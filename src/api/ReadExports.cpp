@@ -87,7 +87,7 @@ IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* text
         HostTextLength(bitmapPath, pathLength) ? std::string(bitmapPath, pathLength) : "";
     // The photo file at the host's own path is the host's to keep: Idmod_DeleteOutputFiles
     // leaves it, unless a read also wrote that file.
-    const std::wstring hostPath = AsWide(FromAnsi(path));
+    const std::wstring hostPath = PathFromHostText(path.data(), path.size());
     const bool writtenBefore = WrittenFiles().count(hostPath) != 0;
     WriteBlockFile(bitmap.data(), bitmap.size(), hostPath);
     if (!writtenBefore) ForgetWrittenFile(hostPath);

@@ -102,7 +102,8 @@ ReaderResult DecodeCardPhoto(ReaderSession& session, const uint8_t* compressed, 
   ReaderResult decoded = session.DecodePhoto(compressed, bitmap);
   if (!decoded.ok()) return decoded;
   if (!FileWritesEnabled()) return decoded;
-  WriteWorkFile(bitmap, kBMPDataSize, GetTempWorkFolder() + L"zp.bmp");
+  const std::wstring folder = GetTempWorkFolder();
+  if (!folder.empty()) WriteWorkFile(bitmap, kBMPDataSize, folder + L"zp.bmp");
   return decoded;
 }
 

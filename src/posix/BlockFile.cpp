@@ -19,8 +19,9 @@ void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path
 }
 
 void WriteWorkFile(const uint8_t* bytes, size_t count, const std::wstring& path) {
+  // The work folder is this user's own; a symbolic link in it is not followed all the same.
   FileDescriptor file(
-      open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+      open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!file) return;
   WriteWhole(file.get(), bytes, count);
   NoteFileWritten(path);

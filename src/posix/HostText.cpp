@@ -4,7 +4,9 @@
 #include <langinfo.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <cwctype>
 #include <type_traits>
 
 #include "posix/PosixPaths.h"
@@ -118,7 +120,12 @@ bool SetEightBitCharset(const std::wstring& name) {
     g_forcedCharset.clear();
     return true;
   }
-  if (name != L"GBK" && name != L"gbk" && name != L"Gbk") return false;
+  // Any case, as option names and values are taken on Windows.
+  if (name.size() != 3 || std::towupper(static_cast<wint_t>(name[0])) != L'G' ||
+      std::towupper(static_cast<wint_t>(name[1])) != L'B' ||
+      std::towupper(static_cast<wint_t>(name[2])) != L'K') {
+    return false;
+  }
   g_forcedCharset = "GBK";
   return true;
 }
@@ -178,15 +185,87 @@ std::u16string AsUtf16(const std::wstring& text) {
   return utf16;
 }
 
+// Paths go through UTF-8, whatever the locale: a byte that is no part of a UTF-8 sequence stands
+// for itself as U+DC80 to U+DCFF (as Python's file names do), so every name the file system or the
+// host gives comes back as the same bytes, in any folder and under any locale.
 std::string NativePath(const std::wstring& path) {
-  const std::u16string utf16 = AsUtf16(path);
-  if (IsAscii(utf16.data(), utf16.size())) return std::string(utf16.begin(), utf16.end());
-  return ToCharset(utf16, LocaleCharset());
+  std::string bytes;
+  for (const wchar_t c : path) {
+    const auto code = static_cast<uint32_t>(c);
+    if (code >= 0xDC80 && code <= 0xDCFF) {
+      bytes += static_cast<char>(code - 0xDC00);
+    } else if (code < 0x80) {
+      bytes += static_cast<char>(code);
+    } else if (code < 0x800) {
+      bytes += static_cast<char>(0xC0 | (code >> 6));
+      bytes += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      bytes += static_cast<char>(0xE0 | (code >> 12));
+      bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      bytes += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      bytes += static_cast<char>(0xF0 | (code >> 18));
+      bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      bytes += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return bytes;
+}
+
+// The length of the UTF-8 sequence at `bytes` (of `left` bytes) and its code point; 0 when the
+// bytes there are no UTF-8 (a stray continuation byte, a cut or overlong sequence, a surrogate).
+size_t Utf8Sequence(const unsigned char* bytes, size_t left, uint32_t& code) {
+  const unsigned char lead = bytes[0];
+  if (lead < 0x80) {
+    code = lead;
+    return 1;
+  }
+  size_t length = 0;
+  uint32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    least = 0x80;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    least = 0x800;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    least = 0x10000;
+    code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (left < length) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((bytes[k] & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (bytes[k] & 0x3F);
+  }
+  if (code < least || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF) return 0;
+  return length;
 }
 
 std::wstring WidePath(const std::string& path) {
-  if (IsAscii(path.data(), path.size())) return std::wstring(path.begin(), path.end());
-  return AsWide(FromCharset(path.data(), path.size(), LocaleCharset()));
+  std::wstring wide;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(path.data());
+  for (size_t i = 0; i < path.size();) {
+    uint32_t code = 0;
+    const size_t length = Utf8Sequence(bytes + i, path.size() - i, code);
+    if (length == 0) {
+      wide += static_cast<wchar_t>(0xDC00 + bytes[i]);
+      ++i;
+    } else {
+      wide += static_cast<wchar_t>(code);
+      i += length;
+    }
+  }
+  return wide;
+}
+
+std::wstring PathFromHostText(const char* text, size_t length) {
+  return WidePath(std::string(text, length));
 }
 
 }  // namespace idmod

@@ -1,6 +1,6 @@
-// File names on Linux are bytes; the library keeps paths as wide text. Both directions use the
-// character set of the process locale, so a path the host gave as 8-bit text comes back as the
-// same bytes.
+// File names on Linux are bytes; the library keeps paths as wide text. Both directions go through
+// UTF-8 with the bytes that are no UTF-8 kept as they are, so every path comes back as the bytes
+// it was given, whatever the locale.
 #pragma once
 
 #include <string>

@@ -25,6 +25,10 @@ bool SetEightBitCharset(const std::wstring& name);
 std::wstring AsWide(const std::u16string& text);
 std::u16string AsUtf16(const std::wstring& text);
 
+// A path the host gave as 8-bit text, as the library keeps paths: converted from the ANSI code page
+// on Windows; on Linux the file name's own bytes, whatever the locale.
+std::wstring PathFromHostText(const char* text, size_t length);
+
 // The separator of the folders in a path: a backslash on Windows, a slash elsewhere.
 #if defined(_WIN32)
 constexpr wchar_t kPathSeparator = L'\\';

@@ -61,6 +61,10 @@ std::u16string FromAnsi(const char* text, size_t length) {
   return out;
 }
 
+std::wstring PathFromHostText(const char* text, size_t length) {
+  return AsWide(FromAnsi(text, length));
+}
+
 std::u16string FromModuleText(const char* text, size_t length) { return FromAnsi(text, length); }
 
 std::wstring AsWide(const std::u16string& text) {

@@ -101,6 +101,40 @@ TEST_P(Accessors, BothFormsDeliverTheFieldInTheLocalesCharacterSetOrInGbk) {
 
 INSTANTIATE_TEST_SUITE_P(Charsets, Accessors, ::testing::Values("locale", "GBK"));
 
+// The blocks as the card carries them: the compressed photo and fingerprint as the module
+// delivered them, the photo as its bitmap file.
+TEST(BlockAccessors, PhotoFingerprintAndCompressedPhotoAreTheCardsOwn) {
+  LinuxLibraryFolder folder;
+  folder.PutSampleCard("resident");
+  folder.Load();
+  ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+  ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_RAW), 1);
+  const std::vector<uint8_t> wlt = ReadFileBytes(folder.File("xp.wlt"));
+  const std::vector<uint8_t> fingerprint = ReadFileBytes(folder.File("fp.dat"));
+  using Block = int (*)(unsigned char*, int*);
+  struct Case {
+    const char* name;
+    size_t length;
+    const std::vector<uint8_t>* expected;
+  } cases[] = {{"GetWltData", IDMOD_WLT_SIZE, &wlt},
+               {"GetFPDate", IDMOD_FP_SIZE, &fingerprint},
+               {"GetBMPData", IDMOD_BMP_SIZE, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> buffer(IDMOD_BMP_SIZE, 0x5A);
+    int size = IDMOD_BMP_SIZE;
+    ASSERT_EQ(folder.Export<Block>(c.name)(buffer.data(), &size), 1);
+    buffer.resize(c.length);
+    if (c.expected != nullptr) {
+      EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.end()), *c.expected);
+    } else {
+      EXPECT_EQ(size, IDMOD_BMP_SIZE);
+      EXPECT_EQ(buffer[0], 'B');
+      EXPECT_EQ(buffer[1], 'M');
+    }
+  }
+}
+
 // In the C locale the 8-bit text is ASCII: what it cannot represent becomes "?", as the Windows
 // code page's default character.
 TEST(AccessorsInTheCLocale, CharactersOutsideAsciiBecomeQuestionMarks) {
@@ -130,6 +164,7 @@ TEST(Options, CharsetTakesGbkOrNothingElse) {
                                              reinterpret_cast<const IDMOD_WCHAR*>(value.c_str()));
   };
   EXPECT_EQ(set(u"GBK"), 1);
+  EXPECT_EQ(set(u"gbk"), 1);
   EXPECT_EQ(set(u""), 1);
   EXPECT_EQ(set(u"Big5"), 0);
   EXPECT_EQ(set(u"UTF-7"), 0);

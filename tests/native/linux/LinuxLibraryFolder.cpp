@@ -39,12 +39,16 @@ void KeepFaceLibrariesLoaded() {
 
 }  // namespace
 
-LinuxLibraryFolder::LinuxLibraryFolder(const FolderSetup& setup) {
+LinuxLibraryFolder::LinuxLibraryFolder(const FolderSetup& setup)
+    : LinuxLibraryFolder(std::string(), setup) {}
+
+LinuxLibraryFolder::LinuxLibraryFolder(const std::string& name, const FolderSetup& setup) {
   KeepFaceLibrariesLoaded();
   static std::atomic<int> counter{0};
   const fs::path root = fs::path(IDMOD_NATIVE_BIN).parent_path() / "test-scratch";
-  path_ = (root / ("lib-" + std::to_string(getpid()) + "-" + std::to_string(++counter))).string();
-  fs::remove_all(path_);
+  base_ = (root / ("lib-" + std::to_string(getpid()) + "-" + std::to_string(++counter))).string();
+  path_ = name.empty() ? base_ : base_ + "/" + name;
+  fs::remove_all(base_);
   fs::create_directories(fs::path(path_) / "cards");
   const auto copy = [&](const std::string& built, const char* as) {
     if (built.empty()) return;
@@ -60,7 +64,7 @@ LinuxLibraryFolder::LinuxLibraryFolder(const FolderSetup& setup) {
 LinuxLibraryFolder::~LinuxLibraryFolder() {
   Unload();
   std::error_code ignored;
-  fs::remove_all(path_, ignored);
+  fs::remove_all(base_, ignored);
 }
 
 void LinuxLibraryFolder::Load() {

@@ -31,6 +31,8 @@ struct FolderSetup {
 class LinuxLibraryFolder {
  public:
   explicit LinuxLibraryFolder(const FolderSetup& setup = FolderSetup());
+  // A folder of the given name (may hold several levels) under the unique one.
+  explicit LinuxLibraryFolder(const std::string& name, const FolderSetup& setup = FolderSetup());
   ~LinuxLibraryFolder();
   LinuxLibraryFolder(const LinuxLibraryFolder&) = delete;
   LinuxLibraryFolder& operator=(const LinuxLibraryFolder&) = delete;
@@ -55,6 +57,7 @@ class LinuxLibraryFolder {
   void WriteOptions(const std::string& text);
 
  private:
+  std::string base_;
   std::string path_;
   void* library_ = nullptr;
 };

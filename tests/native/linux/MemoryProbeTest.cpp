@@ -1,10 +1,11 @@
-// Both methods of the Linux memory probe judge pages of known protection alike: the mapping list
-// and the kernel-copy fallback that serves where /proc cannot be read.
+// Every method of the Linux memory probe judges pages of known protection alike: the per-address
+// query, the mapping list of older kernels and the kernel-copy fallback where /proc cannot be read.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "posix/MemoryProbeMethod.h"
 #include "shell/MemoryProbe.h"
@@ -12,10 +13,10 @@
 namespace idmod {
 namespace {
 
-class ProbeMethod : public ::testing::TestWithParam<bool> {
+class ProbeMethods : public ::testing::TestWithParam<ProbeMethod> {
  protected:
   void SetUp() override {
-    UseKernelCopyProbeForTesting(GetParam());
+    UseProbeMethodForTesting(GetParam());
     page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     base_ = static_cast<char*>(
         mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
@@ -26,7 +27,7 @@ class ProbeMethod : public ::testing::TestWithParam<bool> {
   }
   void TearDown() override {
     munmap(base_, 3 * page_);
-    UseKernelCopyProbeForTesting(false);
+    UseProbeMethodForTesting(ProbeMethod::kMappingQuery);
   }
   char* Writable() const { return base_; }
   char* ReadOnly() const { return base_ + page_; }
@@ -35,7 +36,7 @@ class ProbeMethod : public ::testing::TestWithParam<bool> {
   char* base_ = nullptr;
 };
 
-TEST_P(ProbeMethod, EachPageIsJudgedByItsProtection) {
+TEST_P(ProbeMethods, EachPageIsJudgedByItsProtection) {
   EXPECT_TRUE(HostRangeWritable(Writable(), page_));
   EXPECT_TRUE(HostRangeReadable(Writable(), page_));
   EXPECT_FALSE(HostRangeWritable(ReadOnly(), 16));
@@ -54,7 +55,7 @@ TEST_P(ProbeMethod, EachPageIsJudgedByItsProtection) {
   EXPECT_EQ(Writable()[0], 'x');
 }
 
-TEST_P(ProbeMethod, TextIsMeasuredUpToItsTerminatorAndNotIntoAPageWithoutAccess) {
+TEST_P(ProbeMethods, TextIsMeasuredUpToItsTerminatorAndNotIntoAPageWithoutAccess) {
   size_t length = 0;
   ASSERT_TRUE(HostTextLength(Writable(), length));
   EXPECT_EQ(length, page_ - 1);
@@ -63,10 +64,38 @@ TEST_P(ProbeMethod, TextIsMeasuredUpToItsTerminatorAndNotIntoAPageWithoutAccess)
   EXPECT_FALSE(HostTextLength(nullptr, length));
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, ProbeMethod, ::testing::Values(false, true),
-                         [](const auto& info) {
-                           return info.param ? "KernelCopy" : "MappingList";
-                         });
+// A large range takes the mapping list where small ones are copied; a page without access at its
+// end refuses it.
+TEST_P(ProbeMethods, ALargeRangeEndingInAPageWithoutAccessIsRefused) {
+  constexpr size_t kPages = 40;
+  char* large = static_cast<char*>(
+      mmap(nullptr, kPages * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(large, MAP_FAILED);
+  mprotect(large + (kPages - 1) * page_, page_, PROT_NONE);
+  EXPECT_TRUE(HostRangeWritable(large, (kPages - 1) * page_));
+  EXPECT_FALSE(HostRangeWritable(large, kPages * page_));
+  EXPECT_FALSE(HostRangeReadable(large + page_, (kPages - 1) * page_));
+  munmap(large, kPages * page_);
+}
+
+std::string MethodName(const ::testing::TestParamInfo<ProbeMethod>& info) {
+  switch (info.param) {
+    case ProbeMethod::kMappingQuery:
+      return "MappingQuery";
+    case ProbeMethod::kCopiesAndList:
+      return "CopiesAndList";
+    case ProbeMethod::kMappingList:
+      return "MappingList";
+    case ProbeMethod::kKernelCopy:
+      return "KernelCopy";
+  }
+  return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, ProbeMethods,
+                         ::testing::Values(ProbeMethod::kMappingQuery, ProbeMethod::kCopiesAndList,
+                                           ProbeMethod::kMappingList, ProbeMethod::kKernelCopy),
+                         MethodName);
 
 }  // namespace
 }  // namespace idmod
