@@ -1,5 +1,8 @@
 /*
- * Idmod.h - the exports of Idmod.dll, the identity-card reading library.
+ * Idmod.h - the exports of Idmod.dll, the identity-card reading library,
+ * and of libidmod.so, its Linux build (x86_64) with the same functions,
+ * arguments and results; beside it the reader vendor's libsdtapi_U.so,
+ * libsdtapi_D.so and libWltRS.so take the place of the DLLs named below.
  *
  * Idmod.dll comes in two builds with the same exports: a 32-bit host (x86)
  * loads the x86 Idmod.dll, a 64-bit host (x64) the x64 one; this header
@@ -22,7 +25,10 @@
  * Text. Functions whose name ends in U exchange UTF-16 text with a
  * terminating zero character; the others exchange 8-bit text in the ANSI
  * code page of the calling thread (936, GBK, on a system set up for
- * Simplified Chinese), with a terminating zero byte.
+ * Simplified Chinese), with a terminating zero byte. On Linux the 8-bit text
+ * is in the character set of the calling thread's locale (nl_langinfo
+ * (CODESET) after the host's setlocale; ASCII in the "C" locale); the option
+ * Charset=GBK makes it GBK on either system.
  *
  * Buffer contract of every accessor that takes (buffer, size):
  *   - the host passes its buffer and a pointer to an int holding the
@@ -36,8 +42,29 @@
  *     does not fit into *size bytes. The needed size is not reported: the
  *     IDMOD_..._SIZE constants below are always enough.
  *   A field that the card's kind does not carry is delivered as one space.
- *   The exceptions (GetWltData, GetSexCode, GetIssuesNum, RDK_GetSAMID,
- *   GetEquipmentName) say so at their declarations.
+ *   The exceptions say so at their declarations: GetWltData and GetSexCode
+ *   (the size is checked, not changed), GetIssuesNum and GetIssuesNumU (one
+ *   int, no size), RDK_GetSAMID, RDK_GetSAMIDU and GetEquipmentName (no size
+ *   argument), RDK_Read_SDT (two buffers, sizes read, never changed, -4 for
+ *   bad ones) and DecodeWltData (fixed sizes, no size arguments).
+ *   The face buffers are large (IDMOD_BASE64_FACE_SIZE_U is 2 MiB): allocate
+ *   them on the heap; as a local array they overflow a 1 MiB thread stack.
+ *
+ * The reader module. The first call that needs the reader (never the load of
+ * Idmod.dll) loads sdtapi_U.dll (sdtapi_D.dll for ports 1 to 16) and
+ * WltRS.dll from the folder of Idmod.dll and resolves their entry points.
+ * Required: SDT_OpenPort, SDT_ClosePort, SDT_StartFindIDCard,
+ * SDT_SelectIDCard, SDT_ReadBaseMsg, SDT_ReadNewAppMsg, SDT_GetSAMStatus,
+ * SDT_GetSAMID, SDT_GetSAMIDToStr, SDT_SetMaxRFByte, and GetBmp or unpack in
+ * WltRS.dll. Optional: SDT_ReadBaseFPMsg (without it reads deliver a zero
+ * fingerprint block), SDT_SetCOMBaud (RDK_SetBaudRate -1),
+ * SDT_CardInPosition and SDT_SwitchAntenna (-3 from their exports). A
+ * library or required entry point missing then shows a message box (none
+ * with Messages=0) and leaves the library without a reader module until it
+ * is unloaded: the exports give their "no module" codes (IDMOD_..._NO_MODULE
+ * below; RDK_CardInPosition and RDK_SwitchAntenna 0, RDK_GetStatus -1,
+ * RDK_SetBaudRate -1 unless only WltRS.dll is missing), also after the files
+ * are put back: the host restarts.
  *
  * Threads. The library starts no thread. Every export runs under one
  * process-wide lock, so calls from several threads are serialised: a field
@@ -50,20 +77,29 @@
 
 #include <stddef.h>
 
-#if !defined(_WIN32)
-#error "Idmod.dll is a Windows library"
-#endif
-
+/* The U functions exchange UTF-16 code units: wchar_t on Windows, where it
+   is 16 bits wide, and uint16_t in libidmod.so on Linux, where wchar_t is
+   32 bits. Linux has one calling convention, so IDMOD_CALL is empty there. */
+#if defined(_WIN32)
 #ifndef IDMOD_API
 #define IDMOD_API __declspec(dllimport)
 #endif
 #define IDMOD_CALL __stdcall
+typedef wchar_t IDMOD_WCHAR;
+#else
+#include <stdint.h>
+#ifndef IDMOD_API
+#define IDMOD_API
+#endif
+#define IDMOD_CALL
+typedef uint16_t IDMOD_WCHAR;
+#endif
 
-/* The U functions take wchar_t buffers as UTF-16. */
-typedef char IdmodWideCharIsUtf16[sizeof(wchar_t) == 2 ? 1 : -1];
+typedef char IdmodWideCharIsUtf16[sizeof(IDMOD_WCHAR) == 2 ? 1 : -1];
 
 /* Read modes of RDK_Read_Content and the files each writes into the folder
-   of Idmod.dll after a successful read. A file that the mode does not write
+   of Idmod.dll (the OutputFolder option's folder when set; none with
+   WriteFiles=0) after a successful read. A file that the mode does not write
    keeps what an earlier read left in it, possibly of another card. */
 #define IDMOD_READ_MODE_FULL 1     /* wz.txt, faces, front.jpg, back.jpg, xp.wlt, fp.dat */
 #define IDMOD_READ_MODE_RAW 2      /* wz.txt = the raw 256-byte text record, xp.wlt, fp.dat */
@@ -107,7 +143,7 @@ typedef char IdmodWideCharIsUtf16[sizeof(wchar_t) == 2 ? 1 : -1];
 #define IDMOD_CLOSECOMM_NO_MODULE (-2)
 
 /* RDK_SetBaudRate; other values are the module's own (144: set) */
-#define IDMOD_BAUDRATE_NO_ENTRY_POINT (-1)
+#define IDMOD_BAUDRATE_NO_ENTRY_POINT (-1) /* also: no reader-module library */
 
 /* RDK_FindCard and RDK_SelectCard */
 #define IDMOD_PRESENCE_DONE 0
@@ -122,18 +158,21 @@ typedef char IdmodWideCharIsUtf16[sizeof(wchar_t) == 2 ? 1 : -1];
 #define IDMOD_AUTH_NO_PORT 4
 #define IDMOD_AUTH_NO_MODULE 0
 
-/* RDK_CardInPosition; other values are the module's position value */
-#define IDMOD_POSITION_NO_PORT 0
-#define IDMOD_POSITION_MODULE_FAILED (-1)
-#define IDMOD_POSITION_NO_MODULE (-3) /* also: the module has no position query */
+/* RDK_CardInPosition; other values are the module's position value, which
+   may be 0 as well (no card in position) */
+#define IDMOD_POSITION_NO_PORT 0 /* also: no reader-module library */
+#define IDMOD_POSITION_MODULE_FAILED (-1) /* the position query answered other than 144 */
+#define IDMOD_POSITION_NO_ENTRY_POINT (-3) /* the module has no SDT_CardInPosition */
+#define IDMOD_POSITION_NO_MODULE IDMOD_POSITION_NO_ENTRY_POINT /* earlier name of -3 */
 
 /* RDK_SwitchAntenna; other values are the module's own */
-#define IDMOD_ANTENNA_NO_PORT 0
-#define IDMOD_ANTENNA_NO_MODULE (-3) /* also: the module has no antenna switch */
+#define IDMOD_ANTENNA_NO_PORT 0 /* also: no reader-module library */
+#define IDMOD_ANTENNA_NO_ENTRY_POINT (-3) /* the module has no SDT_SwitchAntenna */
+#define IDMOD_ANTENNA_NO_MODULE IDMOD_ANTENNA_NO_ENTRY_POINT /* earlier name of -3 */
 
 /* RDK_GetStatus */
 #define IDMOD_STATUS_READY 1
-#define IDMOD_STATUS_NOT_READY (-1) /* also: no port open, no module */
+#define IDMOD_STATUS_NOT_READY (-1) /* also: no port open, no reader-module library */
 
 /* RDK_Read_Content and RDK_Read_FPContent */
 #define IDMOD_READ_DONE 1
@@ -166,8 +205,9 @@ typedef char IdmodWideCharIsUtf16[sizeof(wchar_t) == 2 ? 1 : -1];
 #define IDMOD_FIELD_SIZE 512             /* any text field, 8-bit or UTF-16 */
 #define IDMOD_BASE64_PHOTO_SIZE 51817    /* Getbase64BMPData, Getbase64JpgData */
 #define IDMOD_BASE64_PHOTO_SIZE_U 103634 /* their U forms */
-#define IDMOD_BASE64_FACE_SIZE 1048576   /* Getbase64backBMPData */
-#define IDMOD_BASE64_FACE_SIZE_U 2097152 /* Getbase64FrontBMPDataU, Getbase64backBMPDataU */
+#define IDMOD_BASE64_FACE_SIZE 1048576   /* Getbase64backBMPData; 1 MiB: on the heap */
+#define IDMOD_BASE64_FACE_SIZE_U 2097152 /* Getbase64FrontBMPDataU, Getbase64backBMPDataU;
+                                            2 MiB: allocate it on the heap, not the stack */
 #define IDMOD_SAMID_SIZE 71              /* RDK_GetSAMID */
 #define IDMOD_SAMID_SIZE_U 142           /* RDK_GetSAMIDU */
 #define IDMOD_EQUIPMENT_NAME_SIZE 6      /* GetEquipmentName, no terminator */
@@ -185,7 +225,8 @@ IDMOD_API int IDMOD_CALL RDK_InitComm(int port);
 /* 1 closed; 0 the module reported a failure (closed all the same);
    -1 no port was open; -2 no reader-module library. Shuts GDI+ down. */
 IDMOD_API int IDMOD_CALL RDK_CloseComm(void);
-/* The module's own result (144 success); -1 the module cannot set a rate. */
+/* The module's own result (144 success); -1 the module has no SDT_SetCOMBaud
+   or there is no reader-module library. Needs no open port. */
 IDMOD_API int IDMOD_CALL RDK_SetBaudRate(int baudRate);
 /* Always 1; the library keeps no log. */
 IDMOD_API int IDMOD_CALL RDK_OpenLog(int ignored);
@@ -201,13 +242,16 @@ IDMOD_API int IDMOD_CALL RDK_SelectCard(void);
 IDMOD_API int IDMOD_CALL RDK_Authenticate(void);
 /* Find, then select, whatever either gives; always 1. */
 IDMOD_API int IDMOD_CALL RDK_AuthenticateForNoJudge(void);
-/* The module's position value; 0 also when no port is open; -1 the module
-   failed; -3 the module cannot tell. */
+/* The module's position value when its position query answers 144 (may be
+   0: no card); 0 also when no port is open or there is no reader-module
+   library; -1 the position query failed; -3 the module has no position
+   query (SDT_CardInPosition). */
 IDMOD_API int IDMOD_CALL RDK_CardInPosition(void);
-/* The module's own result (144 success); 0 no port open; -3 the module has
-   no antenna switch. */
+/* The module's own result (144 success); 0 no port open or no reader-module
+   library; -3 the module has no antenna switch (SDT_SwitchAntenna). */
 IDMOD_API int IDMOD_CALL RDK_SwitchAntenna(int antenna);
-/* 1 the security module is ready; -1 not ready or no port open. */
+/* 1 the security module is ready; -1 not ready, no port open or no
+   reader-module library. */
 IDMOD_API int IDMOD_CALL RDK_GetStatus(void);
 
 /* Reading. */
@@ -221,11 +265,13 @@ IDMOD_API int IDMOD_CALL RDK_Read_FPContent(void);
 /* The security module's identity as 8-bit text; no size argument: buffer of
    IDMOD_SAMID_SIZE bytes. 1 delivered; 0 no port, no library or failure. */
 IDMOD_API int IDMOD_CALL RDK_GetSAMID(char *buffer);
-/* The same as UTF-16 text; buffer of IDMOD_SAMID_SIZE_U bytes. */
-IDMOD_API int IDMOD_CALL RDK_GetSAMIDU(wchar_t *buffer);
+/* The same as UTF-16 text; no size argument either: buffer of
+   IDMOD_SAMID_SIZE_U bytes. */
+IDMOD_API int IDMOD_CALL RDK_GetSAMIDU(IDMOD_WCHAR *buffer);
 /* Raw read into the host's buffers (text at least IDMOD_TEXT_RECORD_SIZE,
-   fingerprint at least IDMOD_FP_SIZE bytes; sizes are not changed) and the
-   decoded photo written as a bitmap file to bitmapPath (8-bit text). Leaves
+   fingerprint at least IDMOD_FP_SIZE bytes; the sizes are read, never
+   changed) and the decoded photo written as a bitmap file to bitmapPath
+   (8-bit text, any length; no file with WriteFiles=0). Leaves
    the card of the last RDK_Read_Content alone. 0 done; -1 the module could
    not read; -2 no port open; -3 no library; -4 unusable buffers; -5 the
    photo could not be decoded. */
@@ -238,57 +284,59 @@ IDMOD_API int IDMOD_CALL GetEquipmentName(char *buffer);
 
 /* PeopleName: the name; the English name on foreign cards. */
 IDMOD_API int IDMOD_CALL GetPeopleName(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleNameU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleNameU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleSex: the sex as Chinese text. */
 IDMOD_API int IDMOD_CALL GetPeopleSex(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleSexU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleSexU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleNation: the nation; the country name on foreign cards. */
 IDMOD_API int IDMOD_CALL GetPeopleNation(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleNationU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleNationU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleBirthday: the birth date, 8 digits YYYYMMDD. */
 IDMOD_API int IDMOD_CALL GetPeopleBirthday(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleBirthdayU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleBirthdayU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleAddress: the address (resident card, residence permit). */
 IDMOD_API int IDMOD_CALL GetPeopleAddress(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleAddressU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleAddressU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleIDCode: the identity number; the card number on foreign cards. */
 IDMOD_API int IDMOD_CALL GetPeopleIDCode(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleIDCodeU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleIDCodeU(IDMOD_WCHAR *buffer, int *size);
 /* Department: the issuing authority; its 4-character code on the old foreign card. */
 IDMOD_API int IDMOD_CALL GetDepartment(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetDepartmentU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetDepartmentU(IDMOD_WCHAR *buffer, int *size);
 /* StartDate: the first day of validity, as on the card. */
 IDMOD_API int IDMOD_CALL GetStartDate(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetStartDateU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetStartDateU(IDMOD_WCHAR *buffer, int *size);
 /* EndDate: the last day of validity, as on the card. */
 IDMOD_API int IDMOD_CALL GetEndDate(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetEndDateU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetEndDateU(IDMOD_WCHAR *buffer, int *size);
 /* NationCode in decimal (resident card) or NationalityCode, 3 letters
    (foreign cards); 0 for a residence permit. */
 IDMOD_API int IDMOD_CALL GetNationCode(char *buffer, int *size);
-/* The same, decided by the fields: NationCode when not 0, else NationalityCode. */
-IDMOD_API int IDMOD_CALL GetNationCodeU(wchar_t *buffer, int *size);
+/* Decided by the fields instead: NationCode in decimal when not 0, else
+   NationalityCode; a residence permit has neither and delivers NationalityCode's
+   empty value, one space (1, size 4). */
+IDMOD_API int IDMOD_CALL GetNationCodeU(IDMOD_WCHAR *buffer, int *size);
 /* ChineseName: the Chinese name on foreign cards. */
 IDMOD_API int IDMOD_CALL GetPeopleChineseName(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleChineseNameU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleChineseNameU(IDMOD_WCHAR *buffer, int *size);
 /* CertVersion: the card version of the old foreign card. */
 IDMOD_API int IDMOD_CALL GetPeopleCertVersion(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleCertVersionU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleCertVersionU(IDMOD_WCHAR *buffer, int *size);
 /* NewAppMsg: the appended address of a resident card; empty when none. */
 IDMOD_API int IDMOD_CALL GetNewAppMsg(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetNewAppMsgU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetNewAppMsgU(IDMOD_WCHAR *buffer, int *size);
 /* The card kind's letter (IDMOD_CERT_LETTER_...); empty for the resident card. */
 IDMOD_API int IDMOD_CALL GetCertType(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetCertTypeU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetCertTypeU(IDMOD_WCHAR *buffer, int *size);
 /* PassCheckID: the pass number of a residence permit. */
 IDMOD_API int IDMOD_CALL GetPassCheckID(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPassCheckIDU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPassCheckIDU(IDMOD_WCHAR *buffer, int *size);
 /* OldIDCardNumber: the old-card-number field of the new foreign card. */
 IDMOD_API int IDMOD_CALL GetOldIDCardNumber(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetOldIDCardNumberU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetOldIDCardNumberU(IDMOD_WCHAR *buffer, int *size);
 /* StandbyEName: the continuation of the English name on the new foreign card. */
 IDMOD_API int IDMOD_CALL GetStandbyEName(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetStandbyENameU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetStandbyENameU(IDMOD_WCHAR *buffer, int *size);
 
 /* Numbers of the last card read. */
 
@@ -296,7 +344,8 @@ IDMOD_API int IDMOD_CALL GetStandbyENameU(wchar_t *buffer, int *size);
    exactly 4 and is not changed. 1 delivered; 0 not. */
 IDMOD_API int IDMOD_CALL GetSexCode(int *value, int *size);
 /* IssuesNum: the issue count (residence permit, new foreign card). One
-   function under two names. 1 delivered; 0 no card read or null value. */
+   function under two names, one int and no size argument. 1 delivered; 0 no
+   card read or a value pointer that is not writable. */
 IDMOD_API int IDMOD_CALL GetIssuesNum(int *value);
 IDMOD_API int IDMOD_CALL GetIssuesNumU(int *value);
 
@@ -313,18 +362,19 @@ IDMOD_API int IDMOD_CALL GetFPDate(unsigned char *buffer, int *size);
 IDMOD_API int IDMOD_CALL GetWltData(unsigned char *buffer, int *size);
 /* Base64Bmp: Base64 text of the photo bitmap; one space when it did not decode. */
 IDMOD_API int IDMOD_CALL Getbase64BMPData(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL Getbase64BMPDataU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64BMPDataU(IDMOD_WCHAR *buffer, int *size);
 /* Base64Jpg: Base64 text of the photo JPEG; one space when it did not decode. */
 IDMOD_API int IDMOD_CALL Getbase64JpgData(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL Getbase64JpgDataU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64JpgDataU(IDMOD_WCHAR *buffer, int *size);
 /* Base64Front: Base64 text of the front face as JPEG (read mode 1, else one
    space). There is no 8-bit form. */
-IDMOD_API int IDMOD_CALL Getbase64FrontBMPDataU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64FrontBMPDataU(IDMOD_WCHAR *buffer, int *size);
 /* Base64Back: Base64 text of the back face as JPEG (read mode 1, else one space). */
 IDMOD_API int IDMOD_CALL Getbase64backBMPData(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL Getbase64backBMPDataU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64backBMPDataU(IDMOD_WCHAR *buffer, int *size);
 /* Decodes a compressed photo (IDMOD_WLT_SIZE bytes, probed as writable) into
-   a bitmap file image (IDMOD_BMP_SIZE bytes); needs no port and no card.
+   a bitmap file image (IDMOD_BMP_SIZE bytes); no size arguments; needs no
+   port and no card.
    1 decoded; 0 unusable buffers, no decoder or a block it cannot decode. */
 IDMOD_API int IDMOD_CALL DecodeWltData(unsigned char *compressed, unsigned char *bitmap);
 
@@ -340,19 +390,29 @@ IDMOD_API int IDMOD_CALL Idmod_GetVersion(void);
 /* Sets one option; 1 accepted, 0 refused (unknown name, bad value, unusable
    folder), and a refused option changes nothing. The same options may stand
    in Idmod.ini beside Idmod.dll, section [Options], one name=value a line;
-   the file is read once, before the reader modules are first bound (or at
-   the first Idmod_SetOption), so a later Idmod_SetOption overrides it.
+   the file is read once, at the library's first call, so a later
+   Idmod_SetOption overrides it. The file's values may name environment
+   variables (%LOCALAPPDATA%), which are expanded.
    Names ignore case.
      Messages=0      never show a message box; a missing reader-module
                      library or entry point is reported by the result codes
-                     and Idmod_GetLastError only (1: as documented).
+                     and Idmod_GetLastError only (1: as documented). On
+                     Linux there is no message box: Messages=1 prints the
+                     message as one line on standard error.
      WriteFiles=0    reads still decode, draw and encode everything, but no
                      file is written anywhere, the temp work folder's
                      config.ini and decoded photo included (1: as documented).
      OutputFolder=P  every file that reads put in the folder of Idmod.dll
                      goes to folder P instead, created if missing; an empty
-                     value returns to the folder of Idmod.dll. */
-IDMOD_API int IDMOD_CALL Idmod_SetOption(const wchar_t *name, const wchar_t *value);
+                     value returns to the folder of Idmod.dll.
+     Charset=GBK     8-bit text and wz.txt in GBK whatever the code page
+                     or locale says; empty: as they say.
+     Log=P           one line per export call appended to file P (its folder
+                     must exist): time, thread, export, numeric arguments,
+                     result and the module's own code; never card content.
+                     Past 1 MiB the file becomes P.1 and a new one starts;
+                     empty stops the log. */
+IDMOD_API int IDMOD_CALL Idmod_SetOption(const IDMOD_WCHAR *name, const IDMOD_WCHAR *value);
 
 /* What made the calling thread's last failing call fail. A failing call sets
    it, a successful one leaves it, and every RDK_Read_Content clears it when
@@ -363,13 +423,15 @@ IDMOD_API int IDMOD_CALL Idmod_SetOption(const wchar_t *name, const wchar_t *val
    stable: Ok, NoModule, NoEntryPoint, PortClosed, ModuleRefused,
    SecurityModuleNotReady, NoCardKind, PhotoNotDecoded, BadBuffer,
    FileNotWritten, BadOption, NoContent, NoReader, FileNotDeleted,
-   BadArgument. A read whose output file could not
+   BadArgument, NoField. An accessor that delivers nothing sets it too
+   (NoContent, BadBuffer with "needs N bytes", NoField, NoCardKind,
+   PhotoNotDecoded). A read whose output file could not
    be written still returns 1; right after it the status is FileNotWritten
    and the subject the file's full path. *moduleCode (may be NULL) receives
    the reader module's own result where one decided the failure, else 0.
    Buffer contract as the accessors: *size in bytes, 0 and nothing written
    when the text does not fit; 1 delivered. */
-IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, wchar_t *text, int *size);
+IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, IDMOD_WCHAR *text, int *size);
 
 /* Finds the port of the attached reader: tries the USB ports 1001 to 1016,
    then the serial ports 1 to 16, each with the reader-module flavour that
@@ -381,7 +443,9 @@ IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, wchar_t *text, int 
    the call touches no port and reports that one (the host need not open it
    again). A flavour that is missing is skipped (its message box, unless
    Messages=0, is shown once), and the loaded flavour afterwards is the one
-   of the last port tried. */
+   of the last port tried. After a failed first binding (a module library or
+   required entry point missing) each call binds again, so a host that
+   started before the files were installed recovers without a restart. */
 IDMOD_API int IDMOD_CALL Idmod_FindReader(int *port);
 /* The current card's front (side 0) or back (side 1) face, as the last
    successful RDK_Read_Content(1) drew it: format 0 gives the bytes of the

@@ -216,8 +216,9 @@ void ReadCard() {
   int read = RDK_Read_Content(IDMOD_READ_MODE_FULL);
   SetCursor(previous);
   SetStatus("RDK_Read_Content", "RDK_Read_Content(1)", read);
-  // A failed read has discarded the previous card as well.
-  ShowCard();
+  // A failed read has discarded the previous card as well: the card stays cleared, without a
+  // list of files that this read did not write.
+  if (read == IDMOD_READ_DONE) ShowCard();
 }
 
 void DrawPicture(Gdiplus::Graphics& graphics, HDC dc, const Picture& picture, const RECT& box,

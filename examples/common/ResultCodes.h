@@ -25,8 +25,10 @@ inline const ResultCode kResultCodes[] = {
      "ones) and close other programs that hold the reader."},
     {"RDK_InitComm", -2, "no reader-module library",
      "Put sdtapi_U.dll, sdtapi_D.dll and WltRS.dll, built for the bitness of the host and "
-     "Idmod.dll (x86 or x64), beside Idmod.dll and restart the host; the message box shown at "
-     "the first call that needs the reader names the missing piece."},
+     "Idmod.dll (x86 or x64), beside Idmod.dll and restart the host (or call Idmod_FindReader, "
+     "which binds them again); the message box shown at "
+     "the first call that needs the reader (with Messages=0: Idmod_GetLastError) names the "
+     "missing piece."},
     {"RDK_InitComm", 144,
      "the port opened but the reader's security module is not ready; "
      "the port was closed again",
@@ -44,7 +46,9 @@ inline const ResultCode kResultCodes[] = {
     {"RDK_CloseComm", -2, "no reader-module library", "See RDK_InitComm -2."},
 
     {"RDK_SetBaudRate", 144, "baud rate set", ""},
-    {"RDK_SetBaudRate", -1, "the reader module cannot set a baud rate",
+    {"RDK_SetBaudRate", -1,
+     "the reader module cannot set a baud rate (no SDT_SetCOMBaud), or there is no "
+     "reader-module library",
      "Use the reader's default rate; USB readers need none."},
     {"RDK_SetBaudRate", kAnyOtherCode, "the reader module refused the rate with its own code",
      "Use a rate the reader supports (9600, 19200, 38400, 57600 or 115200)."},
@@ -72,11 +76,11 @@ inline const ResultCode kResultCodes[] = {
     {"RDK_AuthenticateForNoJudge", 1, "find and select were asked for; the result is not judged",
      "Use RDK_Authenticate to learn whether a card is there."},
 
-    {"RDK_CardInPosition", 0, "no card in position, or no port open",
-     "Call RDK_InitComm first; lay the card on the reader."},
-    {"RDK_CardInPosition", -1, "the reader module could not tell",
+    {"RDK_CardInPosition", 0, "no card in position, no port open, or no reader-module library",
+     "Call RDK_InitComm first and check that it returns 1; lay the card on the reader."},
+    {"RDK_CardInPosition", -1, "the reader module's position query failed",
      "Try again; reconnect the reader."},
-    {"RDK_CardInPosition", -3, "the reader module has no card-position query",
+    {"RDK_CardInPosition", -3, "the reader module has no card-position query (SDT_CardInPosition)",
      "Use RDK_Authenticate instead."},
     {"RDK_CardInPosition", kAnyOtherCode,
      "the reader module's position value (1: a card lies "
@@ -84,14 +88,15 @@ inline const ResultCode kResultCodes[] = {
      ""},
 
     {"RDK_SwitchAntenna", 144, "antenna switched", ""},
-    {"RDK_SwitchAntenna", 0, "no port open",
+    {"RDK_SwitchAntenna", 0, "no port open, or no reader-module library",
      "Call RDK_InitComm first and check that it returns 1."},
-    {"RDK_SwitchAntenna", -3, "the reader module has no antenna switch", "Nothing to do."},
+    {"RDK_SwitchAntenna", -3, "the reader module has no antenna switch (SDT_SwitchAntenna)",
+     "Nothing to do."},
     {"RDK_SwitchAntenna", kAnyOtherCode, "the reader module's own result",
      "Look the code up in the reader vendor's documentation."},
 
     {"RDK_GetStatus", 1, "security module ready", ""},
-    {"RDK_GetStatus", -1, "security module not ready, or no port open",
+    {"RDK_GetStatus", -1, "security module not ready, no port open, or no reader-module library",
      "Open the port with RDK_InitComm; reconnect the reader if it persists."},
 
     {"RDK_Read_Content, RDK_Read_FPContent", 1, "card read", ""},

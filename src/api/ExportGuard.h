@@ -1,6 +1,8 @@
 #pragma once
 
+#include "api/CallLog.h"
 #include "api/LibraryState.h"
+#include "api/Options.h"
 
 namespace idmod {
 
@@ -15,15 +17,25 @@ class ExportLockScope {
 // Runs an export's body under the process-wide lock, so that a host's UI and
 // polling threads never see a record that another call is replacing, and so
 // that no C++ exception reaches the host: an unexpected one (out of memory,
-// say) becomes the export's failure code.
+// say) becomes the export's failure code. Idmod.ini is read at the first
+// call, so that a log it names sees every call. With the Log option on, the
+// call and its result become one line of the log.
 template <class Body>
-int Guarded(int onFailure, Body&& body) noexcept {
+int Guarded(const ExportCall& call, int onFailure, Body&& body) noexcept {
   ExportLockScope lock;
+  int result = onFailure;
   try {
-    return body();
+    ReadIniOptions();
+    BeginLoggedCall();
+    result = body();
   } catch (...) {
-    return onFailure;
+    result = onFailure;
   }
+  try {
+    EndLoggedCall(call, result);
+  } catch (...) {
+  }
+  return result;
 }
 
 // The reader session, bound to the reader modules at the first export that

@@ -1,7 +1,6 @@
 // The exports beyond the catalogue (prefix Idmod_): the version, options and
 // the last error.
-#include <windows.h>
-
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,8 +9,9 @@
 #include "api/Exports.h"
 #include "api/LastError.h"
 #include "api/Options.h"
-#include "win/MemoryProbe.h"
-#include "win/OutputFiles.h"
+#include "shell/HostText.h"
+#include "shell/MemoryProbe.h"
+#include "shell/OutputFiles.h"
 
 using namespace idmod;
 
@@ -21,13 +21,13 @@ namespace {
 constexpr size_t kMaxOptionText = 32767;
 
 // The host's zero-terminated UTF-16 text, when all of it can be read.
-bool HostWideText(const wchar_t* text, std::wstring& out) {
+bool HostWideText(const IDMOD_WCHAR* text, std::wstring& out) {
   if (text == nullptr) return false;
   HostMemoryProbe probe;
   for (size_t at = 0; at <= kMaxOptionText; ++at) {
-    if (!probe.Readable(text + at, sizeof(wchar_t))) return false;
-    if (text[at] == L'\0') {
-      out.assign(text, at);
+    if (!probe.Readable(text + at, sizeof(IDMOD_WCHAR))) return false;
+    if (text[at] == 0) {
+      out = AsWide(std::u16string(text, text + at));
       return true;
     }
   }
@@ -37,11 +37,11 @@ bool HostWideText(const wchar_t* text, std::wstring& out) {
 }  // namespace
 
 IDMOD_EXPORT Idmod_GetVersion() {
-  return Guarded(0, [] { return IDMOD_VERSION_NUMBER; });
+  return Guarded(ExportCall("Idmod_GetVersion"), 0, [] { return IDMOD_VERSION_NUMBER; });
 }
 
-IDMOD_EXPORT Idmod_SetOption(const wchar_t* name, const wchar_t* value) {
-  return Guarded(0, [&] {
+IDMOD_EXPORT Idmod_SetOption(const IDMOD_WCHAR* name, const IDMOD_WCHAR* value) {
+  return Guarded(ExportCall("Idmod_SetOption"), 0, [&] {
     // The file's options come first, so that the host's call has the last word.
     ReadIniOptions();
     std::wstring optionName;
@@ -58,22 +58,24 @@ IDMOD_EXPORT Idmod_SetOption(const wchar_t* name, const wchar_t* value) {
   });
 }
 
-IDMOD_EXPORT Idmod_GetLastError(int* moduleCode, wchar_t* text, int* size) {
-  return Guarded(0, [&] {
+IDMOD_EXPORT Idmod_GetLastError(int* moduleCode, IDMOD_WCHAR* text, int* size) {
+  return Guarded(ExportCall("Idmod_GetLastError"), 0, [&] {
     if (!HostBufferWritable(text, size)) return 0;
     if (moduleCode != nullptr && !HostRangeWritable(moduleCode, sizeof(int))) return 0;
     const LastFailure failure = LastFailureOfThisThread();
-    const std::wstring message = LastFailureText(failure);
-    if (!DeliverBytes(text, size, message.c_str(), (message.size() + 1) * sizeof(wchar_t))) {
-      return 0;
-    }
+    const std::u16string message = AsUtf16(LastFailureText(failure));
+    // A buffer too small for the text leaves the failure it was to tell of.
+    const size_t bytes = (message.size() + 1) * sizeof(char16_t);
+    if (static_cast<size_t>(*size) < bytes) return 0;
+    std::memcpy(text, message.c_str(), bytes);
+    *size = static_cast<int>(bytes);
     if (moduleCode != nullptr) *moduleCode = failure.moduleCode;
     return 1;
   });
 }
 
 IDMOD_EXPORT Idmod_FindReader(int* port) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("Idmod_FindReader"), 0, [&] {
     if (port == nullptr || !HostRangeWritable(port, sizeof(int))) {
       SetLastFailure(ReaderStatus::BadBuffer);
       return 0;
@@ -112,7 +114,7 @@ const std::vector<uint8_t>& FaceBytes(const CardRecord& record, int side, int fo
 }  // namespace
 
 IDMOD_EXPORT Idmod_GetFaceImage(int side, int format, unsigned char* buffer, int* size) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("Idmod_GetFaceImage", {"side", side}, {"format", format}), 0, [&] {
     if (!KnownFace(side, format)) {
       SetLastFailure(ReaderStatus::BadArgument, 0,
                      L"side " + std::to_wstring(side) + L", format " + std::to_wstring(format));
@@ -125,17 +127,13 @@ IDMOD_EXPORT Idmod_GetFaceImage(int side, int format, unsigned char* buffer, int
       return 0;
     }
     const std::vector<uint8_t>& bytes = FaceBytes(*record, side, format);
-    if (!HostBufferWritable(buffer, size) ||
-        !DeliverBytes(buffer, size, bytes.data(), bytes.size())) {
-      SetLastFailure(ReaderStatus::BadBuffer);
-      return 0;
-    }
-    return 1;
+    if (!AccessorBuffer(buffer, size)) return 0;
+    return DeliverBytes(buffer, size, bytes.data(), bytes.size());
   });
 }
 
 IDMOD_EXPORT Idmod_DeleteOutputFiles() {
-  return Guarded(0, [] {
+  return Guarded(ExportCall("Idmod_DeleteOutputFiles"), 0, [] {
     std::wstring firstLeft;
     if (DeleteWrittenFiles(&firstLeft)) return 1;
     SetLastFailure(ReaderStatus::FileNotDeleted, 0, firstLeft);

@@ -5,7 +5,7 @@
 #include "api/Exports.h"
 #include "carddata/CardKind.h"
 #include "carddata/CardKindTable.h"
-#include "win/AnsiText.h"
+#include "shell/HostText.h"
 
 using namespace idmod;
 
@@ -13,23 +13,28 @@ namespace {
 
 using TextField = std::u16string CardRecord::*;
 
+int Refused(ReaderStatus status) {
+  SetLastFailure(status);
+  return 0;
+}
+
 int DeliverAnsiText(char* buffer, int* size, const std::u16string& text) {
   std::string bytes = ToAnsi(text);
   return DeliverBytes(buffer, size, bytes.c_str(), bytes.size() + 1);
 }
 
-int DeliverWideText(wchar_t* buffer, int* size, const std::u16string& text) {
+int DeliverWideText(IDMOD_WCHAR* buffer, int* size, const std::u16string& text) {
   return DeliverBytes(buffer, size, text.c_str(), (text.size() + 1) * sizeof(char16_t));
 }
 
 int AnsiField(char* buffer, int* size, TextField field) {
-  if (!HostBufferWritable(buffer, size)) return 0;
+  if (!AccessorBuffer(buffer, size)) return 0;
   const CardRecord* record = ValidRecord();
   return record ? DeliverAnsiText(buffer, size, record->*field) : 0;
 }
 
-int WideField(wchar_t* buffer, int* size, TextField field) {
-  if (!HostBufferWritable(buffer, size)) return 0;
+int WideField(IDMOD_WCHAR* buffer, int* size, TextField field) {
+  if (!AccessorBuffer(buffer, size)) return 0;
   const CardRecord* record = ValidRecord();
   return record ? DeliverWideText(buffer, size, record->*field) : 0;
 }
@@ -45,12 +50,14 @@ bool CertTypeText(const CardRecord& record, std::u16string& text) {
 
 }  // namespace
 
-#define IDMOD_TEXT_ACCESSORS(name, field)                                           \
-  IDMOD_EXPORT name(char* buffer, int* size) {                                      \
-    return Guarded(0, [&] { return AnsiField(buffer, size, &CardRecord::field); }); \
-  }                                                                                 \
-  IDMOD_EXPORT name##U(wchar_t* buffer, int* size) {                                \
-    return Guarded(0, [&] { return WideField(buffer, size, &CardRecord::field); }); \
+#define IDMOD_TEXT_ACCESSORS(name, field)                                        \
+  IDMOD_EXPORT name(char* buffer, int* size) {                                   \
+    return Guarded(ExportCall(#name), 0,                                         \
+                   [&] { return AnsiField(buffer, size, &CardRecord::field); }); \
+  }                                                                              \
+  IDMOD_EXPORT name##U(IDMOD_WCHAR* buffer, int* size) {                         \
+    return Guarded(ExportCall(#name "U"), 0,                                     \
+                   [&] { return WideField(buffer, size, &CardRecord::field); }); \
   }
 
 IDMOD_TEXT_ACCESSORS(GetPeopleName, PeopleName)
@@ -73,15 +80,20 @@ IDMOD_TEXT_ACCESSORS(Getbase64JpgData, Base64Jpg)
 IDMOD_TEXT_ACCESSORS(Getbase64backBMPData, Base64Back)
 
 // The front face's Base64 text has no 8-bit twin.
-IDMOD_EXPORT Getbase64FrontBMPDataU(wchar_t* buffer, int* size) {
-  return Guarded(0, [&] { return WideField(buffer, size, &CardRecord::Base64Front); });
+IDMOD_EXPORT Getbase64FrontBMPDataU(IDMOD_WCHAR* buffer, int* size) {
+  return Guarded(ExportCall("Getbase64FrontBMPDataU"), 0,
+                 [&] { return WideField(buffer, size, &CardRecord::Base64Front); });
 }
 
 IDMOD_EXPORT GetSexCode(int* value, int* size) {
-  return Guarded(0, [&] {
-    if (!HostBufferWritable(value, size)) return 0;
+  return Guarded(ExportCall("GetSexCode"), 0, [&] {
+    if (!AccessorBuffer(value, size)) return 0;
     const CardRecord* record = ValidRecord();
-    if (record == nullptr || *size != 4) return 0;
+    if (record == nullptr) return 0;
+    if (*size != 4) {
+      SetLastFailure(ReaderStatus::BadBuffer, 0, L"the size must be 4");
+      return 0;
+    }
     *value = record->SexCode;
     return 1;
   });
@@ -89,21 +101,31 @@ IDMOD_EXPORT GetSexCode(int* value, int* size) {
 
 // Exported as both GetIssuesNum and GetIssuesNumU.
 IDMOD_EXPORT GetIssuesNum(int* value) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("GetIssuesNum"), 0, [&] {
     const CardRecord* record = ValidRecord();
-    if (record == nullptr || value == nullptr || !HostRangeWritable(value, sizeof(int))) return 0;
+    if (record == nullptr) return 0;
+    if (value == nullptr || !HostRangeWritable(value, sizeof(int))) {
+      SetLastFailure(ReaderStatus::BadBuffer);
+      return 0;
+    }
     *value = record->IssuesNum;
     return 1;
   });
 }
 
+#if !defined(_WIN32)
+// The .def file gives Idmod.dll one entry point under both names; the same here.
+extern "C" __attribute__((visibility("default"), alias("GetIssuesNum"))) int GetIssuesNumU(
+    int* value);
+#endif
+
 IDMOD_EXPORT GetNationCode(char* buffer, int* size) {
-  return Guarded(0, [&] {
-    if (!HostBufferWritable(buffer, size)) return 0;
+  return Guarded(ExportCall("GetNationCode"), 0, [&] {
+    if (!AccessorBuffer(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     if (record == nullptr) return 0;
     CardKind kind = CardKind::kResident;
-    if (!DetectCardKind(record->TextRecord, &kind)) return 0;
+    if (!DetectCardKind(record->TextRecord, &kind)) return Refused(ReaderStatus::NoCardKind);
     if (kind == CardKind::kResident) {
       std::string digits = std::to_string(record->NationCode);
       return DeliverBytes(buffer, size, digits.c_str(), digits.size() + 1);
@@ -112,15 +134,15 @@ IDMOD_EXPORT GetNationCode(char* buffer, int* size) {
         !record->NationalityCode.empty()) {
       return DeliverAnsiText(buffer, size, record->NationalityCode);
     }
-    return 0;
+    return Refused(ReaderStatus::NoField);
   });
 }
 
 // Decides by the fields rather than the card kind: a resident card whose
 // nation code converted to 0 delivers its (reset) nationality code.
-IDMOD_EXPORT GetNationCodeU(wchar_t* buffer, int* size) {
-  return Guarded(0, [&] {
-    if (!HostBufferWritable(buffer, size)) return 0;
+IDMOD_EXPORT GetNationCodeU(IDMOD_WCHAR* buffer, int* size) {
+  return Guarded(ExportCall("GetNationCodeU"), 0, [&] {
+    if (!AccessorBuffer(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     if (record == nullptr) return 0;
     if (record->NationCode != 0) {
@@ -129,26 +151,28 @@ IDMOD_EXPORT GetNationCodeU(wchar_t* buffer, int* size) {
     }
     if (!record->NationalityCode.empty())
       return DeliverWideText(buffer, size, record->NationalityCode);
-    return 0;
+    return Refused(ReaderStatus::NoField);
   });
 }
 
 IDMOD_EXPORT GetCertType(char* buffer, int* size) {
-  return Guarded(0, [&] {
-    if (!HostBufferWritable(buffer, size)) return 0;
+  return Guarded(ExportCall("GetCertType"), 0, [&] {
+    if (!AccessorBuffer(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     std::u16string letter;
-    if (record == nullptr || !CertTypeText(*record, letter)) return 0;
+    if (record == nullptr) return 0;
+    if (!CertTypeText(*record, letter)) return Refused(ReaderStatus::NoCardKind);
     return DeliverAnsiText(buffer, size, letter);
   });
 }
 
-IDMOD_EXPORT GetCertTypeU(wchar_t* buffer, int* size) {
-  return Guarded(0, [&] {
-    if (!HostBufferWritable(buffer, size)) return 0;
+IDMOD_EXPORT GetCertTypeU(IDMOD_WCHAR* buffer, int* size) {
+  return Guarded(ExportCall("GetCertTypeU"), 0, [&] {
+    if (!AccessorBuffer(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     std::u16string letter;
-    if (record == nullptr || !CertTypeText(*record, letter)) return 0;
+    if (record == nullptr) return 0;
+    if (!CertTypeText(*record, letter)) return Refused(ReaderStatus::NoCardKind);
     return DeliverWideText(buffer, size, letter);
   });
 }

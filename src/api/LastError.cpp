@@ -1,18 +1,19 @@
 #include "api/LastError.h"
 
-#include <windows.h>
-
 #include <map>
+
+#include "api/CallLog.h"
+#include "shell/Threads.h"
 
 namespace idmod {
 namespace {
 
 // Keyed by thread id and touched only under the export lock, so no
 // thread-local storage has to be set up or torn down in the host's threads.
-std::map<DWORD, LastFailure>* g_failures = nullptr;
+std::map<unsigned long, LastFailure>* g_failures = nullptr;
 
-std::map<DWORD, LastFailure>& Failures() {
-  if (g_failures == nullptr) g_failures = new std::map<DWORD, LastFailure>;
+std::map<unsigned long, LastFailure>& Failures() {
+  if (g_failures == nullptr) g_failures = new std::map<unsigned long, LastFailure>;
   return *g_failures;
 }
 
@@ -25,14 +26,15 @@ std::wstring Widened(const char* text) {
 }  // namespace
 
 void SetLastFailure(ReaderStatus status, int moduleCode, std::wstring subject) {
-  Failures()[GetCurrentThreadId()] = LastFailure{status, moduleCode, std::move(subject)};
+  if (moduleCode != 0) NoteModuleCode(moduleCode);
+  Failures()[CurrentThreadId()] = LastFailure{status, moduleCode, std::move(subject)};
 }
 
-void ClearLastFailure() { Failures().erase(GetCurrentThreadId()); }
+void ClearLastFailure() { Failures().erase(CurrentThreadId()); }
 
 LastFailure LastFailureOfThisThread() {
   const auto& failures = Failures();
-  const auto found = failures.find(GetCurrentThreadId());
+  const auto found = failures.find(CurrentThreadId());
   return found == failures.end() ? LastFailure{} : found->second;
 }
 
@@ -44,6 +46,7 @@ std::wstring LastFailureText(const LastFailure& failure) {
 }
 
 int Publish(Export exportName, const ReaderResult& result, int value) {
+  if (result.moduleCode != 0) NoteModuleCode(result.moduleCode);
   if (!result.ok()) SetLastFailure(result.status, result.moduleCode);
   return PublishedCode(exportName, result, value);
 }

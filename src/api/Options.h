@@ -12,7 +12,8 @@ namespace idmod {
 bool ApplyOption(const std::wstring& name, const std::wstring& value);
 
 // Applies the options of Idmod.ini once; later calls do nothing. Entries that
-// ApplyOption refuses are skipped.
+// ApplyOption refuses are skipped. Environment variables in the values
+// (%LOCALAPPDATA%) are expanded.
 void ReadIniOptions();
 
 }  // namespace idmod

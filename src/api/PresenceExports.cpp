@@ -17,16 +17,18 @@ bool PortIsOpen() { return Session() && Session()->PortOpen(); }
 }  // namespace
 
 IDMOD_EXPORT RDK_FindCard() {
-  return Guarded(-3, [] { return Publish(Export::FindCard, FindOperation()); });
+  return Guarded(ExportCall("RDK_FindCard"), -3,
+                 [] { return Publish(Export::FindCard, FindOperation()); });
 }
 
 IDMOD_EXPORT RDK_SelectCard() {
-  return Guarded(-3, [] { return Publish(Export::SelectCard, SelectOperation()); });
+  return Guarded(ExportCall("RDK_SelectCard"), -3,
+                 [] { return Publish(Export::SelectCard, SelectOperation()); });
 }
 
 // Selects only a card that was found.
 IDMOD_EXPORT RDK_Authenticate() {
-  return Guarded(0, [] {
+  return Guarded(ExportCall("RDK_Authenticate"), 0, [] {
     int found = Publish(Export::AuthenticateFind, FindOperation());
     if (found != kAuthenticateContinues) return found;
     return Publish(Export::AuthenticateSelect, SelectOperation());
@@ -34,7 +36,7 @@ IDMOD_EXPORT RDK_Authenticate() {
 }
 
 IDMOD_EXPORT RDK_AuthenticateForNoJudge() {
-  return Guarded(1, [] {
+  return Guarded(ExportCall("RDK_AuthenticateForNoJudge"), 1, [] {
     FindOperation();
     SelectOperation();
     return 1;
@@ -42,7 +44,7 @@ IDMOD_EXPORT RDK_AuthenticateForNoJudge() {
 }
 
 IDMOD_EXPORT RDK_CardInPosition() {
-  return Guarded(-3, [] {
+  return Guarded(ExportCall("RDK_CardInPosition"), -3, [] {
     if (!PortIsOpen()) return Publish(Export::CardInPosition, kPortClosed);
     int position = 0;
     ReaderResult result = Session()->CardPosition(position);
@@ -51,14 +53,14 @@ IDMOD_EXPORT RDK_CardInPosition() {
 }
 
 IDMOD_EXPORT RDK_SwitchAntenna(int antenna) {
-  return Guarded(-3, [&] {
+  return Guarded(ExportCall("RDK_SwitchAntenna", {"antenna", antenna}), -3, [&] {
     if (!PortIsOpen()) return Publish(Export::SwitchAntenna, kPortClosed);
     return Publish(Export::SwitchAntenna, Session()->SwitchAntenna(antenna));
   });
 }
 
 IDMOD_EXPORT RDK_GetStatus() {
-  return Guarded(-1, [] {
+  return Guarded(ExportCall("RDK_GetStatus"), -1, [] {
     ReaderResult status = Session() ? Session()->SecurityModuleStatus() : kNoModule;
     return Publish(Export::GetStatus, status);
   });

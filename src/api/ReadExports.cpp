@@ -1,5 +1,3 @@
-#include <windows.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,16 +7,21 @@
 #include "api/LastError.h"
 #include "api/PublishedCodes.h"
 #include "api/ReadTransaction.h"
-#include "win/AnsiText.h"
-#include "win/BlockFile.h"
-#include "win/MemoryProbe.h"
-#include "win/OutputFiles.h"
+#include "shell/BlockFile.h"
+#include "shell/HostText.h"
+#include "shell/MemoryProbe.h"
+#include "shell/OutputFiles.h"
 
 using namespace idmod;
 
 namespace {
 
-bool Writable(const void* p, size_t n) { return p != nullptr && HostRangeWritable(p, n); }
+// A host range the export writes; an unusable one becomes the last error BadBuffer.
+bool Writable(const void* p, size_t n) {
+  if (p != nullptr && HostRangeWritable(p, n)) return true;
+  SetLastFailure(ReaderStatus::BadBuffer);
+  return false;
+}
 
 // The security module's identity as 8-bit text, or a refusal.
 ReaderResult SecurityModuleIdentity(std::string& identity) {
@@ -33,7 +36,7 @@ ReaderResult SecurityModuleIdentity(std::string& identity) {
 }  // namespace
 
 IDMOD_EXPORT RDK_GetSAMID(char* buffer) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("RDK_GetSAMID"), 0, [&] {
     std::string identity;
     ReaderResult result = SecurityModuleIdentity(identity);
     if (!result.ok()) return Publish(Export::GetSAMID, result);
@@ -43,22 +46,22 @@ IDMOD_EXPORT RDK_GetSAMID(char* buffer) {
   });
 }
 
-IDMOD_EXPORT RDK_GetSAMIDU(wchar_t* buffer) {
-  return Guarded(0, [&] {
+IDMOD_EXPORT RDK_GetSAMIDU(IDMOD_WCHAR* buffer) {
+  return Guarded(ExportCall("RDK_GetSAMIDU"), 0, [&] {
     std::string identity;
     ReaderResult result = SecurityModuleIdentity(identity);
     if (!result.ok()) return Publish(Export::GetSAMID, result);
     std::u16string wide = FromAnsi(identity);
-    if (!Writable(buffer, (wide.size() + 1) * sizeof(wchar_t))) return 0;
-    std::memcpy(buffer, wide.data(), wide.size() * sizeof(wchar_t));
-    buffer[wide.size()] = L'\0';
+    if (!Writable(buffer, (wide.size() + 1) * sizeof(IDMOD_WCHAR))) return 0;
+    std::memcpy(buffer, wide.data(), wide.size() * sizeof(IDMOD_WCHAR));
+    buffer[wide.size()] = 0;
     return Publish(Export::GetSAMID, result);
   });
 }
 
 IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* textSize,
                           unsigned char* fingerprint, int* fingerprintSize) {
-  return Guarded(-1, [&] {
+  return Guarded(ExportCall("RDK_Read_SDT"), -1, [&] {
     const ReaderResult badBuffer{ReaderStatus::BadBuffer};
     if (textSize == nullptr || fingerprintSize == nullptr ||
         !HostRangeReadable(textSize, sizeof(int)) ||
@@ -84,7 +87,7 @@ IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* text
         HostTextLength(bitmapPath, pathLength) ? std::string(bitmapPath, pathLength) : "";
     // The photo file at the host's own path is the host's to keep: Idmod_DeleteOutputFiles
     // leaves it, unless a read also wrote that file.
-    const std::wstring hostPath = AsWide(FromAnsi(path));
+    const std::wstring hostPath = PathFromHostText(path.data(), path.size());
     const bool writtenBefore = WrittenFiles().count(hostPath) != 0;
     WriteBlockFile(bitmap.data(), bitmap.size(), hostPath);
     if (!writtenBefore) ForgetWrittenFile(hostPath);
@@ -93,7 +96,7 @@ IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* text
 }
 
 IDMOD_EXPORT GetEquipmentName(char* buffer) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("GetEquipmentName"), 0, [&] {
     if (!Writable(buffer, 6)) return 0;
     std::memcpy(buffer, "PQN720", 6);
     return 1;
@@ -101,10 +104,13 @@ IDMOD_EXPORT GetEquipmentName(char* buffer) {
 }
 
 IDMOD_EXPORT DecodeWltData(unsigned char* compressed, unsigned char* bitmap) {
-  return Guarded(0, [&] {
+  return Guarded(ExportCall("DecodeWltData"), 0, [&] {
     if (!Writable(compressed, kWltDataSize) || !Writable(bitmap, kBMPDataSize)) return 0;
     ReaderSession* session = Session();
-    if (session == nullptr) return 0;
+    if (session == nullptr) {
+      SetLastFailure(ReaderStatus::NoModule);
+      return 0;
+    }
     return Publish(Export::DecodeWltData, DecodeCardPhoto(*session, compressed, bitmap));
   });
 }

@@ -3,8 +3,6 @@
 // write the files of the read mode.
 #include "api/ReadTransaction.h"
 
-#include <windows.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,11 +16,11 @@
 #include "imaging/Base64.h"
 #include "imaging/CardImagePipeline.h"
 #include "imaging/JpegConversion.h"
-#include "win/AnsiText.h"
-#include "win/BlockFile.h"
-#include "win/OutputFiles.h"
-#include "win/TempWorkFolder.h"
-#include "win/TextExportFile.h"
+#include "shell/BlockFile.h"
+#include "shell/HostText.h"
+#include "shell/OutputFiles.h"
+#include "shell/TempWorkFolder.h"
+#include "shell/TextExportFile.h"
 
 namespace idmod {
 namespace {
@@ -48,13 +46,13 @@ void DecodePhotoInto(ReaderSession& session, CardRecord& record) {
   AssignBase64(record.Base64Bmp, Base64Alloc(record.BMPData, kBMPDataSize));
 }
 
-// The resident card's appended address: the module's block read as 8-bit
+// The resident card's appended address: the module's block read as its 8-bit
 // text up to its first zero byte; an empty block gives empty text.
 void ReadAppendedAddress(ReaderSession& session, CardRecord& record) {
   uint8_t message[129] = {};
   session.ReadAppendedMessage(message);
   const char* text = reinterpret_cast<const char*>(message);
-  record.NewAppMsg = FromAnsi(text, strnlen(text, 128));
+  record.NewAppMsg = FromModuleText(text, strnlen(text, 128));
 }
 
 // Fills a fresh record from the card on the reader.
@@ -68,7 +66,7 @@ ReaderResult ReadCard(ReaderSession& session, CardRecord& record) {
   if (!DetectCardKind(record.TextRecord, &kind)) return {ReaderStatus::NoCardKind};
   if (kind == CardKind::kResident) ReadAppendedAddress(session, record);
   DecodeTextRecord(record, record.TextRecord, kind);
-  return {ReaderStatus::Ok};
+  return read;
 }
 
 // The files of the read mode, in the output folder; a file that could not be
@@ -104,15 +102,8 @@ ReaderResult DecodeCardPhoto(ReaderSession& session, const uint8_t* compressed, 
   ReaderResult decoded = session.DecodePhoto(compressed, bitmap);
   if (!decoded.ok()) return decoded;
   if (!FileWritesEnabled()) return decoded;
-  const std::wstring path = GetTempWorkFolder() + L"zp.bmp";
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    DWORD written = 0;
-    WriteFile(file, bitmap, kBMPDataSize, &written, nullptr);
-    CloseHandle(file);
-    NoteFileWritten(path);
-  }
+  const std::wstring folder = GetTempWorkFolder();
+  if (!folder.empty()) WriteWorkFile(bitmap, kBMPDataSize, folder + L"zp.bmp");
   return decoded;
 }
 
@@ -120,29 +111,38 @@ ReaderResult DecodeCardPhoto(ReaderSession& session, const uint8_t* compressed, 
 
 using namespace idmod;
 
-IDMOD_EXPORT RDK_Read_Content(int readMode) {
-  return Guarded(99, [&] {
-    LibraryState& state = State();
-    ClearLastFailure();
-    state.ContentValid = false;
-    // Every read, even one that fails, replaces the previous card.
-    state.CurrentRecord.reset();
-    state.CurrentRecord = std::make_unique<CardRecord>();
-    CardRecord& record = *state.CurrentRecord;
+namespace {
 
-    ReaderSession* session = Session();
-    ReaderResult read = session ? ReadCard(*session, record) : ReaderResult{ReaderStatus::NoModule};
-    if (!read.ok()) return Publish(Export::ReadContent, read);
-    state.ContentValid = true;
+int ReadContent(int readMode) {
+  LibraryState& state = State();
+  ClearLastFailure();
+  state.ContentValid = false;
+  // Every read, even one that fails, replaces the previous card.
+  state.CurrentRecord.reset();
+  state.CurrentRecord = std::make_unique<CardRecord>();
+  CardRecord& record = *state.CurrentRecord;
 
-    CardKind kind = CardKind::kResident;
-    DetectCardKind(record.TextRecord, &kind);
-    ForgetFileFailures();
-    WriteModeFiles(readMode, record, kind);
-    // The read still succeeds; the host learns of the first lost file from the last error.
-    if (!FileFailures().empty()) SetLastFailure(ReaderStatus::FileNotWritten, 0, FileFailures()[0]);
-    return Publish(Export::ReadContent, read);
-  });
+  ReaderSession* session = Session();
+  ReaderResult read = session ? ReadCard(*session, record) : ReaderResult{ReaderStatus::NoModule};
+  if (!read.ok()) return Publish(Export::ReadContent, read);
+  state.ContentValid = true;
+
+  CardKind kind = CardKind::kResident;
+  DetectCardKind(record.TextRecord, &kind);
+  ForgetFileFailures();
+  WriteModeFiles(readMode, record, kind);
+  // The read still succeeds; the host learns of the first lost file from the last error.
+  if (!FileFailures().empty()) SetLastFailure(ReaderStatus::FileNotWritten, 0, FileFailures()[0]);
+  return Publish(Export::ReadContent, read);
 }
 
-IDMOD_EXPORT RDK_Read_FPContent() { return RDK_Read_Content(3); }
+}  // namespace
+
+IDMOD_EXPORT RDK_Read_Content(int readMode) {
+  return Guarded(ExportCall("RDK_Read_Content", {"readMode", readMode}), 99,
+                 [&] { return ReadContent(readMode); });
+}
+
+IDMOD_EXPORT RDK_Read_FPContent() {
+  return Guarded(ExportCall("RDK_Read_FPContent"), 99, [] { return ReadContent(3); });
+}

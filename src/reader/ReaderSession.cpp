@@ -102,6 +102,11 @@ ReaderResult ReaderSession::FindReader(int& port) {
     int last;
   };
   const Range kRanges[] = {{1001, 1016}, {1, 16}};
+  // Discovery binds afresh after a failed first binding, so a host that
+  // started before the reader's software was installed finds the reader once
+  // it is there, without a restart; until then the session stays disabled.
+  const bool disabledBefore = FirstBindingFailed_;
+  FirstBindingFailed_ = false;
   bool anyFlavourLoaded = false;
   for (const Range& range : kRanges) {
     // One load per flavour: a missing one is skipped, not reported sixteen times.
@@ -115,6 +120,7 @@ ReaderResult ReaderSession::FindReader(int& port) {
       return Status(ReaderStatus::Ok);
     }
   }
+  if (!anyFlavourLoaded) FirstBindingFailed_ = disabledBefore;
   return Status(anyFlavourLoaded ? ReaderStatus::NoReader : ReaderStatus::NoModule);
 }
 

@@ -24,7 +24,7 @@ bool FlavourForPort(int port, ModuleFlavour& flavour);
 class ReaderSession {
  public:
   // Binds the USB flavour at once. A module missing at this first binding
-  // disables the session for good.
+  // disables the session until a discovery (FindReader) binds a flavour.
   explicit ReaderSession(std::unique_ptr<ModuleLibrary> library);
   ReaderSession(const ReaderSession&) = delete;
   ReaderSession& operator=(const ReaderSession&) = delete;
@@ -42,7 +42,8 @@ class ReaderSession {
   // flavour as an open would; the first port whose SDT_OpenPort succeeds is
   // closed again and reported in `port`. A flavour that fails to load is
   // skipped, not retried per port. With a port already open it is reported
-  // without a module call. NoReader when no port answers.
+  // without a module call. NoReader when no port answers. After a failed
+  // first binding it binds again: a flavour that loads ends the disabled state.
   ReaderResult FindReader(int& port);
 
   ReaderResult FindCard();

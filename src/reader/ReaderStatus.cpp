@@ -34,6 +34,8 @@ const char* StatusName(ReaderStatus status) {
       return "FileNotDeleted";
     case ReaderStatus::BadArgument:
       return "BadArgument";
+    case ReaderStatus::NoField:
+      return "NoField";
   }
   return "Unknown";
 }
@@ -70,6 +72,8 @@ const char* StatusSentence(ReaderStatus status) {
       return "a file that a read wrote could not be removed";
     case ReaderStatus::BadArgument:
       return "a value the host passed is not one the call accepts";
+    case ReaderStatus::NoField:
+      return "the card read has no such field";
   }
   return "unknown status";
 }

@@ -21,6 +21,7 @@ enum class ReaderStatus {
   NoReader,                // no USB or serial port has a reader that opens
   FileNotDeleted,          // a file that reads wrote could not be removed
   BadArgument,             // a value the host passed is none the export takes
+  NoField,                 // the card read has no such field (its kind carries none)
 };
 
 // The status's stable name ("NoModule", "PortClosed", ...).

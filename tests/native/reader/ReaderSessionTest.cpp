@@ -405,13 +405,41 @@ TEST(ReaderDiscovery, AnOpenPortIsReportedUntouched) {
   EXPECT_EQ(4, f.session->CurrentPort());
 }
 
-TEST(ReaderDiscovery, NoModuleAtTheFirstBindingTriesNothing) {
-  Fixture f([](FakeModule& m) { m.missingFlavours = {ModuleFlavour::Usb}; });
+// A host that starts before the reader's software is installed: the session
+// stays disabled for the catalogue calls, and discovery binds again each time.
+TEST(ReaderDiscovery, AfterAFailedFirstBindingDiscoveryBindsAgain) {
+  Fixture f([](FakeModule& m) {
+    m.missingFlavours = {ModuleFlavour::Usb, ModuleFlavour::Serial};
+    m.readerPorts = std::set<int>{1002};
+  });
   f.Take();
+  EXPECT_EQ(ReaderStatus::NoModule, f.session->OpenPort(1001).status);
+  EXPECT_TRUE(f.Take().empty());
   int port = -7;
   EXPECT_EQ(ReaderStatus::NoModule, f.session->FindReader(port).status);
   EXPECT_EQ(-7, port);
+  EXPECT_EQ((Calls{"load U", "load D"}), f.Take());
+  // Still disabled for the catalogue calls.
+  EXPECT_EQ(ReaderStatus::NoModule, f.session->OpenPort(1001).status);
   EXPECT_TRUE(f.Take().empty());
+
+  f.module->missingFlavours.clear();
+  ASSERT_TRUE(f.session->FindReader(port).ok());
+  EXPECT_EQ(1002, port);
+  f.Take();
+  EXPECT_TRUE(f.session->OpenPort(port).ok());
+}
+
+// Discovery that finds neither flavour does not disable a session whose first
+// binding succeeded: a later open binds again as before.
+TEST(ReaderDiscovery, FailingDiscoveryLeavesABoundSessionEnabled) {
+  Fixture f;
+  f.module->missingFlavours = {ModuleFlavour::Usb, ModuleFlavour::Serial};
+  ASSERT_TRUE(f.session->OpenPort(3).status == ReaderStatus::NoModule);
+  int port = 0;
+  EXPECT_EQ(ReaderStatus::NoModule, f.session->FindReader(port).status);
+  f.module->missingFlavours.clear();
+  EXPECT_TRUE(f.session->OpenPort(1001).ok());
 }
 
 }  // namespace

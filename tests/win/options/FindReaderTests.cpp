@@ -112,8 +112,6 @@ struct NoModuleCase {
 TEST(FindReader, NoModuleLibraryFindsNothing) {
   const NoModuleCase cases[] = {
       {"neither library", false, false},
-      // The USB flavour is bound first; missing, it disables the library.
-      {"no USB library", false, true},
   };
   for (const NoModuleCase& c : cases) {
     FolderSetup setup;
@@ -175,6 +173,22 @@ TEST(FindReader, UnusablePortPointerIsRefused) {
     EXPECT_TRUE(StartsWith(folder.LastError(), L"BadBuffer: ")) << Narrow(folder.LastError());
   }
   EXPECT_TRUE(folder.Lib().CallsTo("SDT_OpenPort").empty());
+}
+
+// The USB flavour is bound first and, missing, disables the catalogue calls;
+// discovery binds again, skips it and finds the serial reader, which then opens.
+TEST(FindReader, WithoutTheUsbLibraryDiscoveryFindsTheSerialReader) {
+  FolderSetup setup;
+  setup.usbLibrary.clear();
+  OptionFolder folder(setup);
+  folder.Lib().SetSetting(L"Module", L"Ports", L"5");
+  folder.Lib().Load();
+  ASSERT_EQ(1, folder.SetOption(L"Messages", L"0"));
+  EXPECT_EQ(-2, folder.Lib().Call("RDK_InitComm", 5));
+  int port = kUntouched;
+  ASSERT_EQ(1, FindReader(folder.Lib(), &port)) << Narrow(folder.LastError());
+  EXPECT_EQ(5, port);
+  EXPECT_EQ(1, folder.Lib().Call("RDK_InitComm", port));
 }
 
 }  // namespace

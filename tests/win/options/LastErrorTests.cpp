@@ -3,7 +3,9 @@
 // it when it starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "OptionFolder.h"
 
@@ -162,6 +164,83 @@ TEST(LastError, DeliversUnderTheBufferContract) {
   int size = need;
   EXPECT_EQ(0, lastError(nullptr, nullptr, &size));
   EXPECT_EQ(0, lastError(nullptr, text, nullptr));
+}
+
+// The accessors say why they delivered nothing.
+using AnsiAccessorFn = int(__stdcall*)(char*, int*);
+
+enum class Before { kNoRead, kRead };
+
+struct AccessorCase {
+  const char* label;
+  const wchar_t* card;  // the sample card on the reader; null: a card whose photo is no photo
+  Before before;
+  const char* accessor;
+  int declaredSize;
+  bool nullBuffer;
+  const wchar_t* lastError;  // the whole text, or its start when it ends with ": "
+};
+
+const AccessorCase kAccessorFailures[] = {
+    {"no read yet", L"resident", Before::kNoRead, "GetPeopleName", 64, false,
+     L"NoContent: no card has been read successfully since the last read started"},
+    {"too small", L"resident", Before::kRead, "GetPeopleName", 3, false,
+     L"BadBuffer: a buffer or size the host passed is unusable or too small: needs 7 bytes"},
+    {"null buffer", L"resident", Before::kRead, "GetPeopleAddress", 64, true, L"BadBuffer: "},
+    {"sex code size", L"resident", Before::kRead, "GetSexCode", 2, false,
+     L"BadBuffer: a buffer or size the host passed is unusable or too small: the size must be 4"},
+    {"photo block size", L"resident", Before::kRead, "GetWltData", 100, false,
+     L"BadBuffer: a buffer or size the host passed is unusable or too small: needs 1024 bytes"},
+    {"permit nation code", L"permit-hk", Before::kRead, "GetNationCode", 64, false,
+     L"NoField: the card read has no such field"},
+    {"no JPEG without a decoded photo", nullptr, Before::kRead, "GetJpgData", 1 << 16, false,
+     L"PhotoNotDecoded: "},
+};
+
+TEST(LastError, AnAccessorThatDeliversNothingSaysWhy) {
+  for (const AccessorCase& c : kAccessorFailures) {
+    OptionFolder folder;
+    if (c.card != nullptr) {
+      folder.Lib().PutCardFile(SampleCardPath(c.card));
+    } else {
+      folder.Lib().PutCard(MinimalCardFixture());
+    }
+    folder.Lib().Load();
+    ASSERT_EQ(1, folder.SetOption(L"Messages", L"0"));
+    if (c.before != Before::kNoRead) {
+      ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001)) << c.label;
+      ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 2)) << c.label;
+    }
+    std::vector<char> buffer(static_cast<size_t>(std::max(c.declaredSize, 4)), '#');
+    int size = c.declaredSize;
+    EXPECT_EQ(0, folder.Lib().Export<AnsiAccessorFn>(c.accessor)(
+                     c.nullBuffer ? nullptr : buffer.data(), &size))
+        << c.label;
+    const std::wstring text = folder.LastError();
+    const std::wstring expected = c.lastError;
+    if (expected.size() > 2 && expected.substr(expected.size() - 2) == L": ") {
+      EXPECT_TRUE(StartsWith(text, expected)) << c.label << ": " << Narrow(text);
+    } else {
+      EXPECT_EQ(expected, text) << c.label;
+    }
+  }
+}
+
+// A delivery after a failure leaves the failure; a last-error buffer too
+// small for the text does not replace it either.
+TEST(LastError, AccessorSuccessAndASmallTextBufferLeaveTheFailure) {
+  OptionFolder folder;
+  folder.Lib().Load();
+  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
+  ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 2));
+  char small[2];
+  int size = 2;
+  ASSERT_EQ(0, folder.Lib().Export<AnsiAccessorFn>("GetPeopleName")(small, &size));
+  EXPECT_EQ(kSampleName, folder.PeopleName());
+  wchar_t tiny[4];
+  int tinySize = static_cast<int>(sizeof tiny);
+  EXPECT_EQ(0, folder.Lib().Export<LastErrorFn>("Idmod_GetLastError")(nullptr, tiny, &tinySize));
+  EXPECT_TRUE(StartsWith(folder.LastError(), L"BadBuffer: "));
 }
 
 }  // namespace
