@@ -71,18 +71,21 @@ const BY_KIND = {
 
 /**
  * The card's fields as [label, value] rows: the kind's own in card order,
- * then the common ones, then any the page has no label for, by their names.
+ * then the common ones that hold something, then any the page has no label
+ * for, by their names.
  * @param {string} kind
  * @param {Object<string, string|number>} fields
  * @returns {Array<[string, string]>}
  */
 export function fieldRows(kind, fields) {
-  const known = [...(BY_KIND[kind] ?? []), ...COMMON];
+  const own = BY_KIND[kind] ?? [];
   const rows = [];
   const seen = new Set();
-  for (const [name, label] of known) {
+  for (const [name, label] of [...own, ...COMMON]) {
     if (seen.has(name) || !Object.hasOwn(fields, name)) continue;
     seen.add(name);
+    // A common field the kind leaves empty (the resident card's type letter) says nothing.
+    if (fields[name] === '' && !own.some(([n]) => n === name)) continue;
     rows.push([label, String(fields[name])]);
   }
   for (const [name, value] of Object.entries(fields)) {

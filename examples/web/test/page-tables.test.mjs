@@ -81,6 +81,8 @@ test('each kind shows the demo hosts\' fields, labels and order, then the common
 
 test('a field the card lacks is not shown, and the holder is named by the English name first', () => {
   assert.deepEqual(fieldRows('resident', { PeopleName: '陈思远' }), [['Name', '陈思远']]);
+  assert.deepEqual(fieldRows('resident', { CertType: '', PeopleName: '陈思远', NewAppMsg: '' }),
+    [['Name', '陈思远'], ['Appended address', '']]);
   assert.equal(holderName({ PeopleName: '陈思远' }), '陈思远');
   assert.equal(holderName({ PeopleName: 'VAN DER HOEVEN-ASHWORTH, MAXIMI', StandbyEName: 'LIAN', ChineseName: '马克' }),
     'VAN DER HOEVEN-ASHWORTH, MAXIMILIAN');
