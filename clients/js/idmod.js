@@ -41,11 +41,12 @@ export const CLIENT_CODES = Object.freeze({
  */
 
 /**
- * What `onCard` hands its callback: `card` with "card-read", `error` with
- * "error" (a failed automatic read, or the service out of reach; `retrying`
- * then says whether the connection is tried again).
+ * What `onCard` hands its callback: "connected" each time the event stream
+ * opens (from then on no placement is missed), `card` with "card-read",
+ * `error` with "error" (a failed automatic read, or the service out of
+ * reach; `retrying` then says whether the connection is tried again).
  * @typedef {object} CardEvent
- * @property {'card-placed'|'card-read'|'card-removed'|'error'} type
+ * @property {'connected'|'card-placed'|'card-read'|'card-removed'|'error'} type
  * @property {Card} [card]
  * @property {IdmodError} [error]
  * @property {boolean} [retrying]
@@ -184,8 +185,8 @@ export function createClient(options = {}) {
   /**
    * Listens for cards: the callback gets a CardEvent for every card placed,
    * read (automatically, once per placement, with its faces) and removed,
-   * and for every failed automatic read. Returns the function that stops
-   * listening.
+   * for every failed automatic read, and when the stream opens or is lost.
+   * Returns the function that stops listening.
    * @param {(event: CardEvent) => void} callback
    * @returns {() => void}
    */
@@ -200,7 +201,7 @@ export function createClient(options = {}) {
 }
 
 // Turns the stream's named events, as (name, data text), into CardEvents;
-// `lost` reports the connection gone (`closed`: not tried again).
+// `connected` reports the stream open, `lost` gone (`closed`: not tried again).
 function makeDispatcher(callback) {
   function event(name, data) {
     if (name === 'card-placed' || name === 'card-removed') {
@@ -223,6 +224,9 @@ function makeDispatcher(callback) {
       new IdmodError(CLIENT_CODES.BadResponse, `The reader service sent a ${name} event of unknown shape`);
     callback({ type: 'error', error, retrying: true });
   }
+  function connected() {
+    callback({ type: 'connected' });
+  }
   function lost(closed, error) {
     callback({
       type: 'error',
@@ -235,7 +239,7 @@ function makeDispatcher(callback) {
       retrying: !closed,
     });
   }
-  return { event, lost };
+  return { event, connected, lost };
 }
 
 const EVENT_NAMES = ['card-placed', 'card-read', 'card-removed'];
@@ -248,6 +252,9 @@ function listenWithEventSource(Source, url, deliver) {
       if (!stopped) deliver.event(name, event.data);
     });
   }
+  source.addEventListener('open', () => {
+    if (!stopped) deliver.connected();
+  });
   // The service's own "error" events carry data; the browser's connection
   // errors come on the same name without it.
   source.addEventListener('error', (event) => {
@@ -290,6 +297,7 @@ function listenWithFetch(fetchImpl, url, deliver) {
           deliver.lost(true, errorFromBody(body, response.status));
           return;
         }
+        deliver.connected();
         await readStream(response.body, (name, data) => stopped || deliver.event(name, data), (ms) => {
           retryMs = ms;
         });

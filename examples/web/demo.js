@@ -96,10 +96,17 @@ async function showServiceStatus() {
 
 readButton.addEventListener('click', readNow);
 
+// Whether the page hears placements now, for people and for the page's tests.
+function setListening(listening) {
+  $('service-status').dataset.listening = String(listening);
+}
+
 client.onCard((event) => {
-  // Events coming again after the connection was lost: the service is back.
-  if (event.type !== 'error' && $('service-status').classList.contains('down')) showServiceStatus();
   switch (event.type) {
+    case 'connected':
+      setListening(true);
+      if ($('service-status').classList.contains('down')) showServiceStatus();
+      break;
     case 'card-placed':
       ++generation;
       clearCard();
@@ -115,6 +122,7 @@ client.onCard((event) => {
     case 'error':
       if (event.error.code === 'ServiceUnreachable' || event.error.httpStatus === 403) {
         // The connection, not a read: what is on the page stays.
+        setListening(false);
         setServiceStatus(describeError(event.error), true);
       } else {
         ++generation;

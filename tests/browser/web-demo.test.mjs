@@ -84,6 +84,18 @@ async function openDemo(pages) {
 
 const textOf = (page, selector) => page.$eval(selector, (e) => e.textContent);
 
+// Until the page has the service's status and hears its card events: a card
+// laid on the reader from then on reaches it.
+async function waitUntilListening(page) {
+  await page.waitForFunction(
+    () => {
+      const s = document.getElementById('service-status');
+      return /^Reader service /.test(s.textContent) && s.dataset.listening === 'true';
+    },
+    { timeout: WAIT_MS, polling: 50 },
+  );
+}
+
 // Presses Read card and waits until that read has ended (the button is
 // disabled while it runs).
 async function clickRead(page) {
@@ -113,10 +125,7 @@ describe('the demo page from an allowed origin', () => {
     service.placeCard('resident', true);
     const page = await openDemo(allowedPages);
     try {
-      await page.waitForFunction(() => /^Reader service /.test(document.getElementById('service-status').textContent), {
-        timeout: WAIT_MS,
-        polling: 50,
-      });
+      await waitUntilListening(page);
       await clickRead(page);
       assert.equal(await textOf(page, '#holder-name'), HOLDER);
       await page.waitForFunction(
@@ -152,10 +161,7 @@ describe('the demo page from an allowed origin', () => {
     service.placeCard('resident', false);
     const page = await openDemo(allowedPages);
     try {
-      await page.waitForFunction(() => /^Reader service /.test(document.getElementById('service-status').textContent), {
-        timeout: WAIT_MS,
-        polling: 50,
-      });
+      await waitUntilListening(page);
       assert.equal(await page.evaluate(() => globalThis.__sawHolder), false, 'no card yet');
       service.placeCard('resident', true);
       await waitForText(page, '#holder-name', HOLDER);
@@ -185,10 +191,7 @@ describe('the demo page from an origin the service does not allow', () => {
       await clickRead(foreign);
       assert.equal(await textOf(foreign, '#message'), ERROR_WORDS.ServiceUnreachable);
 
-      await allowed.waitForFunction(() => /^Reader service /.test(document.getElementById('service-status').textContent), {
-        timeout: WAIT_MS,
-        polling: 50,
-      });
+      await waitUntilListening(allowed);
       service.placeCard('resident', true);
       await waitForText(allowed, '#holder-name', HOLDER);
       // The foreign page's last chance to have been sent the card: it too would have had it by now.

@@ -285,13 +285,14 @@ describe('onCard over fetch (no EventSource, as in Node 20)', () => {
       },
     });
     const base = await listen(server);
-    const c = collector(4);
+    const c = collector(5);
     const stop = createClient({ baseUrl: base, EventSource: null }).onCard(c.callback);
     await c.done;
     assert.deepEqual(
       c.events.map((e) => e.type),
-      ['card-placed', 'card-read', 'error', 'card-removed'],
+      ['connected', 'card-placed', 'card-read', 'error', 'card-removed'],
     );
+    c.events.shift();
     const read = c.events[1].card;
     assert.equal(read.fields.PeopleName, '陈思远');
     assert.equal(read.photo, '/9j/');
@@ -337,7 +338,7 @@ describe('onCard over fetch (no EventSource, as in Node 20)', () => {
       },
     });
     const base = await listen(server);
-    const c = collector(3);
+    const c = collector(5);
     const stop = createClient({ baseUrl: base, EventSource: null }).onCard(c.callback);
     await c.done;
     stop();
@@ -346,12 +347,14 @@ describe('onCard over fetch (no EventSource, as in Node 20)', () => {
     assert.deepEqual(
       c.events.map((e) => [e.type, e.retrying]),
       [
+        ['connected', undefined],
         ['card-placed', undefined],
         ['error', true],
+        ['connected', undefined],
         ['card-removed', undefined],
       ],
     );
-    assert.equal(c.events[1].error.code, CLIENT_CODES.ServiceUnreachable);
+    assert.equal(c.events[2].error.code, CLIENT_CODES.ServiceUnreachable);
     assert.equal(connections, 2);
   });
 });
@@ -389,6 +392,7 @@ test('onCard over EventSource maps named events and tells service errors from co
   const source = FakeEventSource.last;
   assert.equal(source.url, 'http://127.0.0.1:1234/v1/events');
   source.readyState = FakeEventSource.OPEN;
+  source.fire('open', {});
   source.fire('card-placed', { data: '{}' });
   source.fire('card-read', { data: JSON.stringify(CARD) });
   source.fire('error', { data: errorBody('NoCardKind', 'unknown kind', 0) });
@@ -404,6 +408,7 @@ test('onCard over EventSource maps named events and tells service errors from co
   assert.deepEqual(
     events.map((e) => [e.type, e.error?.code, e.retrying]),
     [
+      ['connected', undefined, undefined],
       ['card-placed', undefined, undefined],
       ['card-read', undefined, undefined],
       ['error', 'NoCardKind', true],
@@ -413,6 +418,6 @@ test('onCard over EventSource maps named events and tells service errors from co
       ['card-removed', undefined, undefined],
     ],
   );
-  assert.deepEqual(events[1].card, CARD);
+  assert.deepEqual(events[2].card, CARD);
   assert.equal(source.readyState, FakeEventSource.CLOSED, 'stopping closes the source');
 });
