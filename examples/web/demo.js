@@ -24,9 +24,11 @@ const readButton = $('read');
 // or event has started is dropped, so it never paints over a newer guest.
 let generation = 0;
 
-function setMessage(text, isError = false) {
+// A failure's code stays beside its sentence, for the clerk to read out to IT support.
+function setMessage(text, code = '') {
   $('message').textContent = text;
-  $('message').classList.toggle('error', isError);
+  $('message').classList.toggle('error', code !== '');
+  $('message-code').textContent = code;
 }
 
 function clearCard() {
@@ -61,7 +63,7 @@ function showCard(card) {
 
 function showFailure(error) {
   clearCard();
-  setMessage(describeError(error), true);
+  setMessage(describeError(error), error?.code ?? '?');
 }
 
 async function readNow() {

@@ -116,11 +116,15 @@ export class ServiceUnderWine {
   }
 
   /**
-   * Lays a sample card on the simulated reader or takes it off. The module
+   * Lays a sample card on the simulated reader or takes it off; `results`
+   * forces reader-module entry points to return the codes given. The module
    * re-reads its settings when their time stamp moves, so every write moves
    * it a second on, even two writes within one tick of the clock.
+   * @param {string} card
+   * @param {boolean} present
+   * @param {Object<string, number>} [results] entry point name: code
    */
-  placeCard(card, present) {
+  placeCard(card, present, results = {}) {
     const file = path.join(this.dir, 'sdtapi.ini');
     fs.writeFileSync(
       file,
@@ -130,6 +134,8 @@ export class ServiceUnderWine {
         `Present=${present ? 1 : 0}`,
         '[Module]',
         `Ports=${this.options.readerPort}`,
+        '[Results]',
+        ...Object.entries(results).map(([entry, code]) => `${entry}=${code}`),
       ]),
     );
     this.stamp = Math.max(this.stamp + 1, Date.now() / 1000);

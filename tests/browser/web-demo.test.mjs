@@ -171,6 +171,29 @@ describe('the demo page from an allowed origin', () => {
       await page.close();
     }
   });
+
+  test('an automatic read that fails leaves no guest on the page and says why', async () => {
+    service.placeCard('resident', false);
+    const page = await openDemo(allowedPages);
+    try {
+      await waitUntilListening(page);
+      service.placeCard('resident', true);
+      await waitForText(page, '#holder-name', HOLDER);
+      service.placeCard('resident', false);
+      await waitForText(page, '#message', 'The card was taken off the reader.');
+      // The next guest's card cannot be read: the reader module fails the read.
+      service.placeCard('permit-hk', true, { SDT_ReadBaseMsg: 1, SDT_ReadBaseFPMsg: 1 });
+      await waitForText(page, '#message-code', 'ModuleRefused');
+      assert.equal(await textOf(page, '#message'), ERROR_WORDS.ModuleRefused);
+      assert.equal(await textOf(page, '#holder-name'), '');
+      assert.equal(await page.$eval('#card', (e) => e.hidden), true);
+      assert.equal(await page.$$eval('#fields tr', (rows) => rows.length), 0);
+      assert.equal(await pictureSize(page, '#photo'), null);
+    } finally {
+      await page.close();
+      service.placeCard('resident', false);
+    }
+  });
 });
 
 describe('the demo page from an origin the service does not allow', () => {
