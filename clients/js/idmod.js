@@ -120,8 +120,10 @@ export function createClient(options = {}) {
 
   async function request(path, init) {
     let response;
+    let text;
     try {
       response = await fetchImpl(baseUrl + path, init);
+      text = await response.text();
     } catch (cause) {
       if (cause && cause.name === 'AbortError') throw cause;
       throw new IdmodError(
@@ -130,7 +132,6 @@ export function createClient(options = {}) {
         { cause },
       );
     }
-    const text = await response.text();
     let body;
     try {
       body = text === '' ? undefined : JSON.parse(text);

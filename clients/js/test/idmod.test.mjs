@@ -141,9 +141,9 @@ describe('status and readCard', () => {
     },
     {
       name: 'the module refused, with its own code',
-      status: 500,
+      status: 502,
       body: errorBody('ModuleRefused', 'the reader module reported a failure', 128),
-      want: { code: 'ModuleRefused', moduleCode: 128, httpStatus: 500, libraryStatus: null },
+      want: { code: 'ModuleRefused', moduleCode: 128, httpStatus: 502, libraryStatus: null },
     },
     {
       name: 'another read runs',
@@ -222,6 +222,19 @@ test('a service that is not running gives ServiceUnreachable with no HTTP status
   assert.equal(error.code, CLIENT_CODES.ServiceUnreachable);
   assert.equal(error.httpStatus, 0);
   assert.ok(error.cause, 'the network failure is kept as the cause');
+});
+
+test('a connection that breaks in the middle of an answer gives ServiceUnreachable', async () => {
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'application/json', 'Content-Length': '1000' });
+    res.write('{"kind":"resident",');
+    setTimeout(() => res.destroy(), 20);
+  });
+  const base = await listen(server);
+  const error = await createClient({ baseUrl: base }).readCard().catch((e) => e);
+  server.close();
+  assert.ok(error instanceof IdmodError, String(error));
+  assert.equal(error.code, CLIENT_CODES.ServiceUnreachable);
 });
 
 test('errorFromBody reads the error events of the stream and rejects other shapes', () => {
