@@ -145,12 +145,15 @@ export class ServiceUnderWine {
   async start({ timeoutMs = 60000 } = {}) {
     this.layOut();
     const args = ['--arch', this.options.arch, 'idmod-service.exe'];
+    // Headless: wine shows no window and no message box waits for a person.
+    const env = { ...process.env };
+    delete env.DISPLAY;
     // Its own process group, so that stopping it reaches wine's processes too.
     this.child = spawn(this.options.wineRun, args, {
       cwd: this.dir,
       detached: true,
       stdio: ['ignore', 'pipe', 'pipe'],
-      env: { ...process.env, DISPLAY: '' },
+      env,
     });
     this.child.stdout.on('data', (d) => (this.output += d));
     this.child.stderr.on('data', (d) => (this.output += d));
