@@ -201,5 +201,7 @@ export class ServiceUnderWine {
     }, 5000);
     await exited;
     clearTimeout(timer);
+    // What the service reported, for a failed run to be looked into.
+    fs.writeFileSync(path.join(this.dir, 'service-console.log'), this.output);
   }
 }
