@@ -4,6 +4,8 @@
 // both listeners, or is refused at once.
 #define CPPHTTPLIB_REQUEST_URI_MAX_LENGTH 2048
 #define CPPHTTPLIB_HEADER_MAX_LENGTH 4096
+// Browsers open connections in bursts; a short accept queue drops them into slow retries.
+#define CPPHTTPLIB_LISTEN_BACKLOG 128
 #include "HttpService.h"
 
 #include <httplib.h>
@@ -46,8 +48,7 @@ class BoundedStream : public httplib::Stream {
 
   bool WaitReadable(int milliseconds) {
     if (offset_ < length_) return true;
-    return httplib::detail::select_read(sock_, milliseconds / 1000, (milliseconds % 1000) * 1000) >
-           0;
+    return ReadableBefore(Clock::now() + std::chrono::milliseconds(milliseconds));
   }
 
   void BeginRequest() {
@@ -100,8 +101,9 @@ class BoundedStream : public httplib::Stream {
     return static_cast<ssize_t>(n);
   }
 
+  // The socket's send time-out bounds a write; a select() before each one would double the
+  // socket calls, which cost a round trip to the wine server each.
   ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
     return httplib::detail::send_socket(sock_, ptr, size, 0);
   }
 
@@ -114,10 +116,19 @@ class BoundedStream : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
  private:
+  // Wine's select() may come back empty before its time-out; only the clock ends a wait.
+  bool ReadableBefore(Clock::time_point deadline) {
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      ssize_t ready =
+          httplib::detail::select_read(sock_, left.count() / 1000000, left.count() % 1000000);
+      if (ready != 0) return ready > 0;
+    }
+  }
+
   bool Fill() {
-    auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline_ - Clock::now());
-    if (left.count() <= 0 ||
-        httplib::detail::select_read(sock_, left.count() / 1000000, left.count() % 1000000) <= 0) {
+    if (!ReadableBefore(deadline_)) {
       timedOut_ = true;
       return false;
     }
@@ -423,6 +434,16 @@ bool LoopbackHost(const std::string& header) {
   return name == "localhost" || name == "127.0.0.1" || name == "[::1]";
 }
 
+void Other(const httplib::Request& req, httplib::Response& res) {
+  if (KnownPath(req.path)) {
+    res.set_header("Allow", AllowedMethods(req.path));
+    SendError(res, MakeError(ErrorKind::MethodNotAllowed,
+                             "The endpoint does not take " + req.method.substr(0, 10) + "."));
+  } else {
+    SendError(res, MakeError(ErrorKind::NotFound, "There is no such endpoint."));
+  }
+}
+
 struct HttpService::Impl {
   Impl(const ServiceSettings& s, const HttpLimits& l, ReaderWorker& w, EventHub& e, AccessLog& a)
       : settings(s), limits(l), worker(w), events(e), log(a), pool(l.maxConnections) {}
@@ -430,6 +451,7 @@ struct HttpService::Impl {
   void Configure(GuardedServer& server);
   httplib::Server::HandlerResponse Guard(const httplib::Request& req, httplib::Response& res);
   void Events(const httplib::Request& req, httplib::Response& res);
+  void Read(const std::string& body, httplib::Response& res);
 
   ServiceSettings settings;
   HttpLimits limits;
@@ -462,6 +484,18 @@ httplib::Server::HandlerResponse HttpService::Impl::Guard(const httplib::Request
     res.set_header("Access-Control-Allow-Origin", origin);
     res.set_header("Vary", "Origin");
   }
+  // A request without Content-Length or Transfer-Encoding has no body; cpp-httplib would wait for
+  // one until the connection closes, so it is answered here.
+  bool mayHaveBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                     req.method == "DELETE";
+  if (mayHaveBody && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
+    if (req.path == "/v1/read" && req.method == "POST") {
+      Read(std::string(), res);
+    } else {
+      Other(req, res);
+    }
+    return R::Handled;
+  }
   if (req.method == "OPTIONS") {
     if (!KnownPath(req.path)) {
       SendError(res, MakeError(ErrorKind::NotFound, "There is no such endpoint."));
@@ -480,6 +514,24 @@ httplib::Server::HandlerResponse HttpService::Impl::Guard(const httplib::Request
     return R::Handled;
   }
   return R::Unhandled;
+}
+
+void HttpService::Impl::Read(const std::string& body, httplib::Response& res) {
+  ReadRequest request;
+  std::string problem;
+  if (!ParseReadRequest(body, request, problem)) {
+    SendError(res, MakeError(ErrorKind::BadRequest, problem));
+    return;
+  }
+  ReadOutcome outcome = worker.Read(request);
+  if (!outcome.ok) {
+    SendError(res, outcome.error);
+    return;
+  }
+  char timing[64];
+  std::snprintf(timing, sizeof timing, "library;dur=%.3f", outcome.libraryMs);
+  res.set_header("Server-Timing", timing);
+  SendJson(res, 200, outcome.card);
 }
 
 void HttpService::Impl::Events(const httplib::Request& req, httplib::Response& res) {
@@ -535,35 +587,12 @@ void HttpService::Impl::Configure(GuardedServer& server) {
   server.Get("/v1/status", [this](const httplib::Request&, httplib::Response& res) {
     SendJson(res, 200, StatusJson(worker.Status()));
   });
-  server.Post("/v1/read", [this](const httplib::Request& req, httplib::Response& res) {
-    ReadRequest request;
-    std::string problem;
-    if (!ParseReadRequest(req.body, request, problem)) {
-      SendError(res, MakeError(ErrorKind::BadRequest, problem));
-      return;
-    }
-    ReadOutcome outcome = worker.Read(request);
-    if (!outcome.ok) {
-      SendError(res, outcome.error);
-      return;
-    }
-    char timing[64];
-    std::snprintf(timing, sizeof timing, "library;dur=%.3f", outcome.libraryMs);
-    res.set_header("Server-Timing", timing);
-    SendJson(res, 200, outcome.card);
-  });
+  server.Post("/v1/read",
+              [this](const httplib::Request& req, httplib::Response& res) { Read(req.body, res); });
   server.Get("/v1/events",
              [this](const httplib::Request& req, httplib::Response& res) { Events(req, res); });
 
-  auto other = [](const httplib::Request& req, httplib::Response& res) {
-    if (KnownPath(req.path)) {
-      res.set_header("Allow", AllowedMethods(req.path));
-      SendError(res, MakeError(ErrorKind::MethodNotAllowed,
-                               "The endpoint does not take " + req.method + "."));
-    } else {
-      SendError(res, MakeError(ErrorKind::NotFound, "There is no such endpoint."));
-    }
-  };
+  auto other = [](const httplib::Request& req, httplib::Response& res) { Other(req, res); };
   server.Get(".*", other);
   server.Post(".*", other);
   server.Put(".*", other);
