@@ -9,8 +9,13 @@ before and after.
 
 usage: service_bench.py <bin> <wine-run> <cards> <work> [--reads N] [--placements N]
                         [--listeners N] [--seconds S] [--connections C]
+
+Memory is the private memory of the Linux process that wine runs the service in (RssAnon, and
+VmData for what it has mapped); wine's GetProcessMemoryInfo reports no commit charge of its own
+that a second process could read.
 """
 import argparse
+import http.client
 import os
 import re
 import shutil
@@ -77,15 +82,23 @@ def main():
     args = parser.parse_args()
 
     host = ServiceHost(os.path.join(args.work, "bench"), args.bin, args.wine_run, args.cards,
-                       service_settings={"PollIntervalMs": "100"})
+                       service_settings={"PollIntervalMs": "100", "Log": "logs\\bench.log"})
+    os.makedirs(os.path.join(host.folder, "logs"))
     host.start()
     problems = []
     try:
+        # Warm-up: reads, and every connection thread once, so that what the first use of each
+        # thread's stack and of the heap takes is not counted as growth.
         for _ in range(5):
             request(host.port, "POST", "/v1/read", body={"faces": True})
+        status_load(host.port, 2, args.connections)
         memory_before = memory_kib(host.process.pid)
         listeners = [EventListener(host.port) for _ in range(args.listeners)]
+        for listener in listeners:
+            if listener.status != 200:
+                problems.append("a listener was answered %s" % listener.status)
         added, library, answered, busy, nocard = [], [], [0], [0], [0]
+        server_added = []
 
         stop_reads = threading.Event()
 
@@ -113,7 +126,32 @@ def main():
                 host.set_card(present=True)
                 time.sleep(0.9)
 
+        # Reads alone, on one kept-alive connection, with the listeners attached: the service's
+        # own share of a read, without the client's connection set-up or a status flood.
+        alone_added, alone_library = [], []
+        connection = http.client.HTTPConnection("127.0.0.1", host.port, timeout=30)
+        for _ in range(args.reads):
+            start = time.perf_counter()
+            connection.request("POST", "/v1/read", body=b'{"faces":true}',
+                               headers={"Content-Type": "application/json"})
+            response = connection.getresponse()
+            response.read()
+            wall = (time.perf_counter() - start) * 1000
+            if response.status != 200:
+                problems.append("a read alone answered %d" % response.status)
+                continue
+            dur = float(response.getheader("Server-Timing").split("dur=")[1])
+            alone_library.append(dur)
+            alone_added.append(wall - dur)
+        connection.close()
+        # The service's own time for each of those reads: the access log's duration, from the
+        # request's first byte to the answer's last.
+        with open(os.path.join(host.folder, "logs", "bench-access.log"), encoding="utf-8") as log:
+            logged = [float(m.group(1)) for m in
+                      re.finditer(r"POST /v1/read 200 ([\d.]+)ms", log.read())][5:5 + args.reads]
+        server_added = [total - dur for total, dur in zip(logged, alone_library)]
         quiet_rate, quiet_non_ok, _ = status_load(host.port, args.seconds, args.connections)
+        memory_middle = memory_kib(host.process.pid)
         workers = [threading.Thread(target=reads), threading.Thread(target=placements)]
         for worker in workers:
             worker.start()
@@ -140,14 +178,22 @@ def main():
     print("status requests while reads, placements and listeners go on: %.0f per second" % rate)
     print("reads: %d answered 200, %d Busy (a placement's automatic read ran), %d NoCard (the card"
           " was off); every one answered" % (answered[0], busy[0], nocard[0]))
+    if alone_added:
+        print("reads alone (%d): library RDK_Read_Content median %.3f ms, p95 %.3f ms" %
+              (len(alone_added), statistics.median(alone_library), p95(alone_library)))
+        print("reads alone: added per read at the client, median %.3f ms, p95 %.3f ms" %
+              (statistics.median(alone_added), p95(alone_added)))
+    if server_added:
+        print("reads alone: added per read in the service (access log), median %.3f ms, "
+              "p95 %.3f ms" % (statistics.median(server_added), p95(server_added)))
     if added:
-        print("library RDK_Read_Content: median %.3f ms, p95 %.3f ms" %
+        print("under load: library RDK_Read_Content: median %.3f ms, p95 %.3f ms" %
               (statistics.median(library), p95(library)))
-        print("service added per read:   median %.3f ms, p95 %.3f ms" %
+        print("under load: service added per read: median %.3f ms, p95 %.3f ms" %
               (statistics.median(added), p95(added)))
     print("listeners: %d, placements: %d" % (args.listeners, args.placements))
-    print("memory of the service process (KiB): before %s, after %s" %
-          (memory_before, memory_after))
+    print("memory of the service process (KiB): after warm-up %s, after the reads alone and a "
+          "status run %s, at the end %s" % (memory_before, memory_middle, memory_after))
     for problem in problems:
         print("PROBLEM: " + problem)
     return 1 if problems else 0

@@ -21,6 +21,7 @@
 #include <set>
 #include <thread>
 
+#include "RequestRules.h"
 #include "ServiceErrors.h"
 #include "ServiceVersion.h"
 
@@ -28,6 +29,9 @@ namespace idmod_service {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Requests served on one kept-alive connection before it is closed.
+constexpr int kRequestsPerConnection = 100;
 
 const char* const kKnownPaths[] = {"/v1/status", "/v1/read", "/v1/events"};
 
@@ -48,7 +52,8 @@ class BoundedStream : public httplib::Stream {
 
   bool WaitReadable(int milliseconds) {
     if (offset_ < length_) return true;
-    return ReadableBefore(Clock::now() + std::chrono::milliseconds(milliseconds));
+    knownReadable_ = ReadableBefore(Clock::now() + std::chrono::milliseconds(milliseconds));
+    return knownReadable_;
   }
 
   void BeginRequest() {
@@ -128,7 +133,11 @@ class BoundedStream : public httplib::Stream {
   }
 
   bool Fill() {
-    if (!ReadableBefore(deadline_)) {
+    // Each socket call costs a round trip to the wine server: a wait that just saw data is not
+    // repeated.
+    bool readable = knownReadable_ || ReadableBefore(deadline_);
+    knownReadable_ = false;
+    if (!readable) {
       timedOut_ = true;
       return false;
     }
@@ -152,6 +161,7 @@ class BoundedStream : public httplib::Stream {
   bool headTooLarge_ = false;
   bool timedOut_ = false;
   bool bodyTooLarge_ = false;
+  bool knownReadable_ = false;
 };
 
 // The connection being served on this thread, for the error handler and the access log.
@@ -311,9 +321,17 @@ class GuardedServer : public httplib::Server {
       std::lock_guard<std::mutex> lock(mutex_);
       open_.insert(sock);
     }
+    // An answer's head and body go out as two writes; without this the body waits for the
+    // client's delayed acknowledgement of the head.
+    int noDelay = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+               sizeof noDelay);
+    // A read's answer (some 50 KB with faces) then leaves in one write.
+    int sendBuffer = 512 * 1024;
+    setsockopt(sock, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendBuffer),
+               sizeof sendBuffer);
     BoundedStream stream(sock, limits_);
     t_connection = &stream;
-    constexpr int kRequestsPerConnection = 100;
     for (int served = 0; served < kRequestsPerConnection; ++served) {
       if (!stream.WaitReadable(limits_.idleTimeoutMs)) break;
       stream.BeginRequest();
@@ -402,37 +420,6 @@ bool ParseReadRequest(const std::string& body, ReadRequest& request, std::string
 }
 
 }  // namespace
-
-bool LoopbackHost(const std::string& header) {
-  std::string host;
-  for (char c : header) host += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::string name = host;
-  std::string port;
-  if (!host.empty() && host[0] == '[') {
-    size_t close = host.find(']');
-    if (close == std::string::npos) return false;
-    name = host.substr(0, close + 1);
-    std::string rest = host.substr(close + 1);
-    if (!rest.empty()) {
-      if (rest[0] != ':') return false;
-      port = rest.substr(1);
-      if (port.empty()) return false;
-    }
-  } else {
-    size_t colon = host.find(':');
-    if (colon != std::string::npos) {
-      name = host.substr(0, colon);
-      port = host.substr(colon + 1);
-      if (port.empty()) return false;
-    }
-  }
-  if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c));
-      })) {
-    return false;
-  }
-  return name == "localhost" || name == "127.0.0.1" || name == "[::1]";
-}
 
 void Other(const httplib::Request& req, httplib::Response& res) {
   if (KnownPath(req.path)) {
@@ -571,6 +558,7 @@ void HttpService::Impl::Configure(GuardedServer& server) {
   server.new_task_queue = [this] { return new PoolHandle(pool); };
   server.set_payload_max_length(limits.maxBodyBytes);
   server.set_keep_alive_timeout(limits.idleTimeoutMs / 1000);
+  server.set_keep_alive_max_count(kRequestsPerConnection);
   server.set_read_timeout(limits.requestTimeoutMs / 1000, 0);
   server.set_write_timeout(limits.requestTimeoutMs / 1000, 0);
 #if defined(_WIN32)

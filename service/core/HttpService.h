@@ -36,8 +36,4 @@ class HttpService {
   std::unique_ptr<Impl> impl_;
 };
 
-// Whether a Host header names this machine's loopback: localhost, 127.0.0.1 or [::1], with or
-// without a port.
-bool LoopbackHost(const std::string& host);
-
 }  // namespace idmod_service

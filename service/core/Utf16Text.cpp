@@ -47,15 +47,19 @@ LibraryString FromUtf8(const std::string& text) {
                    : (lead >> 3) == 30 ? 3
                                        : 4;
     uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    bool ok = extra < 4 && i + extra < text.size();
+    // A sequence cut short or broken is one replacement character for the bytes that began it.
+    size_t valid = 0;
+    bool ok = extra < 4;
     for (size_t k = 1; ok && k <= extra; ++k) {
-      unsigned char next = static_cast<unsigned char>(text[i + k]);
-      ok = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
+      ok = i + k < text.size() && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+      if (ok) {
+        c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        ++valid;
+      }
     }
     if (!ok) {
       c = 0xFFFD;
-      extra = 0;
+      extra = valid;
     }
     i += extra + 1;
     if (c >= 0x10000) {

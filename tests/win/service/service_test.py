@@ -7,6 +7,7 @@ import base64
 import json
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -410,6 +411,79 @@ def test_fingerprint_setting(work, bin_folder, wine_run, cards):
         host.stop()
 
 
+def wine(wine_run, prefix, *args, timeout=60):
+    environment = dict(os.environ, IDMOD_WINEPREFIX=prefix)
+    with tempfile.TemporaryFile() as out:
+        code = subprocess.run([wine_run, *args], env=environment, stdin=subprocess.DEVNULL,
+                              stdout=out, stderr=subprocess.STDOUT, timeout=timeout).returncode
+        out.seek(0)
+        return code, out.read().decode("utf-8", "replace")
+
+
+def service_state(wine_run, prefix):
+    code, text = wine(wine_run, prefix, "sc.exe", "query", "IdmodService")
+    found = re.search(r"STATE\s+:\s+\d+\s+(\w+)", text)
+    return found.group(1) if found else "absent (sc exit %d)" % code
+
+
+def test_windows_service(work, bin_folder, wine_run, cards):
+    """--install, start and stop by the service manager, --uninstall, in a copy of the prefix:
+    an installed service starts with every new session of its prefix."""
+    x64 = wine_run.endswith("64")
+    source = os.path.join(os.path.dirname(os.path.abspath(wine_run)), "..", "build",
+                          "wineprefix64" if x64 else "wineprefix")
+    prefix = os.path.join(work, "service-prefix")
+    shutil.rmtree(prefix, ignore_errors=True)
+    subprocess.run(["cp", "-a", source, prefix], check=True)
+    host = ServiceHost(os.path.join(work, "windows-service"), bin_folder, wine_run, cards)
+    exe = os.path.join(host.folder, "idmod-service.exe")
+    config = os.path.join(host.folder, "idmod-service.ini")
+    # Wine ends a session's services when its last other process ends: a plain process holds
+    # the session open while the service manager is asked.
+    keeper = subprocess.Popen([wine_run, "cmd.exe", "/c", "ping -n 90 127.0.0.1 > nul"],
+                              env=dict(os.environ, IDMOD_WINEPREFIX=prefix),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        code, text = wine(wine_run, prefix, exe, "--install", "--config", config)
+        check(code == 0 and "installed as IdmodService" in text, "--install: %d %s" % (code, text))
+        check(service_state(wine_run, prefix) == "STOPPED", "installed service not stopped")
+        code, text = wine(wine_run, prefix, "sc.exe", "start", "IdmodService")
+        check(code == 0, "sc start: %d %s" % (code, text))
+        status = 0
+        end = time.time() + 60
+        while time.time() < end and status != 200:
+            try:
+                status = request(host.port, "GET", "/v1/status").status
+            except OSError:
+                time.sleep(0.3)
+        check(status == 200, "the service started by the service manager does not answer")
+        check(service_state(wine_run, prefix) == "RUNNING", "service state after the start")
+        code, text = wine(wine_run, prefix, "sc.exe", "stop", "IdmodService")
+        state = ""
+        end = time.time() + 30
+        while time.time() < end and state != "STOPPED":
+            time.sleep(0.3)
+            state = service_state(wine_run, prefix)
+        check(state == "STOPPED", "service state after sc stop: %s" % state)
+        try:
+            answered = request(host.port, "GET", "/v1/status").status
+        except OSError:
+            answered = None
+        check(answered is None, "the stopped service still answers: %s" % answered)
+        code, text = wine(wine_run, prefix, exe, "--uninstall")
+        check(code == 0 and "removed IdmodService" in text, "--uninstall: %d %s" % (code, text))
+        check(service_state(wine_run, prefix).startswith("absent"), "service left after --uninstall")
+        code, text = wine(wine_run, prefix, exe, "--service")
+        check(code == 1 and "service manager" in text, "--service from a console: %d %s" %
+              (code, text))
+    finally:
+        keeper.terminate()
+        keeper.wait(30)
+        time.sleep(1)
+        shutil.rmtree(prefix, ignore_errors=True)
+
+
 def main():
     bin_folder, wine_run, cards, work = sys.argv[1:5]
     os.makedirs(work, exist_ok=True)
@@ -449,6 +523,7 @@ def main():
     test_missing_library(work, bin_folder, wine_run, cards)
     test_bad_settings(work, bin_folder, wine_run, cards)
     test_fingerprint_setting(work, bin_folder, wine_run, cards)
+    test_windows_service(work, bin_folder, wine_run, cards)
     print("%d passed, %d failed" % (passed, len(failures)))
     return 1 if failures else 0
 
