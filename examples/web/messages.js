@@ -15,6 +15,7 @@ export const ERROR_WORDS = Object.freeze({
   FileNotWritten: 'The card was read but could not be saved on this PC. Please call IT support.',
   BadOption: 'The card reader service is set up wrongly. Please call IT support.',
   NoContent: 'No card has been read yet. Lay the card on the reader and press Read.',
+  NoField: 'This card does not carry that detail; the other details are read as usual.',
   NoReader: 'No card reader was found. Check that it is plugged in, then press Read again.',
   FileNotDeleted: 'A file of an earlier read could not be removed from this PC. Please call IT support.',
   BadArgument: 'The card reader service was asked something it does not understand. Please call IT support.',
