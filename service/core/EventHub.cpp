@@ -1,0 +1,62 @@
+#include "EventHub.h"
+
+namespace idmod_service {
+
+uint64_t EventHub::Join(bool mayReceiveCardData) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  uint64_t id = nextId_++;
+  listeners_[id].mayReceiveCardData = mayReceiveCardData;
+  return id;
+}
+
+void EventHub::Leave(uint64_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  listeners_.erase(id);
+}
+
+void EventHub::Publish(const std::string& event, const std::string& dataJson, bool cardData) {
+  std::string framed = "event: " + event + "\ndata: " + dataJson + "\n\n";
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [id, listener] : listeners_) {
+      if (cardData && !listener.mayReceiveCardData) continue;
+      if (listener.pending.size() >= kQueueLimit) {
+        listener.dropped = true;
+        listener.pending.clear();
+        continue;
+      }
+      listener.pending.push_back(framed);
+    }
+  }
+  changed_.notify_all();
+}
+
+EventHub::Wait EventHub::Take(uint64_t id, std::chrono::milliseconds timeout, std::string& out) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto ready = [&] {
+    auto found = listeners_.find(id);
+    return closed_ || found == listeners_.end() || found->second.dropped ||
+           !found->second.pending.empty();
+  };
+  if (!changed_.wait_for(lock, timeout, ready)) return Wait::Timeout;
+  auto found = listeners_.find(id);
+  if (closed_ || found == listeners_.end() || found->second.dropped) return Wait::Gone;
+  for (std::string& event : found->second.pending) out += event;
+  found->second.pending.clear();
+  return Wait::Events;
+}
+
+void EventHub::Close() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+  }
+  changed_.notify_all();
+}
+
+size_t EventHub::ListenerCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return listeners_.size();
+}
+
+}  // namespace idmod_service

@@ -1,0 +1,47 @@
+// Fan-out of the reader's events to every page listening on /v1/events. Each listener has its
+// own bounded queue; a listener that stops taking events is dropped rather than holding memory.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace idmod_service {
+
+class EventHub {
+ public:
+  static constexpr size_t kQueueLimit = 64;
+
+  // `mayReceiveCardData`: the listener's origin is allowed (or it sent none).
+  uint64_t Join(bool mayReceiveCardData);
+  void Leave(uint64_t id);
+
+  // Queues one event for every listener; `cardData` events skip listeners that may not have it.
+  void Publish(const std::string& event, const std::string& dataJson, bool cardData);
+
+  enum class Wait { Events, Timeout, Gone };
+  // Waits up to `timeout` for events of listener `id`; moves them, already framed, into `out`.
+  Wait Take(uint64_t id, std::chrono::milliseconds timeout, std::string& out);
+
+  // Wakes and ends every listener, for shutdown.
+  void Close();
+  size_t ListenerCount();
+
+ private:
+  struct Listener {
+    bool mayReceiveCardData = false;
+    bool dropped = false;
+    std::deque<std::string> pending;
+  };
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<uint64_t, Listener> listeners_;
+  uint64_t nextId_ = 1;
+  bool closed_ = false;
+};
+
+}  // namespace idmod_service

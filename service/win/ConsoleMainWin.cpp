@@ -1,0 +1,84 @@
+// The program's entry: a console service (stopped with Ctrl+C), or the Windows service's
+// --install, --uninstall and --service.
+//
+//   idmod-service [--config PATH]
+//   idmod-service --install [--config PATH] | --uninstall | --service [--config PATH]
+#include <windows.h>
+// shellapi.h needs the Windows types declared first.
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+
+#include "../core/ServiceRun.h"
+#include "ServiceControl.h"
+#include "WideText.h"
+
+using namespace idmod_service;
+
+namespace {
+
+StopSignal* g_consoleStop = nullptr;
+
+BOOL WINAPI ConsoleControl(DWORD) {
+  if (g_consoleStop != nullptr) g_consoleStop->Request();
+  return TRUE;
+}
+
+const char kUsage[] =
+    "usage: idmod-service [--config PATH]\n"
+    "       idmod-service --install [--config PATH]   install as the Windows service IdmodService\n"
+    "       idmod-service --uninstall                 stop and remove it\n"
+    "       idmod-service --service [--config PATH]   (run by the service manager)\n"
+    "Settings: [Service] of idmod-service.ini beside the program, or of PATH.\n";
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr) return 2;
+  std::wstring config;
+  enum { Console, Install, Uninstall, Service } action = Console;
+  bool ok = true;
+  for (int i = 1; i < argc && ok; ++i) {
+    std::wstring arg = argv[i];
+    if (arg == L"--config" && i + 1 < argc) {
+      config = argv[++i];
+    } else if (arg == L"--install") {
+      action = Install;
+    } else if (arg == L"--uninstall") {
+      action = Uninstall;
+    } else if (arg == L"--service") {
+      action = Service;
+    } else {
+      ok = false;
+    }
+  }
+  LocalFree(argv);
+  if (!ok) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  switch (action) {
+    case Install:
+      return InstallService(config);
+    case Uninstall:
+      return UninstallService();
+    case Service:
+      return RunAsService(config);
+    case Console:
+      break;
+  }
+  StopSignal stop;
+  g_consoleStop = &stop;
+  SetConsoleCtrlHandler(ConsoleControl, TRUE);
+  RunOptions options;
+  options.programFolder = Narrow(ProgramFolder());
+  options.configPath = Narrow(config);
+  options.report = [](const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  };
+  return RunService(options, stop);
+}
