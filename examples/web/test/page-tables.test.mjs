@@ -1,0 +1,90 @@
+// The demo page's two tables against the project's own: a sentence for every
+// status name the library publishes and every code the service and client
+// give, and for each card kind the fields and labels the demo hosts use.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+
+import { ERROR_WORDS, describeError } from '../messages.js';
+import { fieldRows, holderName } from '../fields.js';
+import { CLIENT_CODES } from '../../../clients/js/idmod.js';
+
+const root = fileURLToPath(new URL('../../../', import.meta.url));
+
+// "The status names are stable: Ok, NoModule, ..." in the public header.
+function publishedStatusNames() {
+  const header = readFileSync(`${root}include/Idmod.h`, 'utf8');
+  const match = /The status names are\s+stable:([^.]*)\./.exec(header);
+  assert.ok(match, 'Idmod.h lists the status names');
+  return match[1]
+    .replace(/\*|\n/g, ' ')
+    .split(',')
+    .map((s) => s.trim())
+    .filter((s) => s && s !== 'Ok');
+}
+
+const SERVICE_CODES = ['NoCard', 'BadRequest', 'NotFound', 'MethodNotAllowed', 'TooLarge', 'Busy',
+  'ForbiddenHost', 'ForbiddenOrigin', 'ReaderUnavailable'];
+
+test('every failure code has its own sentence for the clerk', () => {
+  const codes = [...publishedStatusNames(), ...SERVICE_CODES, ...Object.values(CLIENT_CODES)];
+  assert.ok(codes.includes('NoReader') && codes.includes('PortClosed'), codes.join(' '));
+  for (const code of codes) {
+    assert.ok(Object.hasOwn(ERROR_WORDS, code), `no words for ${code}`);
+  }
+});
+
+test('describeError: a reader that is unavailable is told by the status behind it', () => {
+  const cases = [
+    [{ code: 'ReaderUnavailable', libraryStatus: 'NoReader' }, ERROR_WORDS.NoReader],
+    [{ code: 'ReaderUnavailable', libraryStatus: 'NoModule' }, ERROR_WORDS.NoModule],
+    [{ code: 'ReaderUnavailable', libraryStatus: 'SomethingNew' }, ERROR_WORDS.ReaderUnavailable],
+    [{ code: 'ReaderUnavailable', libraryStatus: null }, ERROR_WORDS.ReaderUnavailable],
+    [{ code: 'NoCard' }, ERROR_WORDS.NoCard],
+  ];
+  for (const [error, want] of cases) assert.equal(describeError(error), want, JSON.stringify(error));
+  for (const odd of [{ code: 'Unheard' }, { code: 'toString' }, {}, null]) {
+    assert.match(describeError(odd), /could not be read/, JSON.stringify(odd));
+  }
+});
+
+// The demo hosts' table of fields: {"Label", "Name", Accessor, numeric} rows per kind.
+function demoHostFields() {
+  const source = readFileSync(`${root}examples/common/CardFields.h`, 'utf8');
+  const arrays = { kResidentFields: 'resident', kForeignOldFields: 'foreign-old', kPermitFields: 'permit',
+    kForeignNewFields: 'foreign-new' };
+  const result = {};
+  for (const [array, kind] of Object.entries(arrays)) {
+    const body = new RegExp(`${array}\\[\\] = \\{([\\s\\S]*?)\\n\\};`).exec(source);
+    assert.ok(body, array);
+    result[kind] = [...body[1].matchAll(/\{"([^"]+)", "([^"]+)",/g)].map((m) => [m[2], m[1]]);
+    assert.ok(result[kind].length > 5, array);
+  }
+  return result;
+}
+
+test('each kind shows the demo hosts\' fields, labels and order, then the common ones and the rest', () => {
+  for (const [kind, rows] of Object.entries(demoHostFields())) {
+    const fields = Object.fromEntries(rows.map(([name], i) => [name, `v${i}`]));
+    fields.CertType = 'J';
+    fields.SexCode = 1;
+    fields.Unlabelled = 'x';
+    const shown = fieldRows(kind, fields);
+    assert.deepEqual(
+      shown,
+      [...rows.map(([, label], i) => [label, `v${i}`]), ['Sex code', '1'], ['Card type letter', 'J'], ['Unlabelled', 'x']],
+      kind,
+    );
+  }
+});
+
+test('a field the card lacks is not shown, and the holder is named by the English name first', () => {
+  assert.deepEqual(fieldRows('resident', { PeopleName: '陈思远' }), [['Name', '陈思远']]);
+  assert.deepEqual(fieldRows('resident', { CertType: '', PeopleName: '陈思远', NewAppMsg: '' }),
+    [['Name', '陈思远'], ['Appended address', '']]);
+  assert.equal(holderName({ PeopleName: '陈思远' }), '陈思远');
+  assert.equal(holderName({ PeopleName: 'VAN DER HOEVEN-ASHWORTH, MAXIMI', StandbyEName: 'LIAN', ChineseName: '马克' }),
+    'VAN DER HOEVEN-ASHWORTH, MAXIMILIAN');
+  assert.equal(holderName({ PeopleName: '', ChineseName: '马克' }), '马克');
+});
