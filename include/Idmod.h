@@ -1,5 +1,8 @@
 /*
- * Idmod.h - the exports of Idmod.dll, the identity-card reading library.
+ * Idmod.h - the exports of Idmod.dll, the identity-card reading library,
+ * and of libidmod.so, its Linux build (x86_64) with the same functions,
+ * arguments and results; beside it the reader vendor's libsdtapi_U.so,
+ * libsdtapi_D.so and libWltRS.so take the place of the DLLs named below.
  *
  * Idmod.dll comes in two builds with the same exports: a 32-bit host (x86)
  * loads the x86 Idmod.dll, a 64-bit host (x64) the x64 one; this header
@@ -22,7 +25,10 @@
  * Text. Functions whose name ends in U exchange UTF-16 text with a
  * terminating zero character; the others exchange 8-bit text in the ANSI
  * code page of the calling thread (936, GBK, on a system set up for
- * Simplified Chinese), with a terminating zero byte.
+ * Simplified Chinese), with a terminating zero byte. On Linux the 8-bit text
+ * is in the character set of the calling thread's locale (nl_langinfo
+ * (CODESET) after the host's setlocale; ASCII in the "C" locale); the option
+ * Charset=GBK makes it GBK on either system.
  *
  * Buffer contract of every accessor that takes (buffer, size):
  *   - the host passes its buffer and a pointer to an int holding the
@@ -71,17 +77,25 @@
 
 #include <stddef.h>
 
-#if !defined(_WIN32)
-#error "Idmod.dll is a Windows library"
-#endif
-
+/* The U functions exchange UTF-16 code units: wchar_t on Windows, where it
+   is 16 bits wide, and uint16_t in libidmod.so on Linux, where wchar_t is
+   32 bits. Linux has one calling convention, so IDMOD_CALL is empty there. */
+#if defined(_WIN32)
 #ifndef IDMOD_API
 #define IDMOD_API __declspec(dllimport)
 #endif
 #define IDMOD_CALL __stdcall
+typedef wchar_t IDMOD_WCHAR;
+#else
+#include <stdint.h>
+#ifndef IDMOD_API
+#define IDMOD_API
+#endif
+#define IDMOD_CALL
+typedef uint16_t IDMOD_WCHAR;
+#endif
 
-/* The U functions take wchar_t buffers as UTF-16. */
-typedef char IdmodWideCharIsUtf16[sizeof(wchar_t) == 2 ? 1 : -1];
+typedef char IdmodWideCharIsUtf16[sizeof(IDMOD_WCHAR) == 2 ? 1 : -1];
 
 /* Read modes of RDK_Read_Content and the files each writes into the folder
    of Idmod.dll (the OutputFolder option's folder when set; none with
@@ -253,7 +267,7 @@ IDMOD_API int IDMOD_CALL RDK_Read_FPContent(void);
 IDMOD_API int IDMOD_CALL RDK_GetSAMID(char *buffer);
 /* The same as UTF-16 text; no size argument either: buffer of
    IDMOD_SAMID_SIZE_U bytes. */
-IDMOD_API int IDMOD_CALL RDK_GetSAMIDU(wchar_t *buffer);
+IDMOD_API int IDMOD_CALL RDK_GetSAMIDU(IDMOD_WCHAR *buffer);
 /* Raw read into the host's buffers (text at least IDMOD_TEXT_RECORD_SIZE,
    fingerprint at least IDMOD_FP_SIZE bytes; the sizes are read, never
    changed) and the decoded photo written as a bitmap file to bitmapPath
@@ -270,59 +284,59 @@ IDMOD_API int IDMOD_CALL GetEquipmentName(char *buffer);
 
 /* PeopleName: the name; the English name on foreign cards. */
 IDMOD_API int IDMOD_CALL GetPeopleName(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleNameU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleNameU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleSex: the sex as Chinese text. */
 IDMOD_API int IDMOD_CALL GetPeopleSex(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleSexU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleSexU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleNation: the nation; the country name on foreign cards. */
 IDMOD_API int IDMOD_CALL GetPeopleNation(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleNationU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleNationU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleBirthday: the birth date, 8 digits YYYYMMDD. */
 IDMOD_API int IDMOD_CALL GetPeopleBirthday(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleBirthdayU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleBirthdayU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleAddress: the address (resident card, residence permit). */
 IDMOD_API int IDMOD_CALL GetPeopleAddress(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleAddressU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleAddressU(IDMOD_WCHAR *buffer, int *size);
 /* PeopleIDCode: the identity number; the card number on foreign cards. */
 IDMOD_API int IDMOD_CALL GetPeopleIDCode(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleIDCodeU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleIDCodeU(IDMOD_WCHAR *buffer, int *size);
 /* Department: the issuing authority; its 4-character code on the old foreign card. */
 IDMOD_API int IDMOD_CALL GetDepartment(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetDepartmentU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetDepartmentU(IDMOD_WCHAR *buffer, int *size);
 /* StartDate: the first day of validity, as on the card. */
 IDMOD_API int IDMOD_CALL GetStartDate(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetStartDateU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetStartDateU(IDMOD_WCHAR *buffer, int *size);
 /* EndDate: the last day of validity, as on the card. */
 IDMOD_API int IDMOD_CALL GetEndDate(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetEndDateU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetEndDateU(IDMOD_WCHAR *buffer, int *size);
 /* NationCode in decimal (resident card) or NationalityCode, 3 letters
    (foreign cards); 0 for a residence permit. */
 IDMOD_API int IDMOD_CALL GetNationCode(char *buffer, int *size);
 /* Decided by the fields instead: NationCode in decimal when not 0, else
    NationalityCode; a residence permit has neither and delivers NationalityCode's
    empty value, one space (1, size 4). */
-IDMOD_API int IDMOD_CALL GetNationCodeU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetNationCodeU(IDMOD_WCHAR *buffer, int *size);
 /* ChineseName: the Chinese name on foreign cards. */
 IDMOD_API int IDMOD_CALL GetPeopleChineseName(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleChineseNameU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleChineseNameU(IDMOD_WCHAR *buffer, int *size);
 /* CertVersion: the card version of the old foreign card. */
 IDMOD_API int IDMOD_CALL GetPeopleCertVersion(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPeopleCertVersionU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPeopleCertVersionU(IDMOD_WCHAR *buffer, int *size);
 /* NewAppMsg: the appended address of a resident card; empty when none. */
 IDMOD_API int IDMOD_CALL GetNewAppMsg(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetNewAppMsgU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetNewAppMsgU(IDMOD_WCHAR *buffer, int *size);
 /* The card kind's letter (IDMOD_CERT_LETTER_...); empty for the resident card. */
 IDMOD_API int IDMOD_CALL GetCertType(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetCertTypeU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetCertTypeU(IDMOD_WCHAR *buffer, int *size);
 /* PassCheckID: the pass number of a residence permit. */
 IDMOD_API int IDMOD_CALL GetPassCheckID(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetPassCheckIDU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetPassCheckIDU(IDMOD_WCHAR *buffer, int *size);
 /* OldIDCardNumber: the old-card-number field of the new foreign card. */
 IDMOD_API int IDMOD_CALL GetOldIDCardNumber(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetOldIDCardNumberU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetOldIDCardNumberU(IDMOD_WCHAR *buffer, int *size);
 /* StandbyEName: the continuation of the English name on the new foreign card. */
 IDMOD_API int IDMOD_CALL GetStandbyEName(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL GetStandbyENameU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL GetStandbyENameU(IDMOD_WCHAR *buffer, int *size);
 
 /* Numbers of the last card read. */
 
@@ -348,16 +362,16 @@ IDMOD_API int IDMOD_CALL GetFPDate(unsigned char *buffer, int *size);
 IDMOD_API int IDMOD_CALL GetWltData(unsigned char *buffer, int *size);
 /* Base64Bmp: Base64 text of the photo bitmap; one space when it did not decode. */
 IDMOD_API int IDMOD_CALL Getbase64BMPData(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL Getbase64BMPDataU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64BMPDataU(IDMOD_WCHAR *buffer, int *size);
 /* Base64Jpg: Base64 text of the photo JPEG; one space when it did not decode. */
 IDMOD_API int IDMOD_CALL Getbase64JpgData(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL Getbase64JpgDataU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64JpgDataU(IDMOD_WCHAR *buffer, int *size);
 /* Base64Front: Base64 text of the front face as JPEG (read mode 1, else one
    space). There is no 8-bit form. */
-IDMOD_API int IDMOD_CALL Getbase64FrontBMPDataU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64FrontBMPDataU(IDMOD_WCHAR *buffer, int *size);
 /* Base64Back: Base64 text of the back face as JPEG (read mode 1, else one space). */
 IDMOD_API int IDMOD_CALL Getbase64backBMPData(char *buffer, int *size);
-IDMOD_API int IDMOD_CALL Getbase64backBMPDataU(wchar_t *buffer, int *size);
+IDMOD_API int IDMOD_CALL Getbase64backBMPDataU(IDMOD_WCHAR *buffer, int *size);
 /* Decodes a compressed photo (IDMOD_WLT_SIZE bytes, probed as writable) into
    a bitmap file image (IDMOD_BMP_SIZE bytes); no size arguments; needs no
    port and no card.
@@ -382,19 +396,23 @@ IDMOD_API int IDMOD_CALL Idmod_GetVersion(void);
    Names ignore case.
      Messages=0      never show a message box; a missing reader-module
                      library or entry point is reported by the result codes
-                     and Idmod_GetLastError only (1: as documented).
+                     and Idmod_GetLastError only (1: as documented). On
+                     Linux there is no message box: Messages=1 prints the
+                     message as one line on standard error.
      WriteFiles=0    reads still decode, draw and encode everything, but no
                      file is written anywhere, the temp work folder's
                      config.ini and decoded photo included (1: as documented).
      OutputFolder=P  every file that reads put in the folder of Idmod.dll
                      goes to folder P instead, created if missing; an empty
                      value returns to the folder of Idmod.dll.
+     Charset=GBK     8-bit text and wz.txt in GBK whatever the code page
+                     or locale says; empty: as they say.
      Log=P           one line per export call appended to file P (its folder
                      must exist): time, thread, export, numeric arguments,
                      result and the module's own code; never card content.
                      Past 1 MiB the file becomes P.1 and a new one starts;
                      empty stops the log. */
-IDMOD_API int IDMOD_CALL Idmod_SetOption(const wchar_t *name, const wchar_t *value);
+IDMOD_API int IDMOD_CALL Idmod_SetOption(const IDMOD_WCHAR *name, const IDMOD_WCHAR *value);
 
 /* What made the calling thread's last failing call fail. A failing call sets
    it, a successful one leaves it, and every RDK_Read_Content clears it when
@@ -413,7 +431,7 @@ IDMOD_API int IDMOD_CALL Idmod_SetOption(const wchar_t *name, const wchar_t *val
    the reader module's own result where one decided the failure, else 0.
    Buffer contract as the accessors: *size in bytes, 0 and nothing written
    when the text does not fit; 1 delivered. */
-IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, wchar_t *text, int *size);
+IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, IDMOD_WCHAR *text, int *size);
 
 /* Finds the port of the attached reader: tries the USB ports 1001 to 1016,
    then the serial ports 1 to 16, each with the reader-module flavour that

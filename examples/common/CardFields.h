@@ -10,7 +10,9 @@
 
 namespace idmod_examples {
 
-using WideAccessor = int(IDMOD_CALL*)(wchar_t*, int*);
+using WideAccessor = int(IDMOD_CALL*)(IDMOD_WCHAR*, int*);
+// UTF-16 text as the U functions deliver it (std::wstring on Windows).
+using HostText = std::basic_string<IDMOD_WCHAR>;
 
 struct CardField {
   const char* label;
@@ -99,23 +101,23 @@ inline const CardKindInfo kCardKinds[] = {
 };
 
 // Fetches one text field of the last card read; false when the library did not deliver it.
-inline bool ReadTextField(WideAccessor accessor, std::wstring& text) {
-  wchar_t buffer[IDMOD_FIELD_SIZE / sizeof(wchar_t)];
+inline bool ReadTextField(WideAccessor accessor, HostText& text) {
+  IDMOD_WCHAR buffer[IDMOD_FIELD_SIZE / sizeof(IDMOD_WCHAR)];
   int size = static_cast<int>(sizeof buffer);
-  if (accessor(buffer, &size) != 1 || size < static_cast<int>(sizeof(wchar_t))) return false;
-  text.assign(buffer, static_cast<size_t>(size) / sizeof(wchar_t) - 1);
+  if (accessor(buffer, &size) != 1 || size < static_cast<int>(sizeof(IDMOD_WCHAR))) return false;
+  text.assign(buffer, static_cast<size_t>(size) / sizeof(IDMOD_WCHAR) - 1);
   return true;
 }
 
 // The kind of the last card read, from the letter GetCertTypeU delivers; null when no card has
 // been read.
 inline const CardKindInfo* KindOfLastCard() {
-  std::wstring letter;
+  HostText letter;
   if (!ReadTextField(GetCertTypeU, letter)) return nullptr;
   int kind = IDMOD_CARD_RESIDENT;
-  if (letter == std::wstring(1, IDMOD_CERT_LETTER_FOREIGN_OLD)) kind = IDMOD_CARD_FOREIGN_OLD;
-  if (letter == std::wstring(1, IDMOD_CERT_LETTER_PERMIT)) kind = IDMOD_CARD_PERMIT;
-  if (letter == std::wstring(1, IDMOD_CERT_LETTER_FOREIGN_NEW)) kind = IDMOD_CARD_FOREIGN_NEW;
+  if (letter == HostText(1, IDMOD_CERT_LETTER_FOREIGN_OLD)) kind = IDMOD_CARD_FOREIGN_OLD;
+  if (letter == HostText(1, IDMOD_CERT_LETTER_PERMIT)) kind = IDMOD_CARD_PERMIT;
+  if (letter == HostText(1, IDMOD_CERT_LETTER_FOREIGN_NEW)) kind = IDMOD_CARD_FOREIGN_NEW;
   for (const CardKindInfo& info : kCardKinds) {
     if (info.kind == kind) return &info;
   }

@@ -4,8 +4,14 @@
 
 #include "WltDecoder.h"
 
+#if defined(_WIN32)
+#define WLT_EXPORT extern "C" int __stdcall
+#else
+#define WLT_EXPORT extern "C" __attribute__((visibility("default"))) int
+#endif
+
 // Same decoding as GetBmp; the third argument is accepted and ignored.
-extern "C" int __stdcall unpack(const char* compressedPhoto, char* bitmap, int /*reserved*/) {
+WLT_EXPORT unpack(const char* compressedPhoto, char* bitmap, int /*reserved*/) {
   return static_cast<int>(idmod::photo::DecodeWltPhoto(
       reinterpret_cast<const uint8_t*>(compressedPhoto), reinterpret_cast<uint8_t*>(bitmap)));
 }

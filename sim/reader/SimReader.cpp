@@ -5,10 +5,23 @@
 // file, re-read whenever it changes, so a person or a test can put a card on
 // the reader, take it away, force any entry point's result, and follow every
 // call in a trace file.
+#if defined(_WIN32)
 #include <windows.h>
 
+#include "win/RuntimeRelease.h"
+#else
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "posix/ProfileFile.h"
+#endif
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -16,7 +29,6 @@
 #include "SimulatedReaderSettings.h"
 
 using namespace idmod::sim;
-#include "win/RuntimeRelease.h"
 
 namespace {
 
@@ -31,14 +43,20 @@ constexpr int kNoAppendedMessage = 145;
 constexpr int kBadArgument = 33;
 constexpr int kNoReaderOnPort = 1;  // open: nothing answers on the port
 
-HMODULE g_module = nullptr;
+// A file's modification time and size, as the settings' change check compares them.
+struct FileStampValue {
+  uint64_t time = 0;
+  uint64_t size = 0;
+};
+
+bool SameTime(const FileStampValue& a, const FileStampValue& b) { return a.time == b.time; }
 
 struct Settings {
-  FILETIME iniTime{};
-  DWORD iniSize = 0;
+  FileStampValue iniStamp{};
+  bool iniMissing = false;
   bool loaded = false;
   std::wstring fixturePath;
-  FILETIME fixtureTime{};
+  FileStampValue fixtureStamp{};
   bool present = false;
   int position = -1;  // -1: 1 with a card on the reader, 0 without
   std::string samId = "05.01-20261222-0000001-2026122201";
@@ -52,6 +70,9 @@ struct Settings {
 
 Settings g_settings;
 
+#if defined(_WIN32)
+HMODULE g_module = nullptr;
+
 // The module's own file name, however deep the install folder is.
 std::wstring ModulePath() {
   std::vector<wchar_t> path(MAX_PATH);
@@ -62,6 +83,184 @@ std::wstring ModulePath() {
   }
   return std::wstring(path.data(), length < path.size() ? length : 0);
 }
+
+bool IsAbsolute(const std::wstring& path) {
+  return path.size() > 1 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
+}
+
+constexpr wchar_t kSeparator[] = L"\\";
+
+std::wstring IniPath();
+
+std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
+  wchar_t value[1024] = {};
+  GetPrivateProfileStringW(section, key, fallback, value, 1024, IniPath().c_str());
+  return value;
+}
+
+int ReadIniInt(const wchar_t* section, const wchar_t* key, int fallback) {
+  return static_cast<int>(GetPrivateProfileIntW(section, key, fallback, IniPath().c_str()));
+}
+
+std::vector<std::pair<std::string, int>> ReadIniResults() {
+  std::vector<std::pair<std::string, int>> results;
+  std::vector<wchar_t> section(32768);
+  DWORD got = GetPrivateProfileSectionW(kResultsSection, section.data(),
+                                        static_cast<DWORD>(section.size()), IniPath().c_str());
+  for (const wchar_t* p = section.data(); p < section.data() + got && *p; p += wcslen(p) + 1) {
+    std::wstring line(p);
+    size_t eq = line.find(L'=');
+    if (eq == std::wstring::npos) continue;
+    std::string key(line.begin(), line.begin() + eq);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    results.emplace_back(key, _wtoi(line.c_str() + eq + 1));
+  }
+  return results;
+}
+
+std::string Narrow(const std::wstring& text, UINT codePage) {
+  char narrow[1024] = {};
+  WideCharToMultiByte(codePage, 0, text.c_str(), -1, narrow, sizeof narrow - 1, nullptr, nullptr);
+  return narrow;
+}
+
+bool FileStamp(const std::wstring& path, FileStampValue& stamp) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  stamp.time =
+      (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+  stamp.size = data.nFileSizeLow;
+  return true;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD size = GetFileSize(file, nullptr);
+  bytes.assign(size, 0);
+  DWORD got = 0;
+  bool ok = size == 0 || (ReadFile(file, bytes.data(), size, &got, nullptr) && got == size);
+  CloseHandle(file);
+  return ok;
+}
+
+void AppendToFile(const std::wstring& path, const std::string& line) {
+  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  CloseHandle(file);
+}
+#else
+// Paths are kept as wide text, as on Windows; on Linux the simulated module takes them as UTF-8.
+std::string Utf8(const std::wstring& text) {
+  std::string out;
+  for (const wchar_t c : text) {
+    const auto code = static_cast<uint32_t>(c);
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::wstring Wide(const std::string& text) {
+  std::wstring out;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    out += static_cast<wchar_t>(code);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+std::wstring ModulePath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&ModulePath), &info) == 0 || info.dli_fname == nullptr) {
+    return std::wstring();
+  }
+  char* real = realpath(info.dli_fname, nullptr);
+  std::wstring path = Wide(real != nullptr ? real : info.dli_fname);
+  std::free(real);
+  return path;
+}
+
+bool IsAbsolute(const std::wstring& path) { return !path.empty() && path[0] == L'/'; }
+
+constexpr wchar_t kSeparator[] = L"/";
+
+std::wstring IniPath();
+
+std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
+  return Wide(idmod::ReadProfileString(Utf8(IniPath()), Utf8(section), Utf8(key), Utf8(fallback)));
+}
+
+int ReadIniInt(const wchar_t* section, const wchar_t* key, int fallback) {
+  const std::wstring text = ReadIniString(section, key, L"");
+  if (text.empty()) return fallback;
+  return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
+}
+
+std::vector<std::pair<std::string, int>> ReadIniResults() {
+  std::vector<std::pair<std::string, int>> results;
+  for (const auto& [key, value] :
+       idmod::ReadProfileEntries(Utf8(IniPath()), Utf8(kResultsSection))) {
+    results.emplace_back(key, std::atoi(value.c_str()));
+  }
+  return results;
+}
+
+bool FileStamp(const std::wstring& path, FileStampValue& stamp) {
+  struct stat info {};
+  if (stat(Utf8(path).c_str(), &info) != 0) return false;
+  stamp.time = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
+               static_cast<uint64_t>(info.st_mtim.tv_nsec);
+  stamp.size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
+  FILE* file = std::fopen(Utf8(path).c_str(), "rb");
+  if (file == nullptr) return false;
+  bytes.clear();
+  uint8_t buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  return ok;
+}
+
+void AppendToFile(const std::wstring& path, const std::string& line) {
+  const int file = open(Utf8(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (file < 0) return;
+  if (write(file, line.data(), line.size()) < 0) {
+    // A trace line that cannot be written is lost; the call goes on.
+  }
+  close(file);
+}
+#endif
 
 std::wstring ModuleFolder() {
   std::wstring folder = ModulePath();
@@ -79,67 +278,36 @@ std::wstring IniPath() { return idmod::sim::SettingsFilePath(ModuleFolder()); }
 
 std::wstring Resolve(const std::wstring& path) {
   if (path.empty()) return path;
-  bool absolute = path.size() > 1 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
-  return absolute ? path : ModuleFolder() + L"\\" + path;
-}
-
-std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
-  wchar_t value[1024] = {};
-  GetPrivateProfileStringW(section, key, fallback, value, 1024, IniPath().c_str());
-  return value;
-}
-
-bool FileStamp(const std::wstring& path, FILETIME& time, DWORD& size) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
-  time = data.ftLastWriteTime;
-  size = data.nFileSizeLow;
-  return true;
-}
-
-bool SameTime(const FILETIME& a, const FILETIME& b) {
-  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
-}
-
-bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD size = GetFileSize(file, nullptr);
-  bytes.assign(size, 0);
-  DWORD got = 0;
-  bool ok = size == 0 || (ReadFile(file, bytes.data(), size, &got, nullptr) && got == size);
-  CloseHandle(file);
-  return ok;
+  return IsAbsolute(path) ? path : ModuleFolder() + kSeparator + path;
 }
 
 // Re-reads the settings (and the card fixture) when either file has changed.
 Settings& CurrentSettings() {
   Settings& s = g_settings;
-  FILETIME time{};
-  DWORD size = 0;
-  bool iniExists = FileStamp(IniPath(), time, size);
-  FILETIME fixtureTime{};
-  DWORD fixtureSize = 0;
+  FileStampValue stamp{};
+  bool iniExists = FileStamp(IniPath(), stamp);
+  FileStampValue fixtureStamp{};
   bool fixtureChanged = s.loaded && !s.fixturePath.empty() &&
-                        FileStamp(s.fixturePath, fixtureTime, fixtureSize) &&
-                        !SameTime(fixtureTime, s.fixtureTime);
+                        FileStamp(s.fixturePath, fixtureStamp) &&
+                        !SameTime(fixtureStamp, s.fixtureStamp);
   if (s.loaded && !fixtureChanged &&
-      (iniExists ? (SameTime(time, s.iniTime) && size == s.iniSize) : s.iniSize == DWORD(-1))) {
+      (iniExists ? (!s.iniMissing && SameTime(stamp, s.iniStamp) && stamp.size == s.iniStamp.size)
+                 : s.iniMissing)) {
     return s;
   }
   s.loaded = true;
-  s.iniTime = time;
-  s.iniSize = iniExists ? size : DWORD(-1);
+  s.iniStamp = stamp;
+  s.iniMissing = !iniExists;
   s.fixturePath = Resolve(ReadIniString(kCardSection, kCardFileKey, L""));
-  s.present = GetPrivateProfileIntW(kCardSection, kCardPresentKey, 1, IniPath().c_str()) != 0;
-  s.position = static_cast<int>(
-      GetPrivateProfileIntW(kCardSection, kCardPositionKey, -1, IniPath().c_str()));
+  s.present = ReadIniInt(kCardSection, kCardPresentKey, 1) != 0;
+  s.position = ReadIniInt(kCardSection, kCardPositionKey, -1);
   std::wstring samId = ReadIniString(kModuleSection, kSamIdKey, L"");
   if (!samId.empty()) {
-    char narrow[256] = {};
-    WideCharToMultiByte(CP_ACP, 0, samId.c_str(), -1, narrow, sizeof narrow - 1, nullptr, nullptr);
-    s.samId = narrow;
+#if defined(_WIN32)
+    s.samId = Narrow(samId, CP_ACP).substr(0, 255);
+#else
+    s.samId = Utf8(samId).substr(0, 255);
+#endif
   }
   s.tracePath = Resolve(ReadIniString(kTraceSection, kTraceFileKey, L""));
   // A fallback no port list can hold tells a missing key from an empty one.
@@ -156,23 +324,12 @@ Settings& CurrentSettings() {
     s.readerPorts.push_back(static_cast<int>(port));
     p = end;
   }
-  s.forced.clear();
-  std::vector<wchar_t> section(32768);
-  DWORD got = GetPrivateProfileSectionW(kResultsSection, section.data(),
-                                        static_cast<DWORD>(section.size()), IniPath().c_str());
-  for (const wchar_t* p = section.data(); p < section.data() + got && *p; p += wcslen(p) + 1) {
-    std::wstring line(p);
-    size_t eq = line.find(L'=');
-    if (eq == std::wstring::npos) continue;
-    std::string key(line.begin(), line.begin() + eq);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    s.forced.emplace_back(key, _wtoi(line.c_str() + eq + 1));
-  }
+  s.forced = ReadIniResults();
   s.cardValid = false;
   s.card = CardFixture{};
   std::vector<uint8_t> bytes;
   if (!s.fixturePath.empty() && ReadWholeFile(s.fixturePath, bytes)) {
-    FileStamp(s.fixturePath, s.fixtureTime, fixtureSize);
+    FileStamp(s.fixturePath, s.fixtureStamp);
     s.cardValid = idmod::sim::ParseCardFixture(bytes, s.card) && s.card.text.size() == 256;
   }
   return s;
@@ -195,17 +352,13 @@ bool CardOnReader() {
 void Trace(const char* entry, const std::string& args) {
   Settings& s = CurrentSettings();
   if (s.tracePath.empty()) return;
-  char flavour[64] = {};
-  WideCharToMultiByte(CP_UTF8, 0, Flavour().c_str(), -1, flavour, sizeof flavour - 1, nullptr,
-                      nullptr);
-  std::string line = std::string(flavour) + "\t" + entry + (args.empty() ? "" : "\t" + args) + "\n";
-  HANDLE file = CreateFileW(s.tracePath.c_str(), FILE_APPEND_DATA,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  CloseHandle(file);
+#if defined(_WIN32)
+  const std::string flavour = Narrow(Flavour(), CP_UTF8).substr(0, 63);
+#else
+  const std::string flavour = Utf8(Flavour());
+#endif
+  std::string line = flavour + "\t" + entry + (args.empty() ? "" : "\t" + args) + "\n";
+  AppendToFile(s.tracePath, line);
 }
 
 std::string Hex(const unsigned char* bytes, size_t n) {
@@ -250,8 +403,13 @@ void CopyPadded(unsigned char* dest, size_t capacity, const std::vector<uint8_t>
 
 }  // namespace
 
-// Exported under their plain names through the .def file of each build.
+// Exported under their plain names through the .def file of each build (Windows) or its
+// version script (Linux).
+#if defined(_WIN32)
 #define SIM_EXPORT extern "C" int __stdcall
+#else
+#define SIM_EXPORT extern "C" __attribute__((visibility("default"))) int
+#endif
 
 SIM_EXPORT SDT_OpenPort(int port) {
   Trace("SDT_OpenPort", Num(port));
@@ -403,17 +561,24 @@ SIM_EXPORT SDT_SwitchAntenna(int antenna) {
   return Forced("SDT_SwitchAntenna", forced) ? forced : kSuccess;
 }
 
+#if defined(_WIN32)
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     g_module = instance;
     DisableThreadLibraryCalls(instance);
-    char path[MAX_PATH * 3] = {};
-    WideCharToMultiByte(CP_UTF8, 0, ModulePath().c_str(), -1, path, sizeof path - 1, nullptr,
-                        nullptr);
-    Trace("ATTACH", path);
+    Trace("ATTACH", Narrow(ModulePath(), CP_UTF8));
   } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
     Trace("DETACH", "");
     idmod::ReleaseCppRuntime();
   }
   return TRUE;
 }
+#else
+// The load is traced; the unload is not, since a destructor cannot tell a dlclose from the exit
+// of the process, when the trace file may no longer be written. An object defined after the
+// settings is constructed after them.
+struct AttachTrace {
+  AttachTrace() { Trace("ATTACH", Utf8(ModulePath())); }
+};
+const AttachTrace g_attachTrace;
+#endif

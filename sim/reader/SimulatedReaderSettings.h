@@ -5,7 +5,16 @@
 // A vendor's real module ignores the file.
 #pragma once
 
+#if defined(_WIN32)
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "posix/ProfileFile.h"
+#endif
 
 #include <iterator>
 #include <string>
@@ -32,6 +41,7 @@ constexpr wchar_t kResultsSection[] = L"Results";
 constexpr wchar_t kTraceSection[] = L"Trace";
 constexpr wchar_t kTraceFileKey[] = L"File";
 
+#if defined(_WIN32)
 // The settings file in `folder`. The profile functions take paths of fewer
 // than MAX_PATH characters, so a deeper folder is named by its short form.
 inline std::wstring SettingsFilePath(std::wstring folder) {
@@ -65,5 +75,31 @@ inline bool WriteSimulatedReaderSetting(const std::wstring& settingsFile, const 
   CloseHandle(file);
   return true;
 }
+#else
+inline std::wstring SettingsFilePath(const std::wstring& folder) {
+  return folder + L"/" + kSettingsFileName;
+}
+
+// The same on Linux, with the settings file's path as UTF-8 and 8-bit (UTF-8) names and values.
+inline bool WriteSimulatedReaderSetting(const std::string& settingsFile, const char* section,
+                                        const char* key, const char* value) {
+  if (!idmod::WriteProfileString(settingsFile, section, key, value)) return false;
+  static timespec last{};
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (now.tv_sec < last.tv_sec || (now.tv_sec == last.tv_sec && now.tv_nsec <= last.tv_nsec)) {
+    now = last;
+    now.tv_nsec += 1000000;
+    if (now.tv_nsec >= 1000000000) {
+      now.tv_sec += 1;
+      now.tv_nsec -= 1000000000;
+    }
+  }
+  last = now;
+  const timespec times[2] = {now, now};
+  utimensat(AT_FDCWD, settingsFile.c_str(), times, 0);
+  return true;
+}
+#endif
 
 }  // namespace idmod::sim

@@ -10,7 +10,7 @@
 
 #include "api/LastError.h"
 #include "api/LibraryState.h"
-#include "win/MemoryProbe.h"
+#include "shell/MemoryProbe.h"
 
 namespace idmod {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "win/LogFile.h"
+#include "shell/LogFile.h"
 
 namespace idmod {
 namespace {

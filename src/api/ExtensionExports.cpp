@@ -1,7 +1,5 @@
 // The exports beyond the catalogue (prefix Idmod_): the version, options and
 // the last error.
-#include <windows.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,8 +9,9 @@
 #include "api/Exports.h"
 #include "api/LastError.h"
 #include "api/Options.h"
-#include "win/MemoryProbe.h"
-#include "win/OutputFiles.h"
+#include "shell/HostText.h"
+#include "shell/MemoryProbe.h"
+#include "shell/OutputFiles.h"
 
 using namespace idmod;
 
@@ -22,13 +21,13 @@ namespace {
 constexpr size_t kMaxOptionText = 32767;
 
 // The host's zero-terminated UTF-16 text, when all of it can be read.
-bool HostWideText(const wchar_t* text, std::wstring& out) {
+bool HostWideText(const IDMOD_WCHAR* text, std::wstring& out) {
   if (text == nullptr) return false;
   HostMemoryProbe probe;
   for (size_t at = 0; at <= kMaxOptionText; ++at) {
-    if (!probe.Readable(text + at, sizeof(wchar_t))) return false;
-    if (text[at] == L'\0') {
-      out.assign(text, at);
+    if (!probe.Readable(text + at, sizeof(IDMOD_WCHAR))) return false;
+    if (text[at] == 0) {
+      out = AsWide(std::u16string(text, text + at));
       return true;
     }
   }
@@ -41,7 +40,7 @@ IDMOD_EXPORT Idmod_GetVersion() {
   return Guarded(ExportCall("Idmod_GetVersion"), 0, [] { return IDMOD_VERSION_NUMBER; });
 }
 
-IDMOD_EXPORT Idmod_SetOption(const wchar_t* name, const wchar_t* value) {
+IDMOD_EXPORT Idmod_SetOption(const IDMOD_WCHAR* name, const IDMOD_WCHAR* value) {
   return Guarded(ExportCall("Idmod_SetOption"), 0, [&] {
     // The file's options come first, so that the host's call has the last word.
     ReadIniOptions();
@@ -59,14 +58,14 @@ IDMOD_EXPORT Idmod_SetOption(const wchar_t* name, const wchar_t* value) {
   });
 }
 
-IDMOD_EXPORT Idmod_GetLastError(int* moduleCode, wchar_t* text, int* size) {
+IDMOD_EXPORT Idmod_GetLastError(int* moduleCode, IDMOD_WCHAR* text, int* size) {
   return Guarded(ExportCall("Idmod_GetLastError"), 0, [&] {
     if (!HostBufferWritable(text, size)) return 0;
     if (moduleCode != nullptr && !HostRangeWritable(moduleCode, sizeof(int))) return 0;
     const LastFailure failure = LastFailureOfThisThread();
-    const std::wstring message = LastFailureText(failure);
+    const std::u16string message = AsUtf16(LastFailureText(failure));
     // A buffer too small for the text leaves the failure it was to tell of.
-    const size_t bytes = (message.size() + 1) * sizeof(wchar_t);
+    const size_t bytes = (message.size() + 1) * sizeof(char16_t);
     if (static_cast<size_t>(*size) < bytes) return 0;
     std::memcpy(text, message.c_str(), bytes);
     *size = static_cast<int>(bytes);

@@ -5,7 +5,7 @@
 #include "api/Exports.h"
 #include "carddata/CardKind.h"
 #include "carddata/CardKindTable.h"
-#include "win/AnsiText.h"
+#include "shell/HostText.h"
 
 using namespace idmod;
 
@@ -23,7 +23,7 @@ int DeliverAnsiText(char* buffer, int* size, const std::u16string& text) {
   return DeliverBytes(buffer, size, bytes.c_str(), bytes.size() + 1);
 }
 
-int DeliverWideText(wchar_t* buffer, int* size, const std::u16string& text) {
+int DeliverWideText(IDMOD_WCHAR* buffer, int* size, const std::u16string& text) {
   return DeliverBytes(buffer, size, text.c_str(), (text.size() + 1) * sizeof(char16_t));
 }
 
@@ -33,7 +33,7 @@ int AnsiField(char* buffer, int* size, TextField field) {
   return record ? DeliverAnsiText(buffer, size, record->*field) : 0;
 }
 
-int WideField(wchar_t* buffer, int* size, TextField field) {
+int WideField(IDMOD_WCHAR* buffer, int* size, TextField field) {
   if (!AccessorBuffer(buffer, size)) return 0;
   const CardRecord* record = ValidRecord();
   return record ? DeliverWideText(buffer, size, record->*field) : 0;
@@ -55,7 +55,7 @@ bool CertTypeText(const CardRecord& record, std::u16string& text) {
     return Guarded(ExportCall(#name), 0,                                         \
                    [&] { return AnsiField(buffer, size, &CardRecord::field); }); \
   }                                                                              \
-  IDMOD_EXPORT name##U(wchar_t* buffer, int* size) {                             \
+  IDMOD_EXPORT name##U(IDMOD_WCHAR* buffer, int* size) {                         \
     return Guarded(ExportCall(#name "U"), 0,                                     \
                    [&] { return WideField(buffer, size, &CardRecord::field); }); \
   }
@@ -80,7 +80,7 @@ IDMOD_TEXT_ACCESSORS(Getbase64JpgData, Base64Jpg)
 IDMOD_TEXT_ACCESSORS(Getbase64backBMPData, Base64Back)
 
 // The front face's Base64 text has no 8-bit twin.
-IDMOD_EXPORT Getbase64FrontBMPDataU(wchar_t* buffer, int* size) {
+IDMOD_EXPORT Getbase64FrontBMPDataU(IDMOD_WCHAR* buffer, int* size) {
   return Guarded(ExportCall("Getbase64FrontBMPDataU"), 0,
                  [&] { return WideField(buffer, size, &CardRecord::Base64Front); });
 }
@@ -113,6 +113,12 @@ IDMOD_EXPORT GetIssuesNum(int* value) {
   });
 }
 
+#if !defined(_WIN32)
+// The .def file gives Idmod.dll one entry point under both names; the same here.
+extern "C" __attribute__((visibility("default"), alias("GetIssuesNum"))) int GetIssuesNumU(
+    int* value);
+#endif
+
 IDMOD_EXPORT GetNationCode(char* buffer, int* size) {
   return Guarded(ExportCall("GetNationCode"), 0, [&] {
     if (!AccessorBuffer(buffer, size)) return 0;
@@ -134,7 +140,7 @@ IDMOD_EXPORT GetNationCode(char* buffer, int* size) {
 
 // Decides by the fields rather than the card kind: a resident card whose
 // nation code converted to 0 delivers its (reset) nationality code.
-IDMOD_EXPORT GetNationCodeU(wchar_t* buffer, int* size) {
+IDMOD_EXPORT GetNationCodeU(IDMOD_WCHAR* buffer, int* size) {
   return Guarded(ExportCall("GetNationCodeU"), 0, [&] {
     if (!AccessorBuffer(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
@@ -160,7 +166,7 @@ IDMOD_EXPORT GetCertType(char* buffer, int* size) {
   });
 }
 
-IDMOD_EXPORT GetCertTypeU(wchar_t* buffer, int* size) {
+IDMOD_EXPORT GetCertTypeU(IDMOD_WCHAR* buffer, int* size) {
   return Guarded(ExportCall("GetCertTypeU"), 0, [&] {
     if (!AccessorBuffer(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();

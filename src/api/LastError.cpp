@@ -1,20 +1,19 @@
 #include "api/LastError.h"
 
-#include <windows.h>
-
 #include <map>
 
 #include "api/CallLog.h"
+#include "shell/Threads.h"
 
 namespace idmod {
 namespace {
 
 // Keyed by thread id and touched only under the export lock, so no
 // thread-local storage has to be set up or torn down in the host's threads.
-std::map<DWORD, LastFailure>* g_failures = nullptr;
+std::map<unsigned long, LastFailure>* g_failures = nullptr;
 
-std::map<DWORD, LastFailure>& Failures() {
-  if (g_failures == nullptr) g_failures = new std::map<DWORD, LastFailure>;
+std::map<unsigned long, LastFailure>& Failures() {
+  if (g_failures == nullptr) g_failures = new std::map<unsigned long, LastFailure>;
   return *g_failures;
 }
 
@@ -28,14 +27,14 @@ std::wstring Widened(const char* text) {
 
 void SetLastFailure(ReaderStatus status, int moduleCode, std::wstring subject) {
   if (moduleCode != 0) NoteModuleCode(moduleCode);
-  Failures()[GetCurrentThreadId()] = LastFailure{status, moduleCode, std::move(subject)};
+  Failures()[CurrentThreadId()] = LastFailure{status, moduleCode, std::move(subject)};
 }
 
-void ClearLastFailure() { Failures().erase(GetCurrentThreadId()); }
+void ClearLastFailure() { Failures().erase(CurrentThreadId()); }
 
 LastFailure LastFailureOfThisThread() {
   const auto& failures = Failures();
-  const auto found = failures.find(GetCurrentThreadId());
+  const auto found = failures.find(CurrentThreadId());
   return found == failures.end() ? LastFailure{} : found->second;
 }
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "api/LibraryState.h"
+#include "shell/Threads.h"
 #include "win/RuntimeRelease.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {

@@ -4,9 +4,9 @@
 #include "api/LastError.h"
 #include "api/Options.h"
 #include "carddata/CountryTable.h"
-#include "win/ModuleFolder.h"
-#include "win/OutputFiles.h"
-#include "win/WinModuleLibrary.h"
+#include "shell/HostText.h"
+#include "shell/LibraryFiles.h"
+#include "shell/OutputFiles.h"
 
 namespace idmod {
 
@@ -17,8 +17,6 @@ namespace {
 // under the loader lock.
 LibraryState* g_state = nullptr;
 
-CRITICAL_SECTION g_exportLock;
-
 }  // namespace
 
 LibraryState& State() {
@@ -26,29 +24,29 @@ LibraryState& State() {
   return *g_state;
 }
 
-void LoadLibraryState(HMODULE module) {
+void LoadLibraryState(void* module) {
   LibraryState& state = State();
   state.module = module;
   if (state.session) return;
-  state.moduleFolder = GetModuleFolder(module);
+  state.moduleFolder = GetLibraryFolder(module);
   UseOutputFolder(state.moduleFolder);
 }
 
 void UseOutputFolder(const std::wstring& folder) {
   LibraryState& state = State();
   state.outputFolder = folder;
-  state.PhotoWltPath = folder + L"\\xp.wlt";
-  state.PhotoBmpPath = folder + L"\\zp.bmp";
-  state.TextExportPath = folder + L"\\wz.txt";
-  state.FingerprintPath = folder + L"\\fp.dat";
+  state.PhotoWltPath = JoinPath(folder, L"xp.wlt");
+  state.PhotoBmpPath = JoinPath(folder, L"zp.bmp");
+  state.TextExportPath = JoinPath(folder, L"wz.txt");
+  state.FingerprintPath = JoinPath(folder, L"fp.dat");
 }
 
 ReaderSession* SessionOnDemand() {
   LibraryState& state = State();
   if (!state.session) {
     ReadIniOptions();
-    state.session = std::make_unique<ReaderSession>(
-        std::make_unique<WinModuleLibrary>(state.moduleFolder, &state.messages));
+    state.session =
+        std::make_unique<ReaderSession>(MakeReaderModules(state.moduleFolder, &state.messages));
   }
   return state.session.get();
 }
@@ -58,11 +56,6 @@ PipelineBuffers& PipelineBuffersOnDemand() {
   if (!state.pipelineBuffers) state.pipelineBuffers = MakePipelineBuffers();
   return *state.pipelineBuffers;
 }
-
-void InitExportLock() { InitializeCriticalSection(&g_exportLock); }
-void DeleteExportLock() { DeleteCriticalSection(&g_exportLock); }
-void EnterExportLock() { EnterCriticalSection(&g_exportLock); }
-void LeaveExportLock() { LeaveCriticalSection(&g_exportLock); }
 
 void UnloadLibraryState() {
   LibraryState& state = State();

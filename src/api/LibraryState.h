@@ -3,19 +3,20 @@
 // see whole cards.
 #pragma once
 
-#include <windows.h>
-
 #include <memory>
 #include <string>
 
 #include "carddata/CardRecord.h"
 #include "imaging/CardImagePipeline.h"
 #include "reader/ReaderSession.h"
+#include "shell/Threads.h"
 
 namespace idmod {
 
 struct LibraryState {
-  HMODULE module = nullptr;  // this library's own instance handle
+  // This library as the platform names it: its instance handle on Windows, an address inside it
+  // on Linux.
+  void* module = nullptr;
   // Created by the first export that needs the reader modules, never inside
   // DllMain: loading a library or showing a window under the loader lock can
   // hang the host.
@@ -31,7 +32,6 @@ struct LibraryState {
   std::wstring PhotoBmpPath;
   std::wstring TextExportPath;
   std::wstring FingerprintPath;
-  ULONG_PTR GdiplusToken = 0;
   // Messages=0: a missing module is reported by codes and the last error only.
   bool messages = true;
   // Idmod.ini is read once, before the modules are first bound.
@@ -42,7 +42,7 @@ LibraryState& State();
 
 // Load and unload hooks, run at process attach and at an explicit unload.
 // The load only records the library's own folder and paths.
-void LoadLibraryState(HMODULE module);
+void LoadLibraryState(void* module);
 void UnloadLibraryState();
 // The reader session, created (and the reader modules bound) on first use;
 // null only when it could not be created.
@@ -50,11 +50,5 @@ ReaderSession* SessionOnDemand();
 // Makes `folder` the output folder and builds the four file paths in it.
 void UseOutputFolder(const std::wstring& folder);
 PipelineBuffers& PipelineBuffersOnDemand();
-
-// The lock that serialises every export; initialised at process attach.
-void InitExportLock();
-void DeleteExportLock();
-void EnterExportLock();
-void LeaveExportLock();
 
 }  // namespace idmod

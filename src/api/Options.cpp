@@ -1,35 +1,27 @@
 #include "api/Options.h"
 
-#include <windows.h>
-
+#include <cwctype>
 #include <vector>
 
 #include "api/CallLog.h"
 #include "api/LibraryState.h"
-#include "win/OutputFiles.h"
+#include "shell/HostText.h"
+#include "shell/LibraryFiles.h"
+#include "shell/OutputFiles.h"
 
 namespace idmod {
 namespace {
 
-std::wstring Trimmed(const std::wstring& text) {
-  const size_t first = text.find_first_not_of(L" \t");
-  if (first == std::wstring::npos) return std::wstring();
-  return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+// Option names are ASCII; any case is the same name.
+bool SameName(const std::wstring& a, const wchar_t* b) {
+  const std::wstring other(b);
+  if (a.size() != other.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(other[i])))
+      return false;
+  }
+  return true;
 }
-
-// %LOCALAPPDATA% and the like in the file's values, so that one Idmod.ini
-// beside the library serves every user of the PC with a folder of their own.
-std::wstring Expanded(const std::wstring& value) {
-  if (value.find(L'%') == std::wstring::npos) return value;
-  const DWORD length = ExpandEnvironmentStringsW(value.c_str(), nullptr, 0);
-  if (length == 0) return value;
-  std::wstring expanded(length, L'\0');
-  if (ExpandEnvironmentStringsW(value.c_str(), expanded.data(), length) == 0) return value;
-  expanded.resize(wcslen(expanded.c_str()));
-  return expanded;
-}
-
-bool SameName(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
 
 // "1" turns a switch on, "0" off; anything else is refused.
 bool SwitchValue(const std::wstring& value, bool& on) {
@@ -68,6 +60,7 @@ bool ApplyOption(const std::wstring& name, const std::wstring& value) {
     return true;
   }
   if (SameName(name, L"OutputFolder")) return ApplyOutputFolder(value);
+  if (SameName(name, L"Charset")) return SetEightBitCharset(value);
   if (SameName(name, L"Log")) return UseCallLog(value);
   return false;
 }
@@ -76,18 +69,9 @@ void ReadIniOptions() {
   LibraryState& state = State();
   if (state.iniOptionsRead) return;
   state.iniOptionsRead = true;
-  const std::wstring path = state.moduleFolder + L"\\Idmod.ini";
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  // The section as "name=value" entries, each ended by a zero, the list by a second zero.
-  std::vector<wchar_t> section(32768, L'\0');
-  const DWORD length = GetPrivateProfileSectionW(L"Options", section.data(),
-                                                 static_cast<DWORD>(section.size()), path.c_str());
-  for (DWORD at = 0; at < length && section[at] != L'\0';) {
-    const std::wstring entry(section.data() + at);
-    at += static_cast<DWORD>(entry.size()) + 1;
-    const size_t equals = entry.find(L'=');
-    if (equals == std::wstring::npos) continue;
-    ApplyOption(Trimmed(entry.substr(0, equals)), Expanded(Trimmed(entry.substr(equals + 1))));
+  for (const auto& [name, value] :
+       ReadProfileSection(JoinPath(state.moduleFolder, L"Idmod.ini"), L"Options")) {
+    ApplyOption(name, ExpandEnvironment(value));
   }
 }
 

@@ -1,5 +1,3 @@
-#include <windows.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,10 +7,10 @@
 #include "api/LastError.h"
 #include "api/PublishedCodes.h"
 #include "api/ReadTransaction.h"
-#include "win/AnsiText.h"
-#include "win/BlockFile.h"
-#include "win/MemoryProbe.h"
-#include "win/OutputFiles.h"
+#include "shell/BlockFile.h"
+#include "shell/HostText.h"
+#include "shell/MemoryProbe.h"
+#include "shell/OutputFiles.h"
 
 using namespace idmod;
 
@@ -48,15 +46,15 @@ IDMOD_EXPORT RDK_GetSAMID(char* buffer) {
   });
 }
 
-IDMOD_EXPORT RDK_GetSAMIDU(wchar_t* buffer) {
+IDMOD_EXPORT RDK_GetSAMIDU(IDMOD_WCHAR* buffer) {
   return Guarded(ExportCall("RDK_GetSAMIDU"), 0, [&] {
     std::string identity;
     ReaderResult result = SecurityModuleIdentity(identity);
     if (!result.ok()) return Publish(Export::GetSAMID, result);
     std::u16string wide = FromAnsi(identity);
-    if (!Writable(buffer, (wide.size() + 1) * sizeof(wchar_t))) return 0;
-    std::memcpy(buffer, wide.data(), wide.size() * sizeof(wchar_t));
-    buffer[wide.size()] = L'\0';
+    if (!Writable(buffer, (wide.size() + 1) * sizeof(IDMOD_WCHAR))) return 0;
+    std::memcpy(buffer, wide.data(), wide.size() * sizeof(IDMOD_WCHAR));
+    buffer[wide.size()] = 0;
     return Publish(Export::GetSAMID, result);
   });
 }
@@ -89,7 +87,7 @@ IDMOD_EXPORT RDK_Read_SDT(const char* bitmapPath, unsigned char* text, int* text
         HostTextLength(bitmapPath, pathLength) ? std::string(bitmapPath, pathLength) : "";
     // The photo file at the host's own path is the host's to keep: Idmod_DeleteOutputFiles
     // leaves it, unless a read also wrote that file.
-    const std::wstring hostPath = AsWide(FromAnsi(path));
+    const std::wstring hostPath = PathFromHostText(path.data(), path.size());
     const bool writtenBefore = WrittenFiles().count(hostPath) != 0;
     WriteBlockFile(bitmap.data(), bitmap.size(), hostPath);
     if (!writtenBefore) ForgetWrittenFile(hostPath);

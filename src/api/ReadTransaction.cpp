@@ -3,8 +3,6 @@
 // write the files of the read mode.
 #include "api/ReadTransaction.h"
 
-#include <windows.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,11 +16,11 @@
 #include "imaging/Base64.h"
 #include "imaging/CardImagePipeline.h"
 #include "imaging/JpegConversion.h"
-#include "win/AnsiText.h"
-#include "win/BlockFile.h"
-#include "win/OutputFiles.h"
-#include "win/TempWorkFolder.h"
-#include "win/TextExportFile.h"
+#include "shell/BlockFile.h"
+#include "shell/HostText.h"
+#include "shell/OutputFiles.h"
+#include "shell/TempWorkFolder.h"
+#include "shell/TextExportFile.h"
 
 namespace idmod {
 namespace {
@@ -48,13 +46,13 @@ void DecodePhotoInto(ReaderSession& session, CardRecord& record) {
   AssignBase64(record.Base64Bmp, Base64Alloc(record.BMPData, kBMPDataSize));
 }
 
-// The resident card's appended address: the module's block read as 8-bit
+// The resident card's appended address: the module's block read as its 8-bit
 // text up to its first zero byte; an empty block gives empty text.
 void ReadAppendedAddress(ReaderSession& session, CardRecord& record) {
   uint8_t message[129] = {};
   session.ReadAppendedMessage(message);
   const char* text = reinterpret_cast<const char*>(message);
-  record.NewAppMsg = FromAnsi(text, strnlen(text, 128));
+  record.NewAppMsg = FromModuleText(text, strnlen(text, 128));
 }
 
 // Fills a fresh record from the card on the reader.
@@ -104,15 +102,8 @@ ReaderResult DecodeCardPhoto(ReaderSession& session, const uint8_t* compressed, 
   ReaderResult decoded = session.DecodePhoto(compressed, bitmap);
   if (!decoded.ok()) return decoded;
   if (!FileWritesEnabled()) return decoded;
-  const std::wstring path = GetTempWorkFolder() + L"zp.bmp";
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    DWORD written = 0;
-    WriteFile(file, bitmap, kBMPDataSize, &written, nullptr);
-    CloseHandle(file);
-    NoteFileWritten(path);
-  }
+  const std::wstring folder = GetTempWorkFolder();
+  if (!folder.empty()) WriteWorkFile(bitmap, kBMPDataSize, folder + L"zp.bmp");
   return decoded;
 }
 

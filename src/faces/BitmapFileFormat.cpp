@@ -58,4 +58,12 @@ std::array<uint8_t, kBitmapInfoHeaderSize> BitmapInfoHeaderBytes(const BitmapFil
   return bytes;
 }
 
+std::array<uint8_t, kBitmapInfoHeaderSize> FaceBitmapInfoHeaderBytes(const BitmapFileLayout& layout,
+                                                                     int32_t width,
+                                                                     int32_t height) {
+  std::array<uint8_t, kBitmapInfoHeaderSize> bytes = BitmapInfoHeaderBytes(layout, width, height);
+  PutLittleEndian(bytes, 20, static_cast<uint32_t>(layout.pixelDataSize), 4);
+  return bytes;
+}
+
 }  // namespace idmod

@@ -36,4 +36,9 @@ std::array<uint8_t, kBitmapFileHeaderSize> BitmapFileHeaderBytes(const BitmapFil
 std::array<uint8_t, kBitmapInfoHeaderSize> BitmapInfoHeaderBytes(const BitmapFileLayout& layout,
                                                                  int32_t width, int32_t height);
 
+// The info header as a drawn face's file carries it: the same, with the image size of its pixels,
+// which GDI fills in when it copies them out.
+std::array<uint8_t, kBitmapInfoHeaderSize> FaceBitmapInfoHeaderBytes(const BitmapFileLayout& layout,
+                                                                     int32_t width, int32_t height);
+
 }  // namespace idmod

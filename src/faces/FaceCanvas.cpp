@@ -1,8 +1,6 @@
 #include "faces/FaceCanvas.h"
 
-#include <map>
-
-#include "faces/FaceTextPlacement.h"
+#include "faces/FaceDrawing.h"
 #include "faces/GdiResources.h"
 #include "faces/PhotoOverlay.h"
 #include "faces/TextMeasurement.h"
@@ -19,26 +17,48 @@ UniqueFont CreateFaceFont(int height) {
                                 0, 0, 0, L"黑体"));
 }
 
-void DrawTextGroup(HDC dc, const TextGroup& group, const std::u16string* items, size_t itemCount) {
-  UniqueFont font = CreateFaceFont(group.fontHeight);
-  ScopedSelection fontSelection(dc, font.get());
-  const int spacing = group.spaced ? GetTextCharacterExtra(dc) : 0;
-  if (group.spaced) SetTextCharacterExtra(dc, spacing + 3);
-  // Wrapping an address measures the same beginnings again for each of its lines; the font and
-  // spacing stay put within the group, so each text is measured once.
-  std::map<std::u16string, int> widths;
-  const auto measure = [dc, &widths](const std::u16string& text) {
-    const auto known = widths.find(text);
-    if (known != widths.end()) return known->second;
-    const int width = MeasureTextPoints(dc, text).cx;
-    widths.emplace(text, width);
-    return width;
-  };
-  for (const PlacedText& placed : PlaceGroupTexts(group, items, itemCount, measure)) {
-    TextOutW(dc, placed.x, placed.y, WideText(placed.text), static_cast<int>(placed.text.size()));
+// The GDI side of the face steps, on a memory context that holds the face's bitmap.
+class GdiFaceSurface final : public FaceSurface {
+ public:
+  GdiFaceSurface(HDC dc, HBITMAP photo) : dc_(dc), photo_(photo) {}
+  GdiFaceSurface(const GdiFaceSurface&) = delete;
+  GdiFaceSurface& operator=(const GdiFaceSurface&) = delete;
+  ~GdiFaceSurface() override { DeselectFont(); }
+
+  void BeginTextGroup(const TextGroup& group) override {
+    font_ = CreateFaceFont(group.fontHeight);
+    previousFont_ = SelectObject(dc_, font_.get());
+    spacing_ = group.spaced ? GetTextCharacterExtra(dc_) : 0;
+    if (group.spaced) SetTextCharacterExtra(dc_, spacing_ + 3);
   }
-  if (group.spaced) SetTextCharacterExtra(dc, spacing);
-}
+  int MeasureTextPoints(const std::u16string& text) override {
+    return idmod::MeasureTextPoints(dc_, text).cx;
+  }
+  void DrawText(const PlacedText& placed) override {
+    TextOutW(dc_, placed.x, placed.y, WideText(placed.text), static_cast<int>(placed.text.size()));
+  }
+  void EndTextGroup(const TextGroup& group) override {
+    if (group.spaced) SetTextCharacterExtra(dc_, spacing_);
+    DeselectFont();
+  }
+  void OverlayPhoto(const PhotoPlacement& placement) override {
+    if (photo_ != nullptr) idmod::OverlayPhoto(dc_, photo_, placement);
+  }
+
+ private:
+  // The previous font goes back before the group's own is deleted.
+  void DeselectFont() {
+    if (previousFont_ != nullptr && previousFont_ != HGDI_ERROR) SelectObject(dc_, previousFont_);
+    previousFont_ = nullptr;
+    font_.reset();
+  }
+
+  HDC dc_;
+  HBITMAP photo_;
+  UniqueFont font_;
+  HGDIOBJ previousFont_ = nullptr;
+  int spacing_ = 0;
+};
 
 // Wine keeps the glyphs it drew in each of the last few fonts (face name and height) selected,
 // until a font drops out of that set. The faces' two to four fonts never drop out in a host that
@@ -79,14 +99,16 @@ HBITMAP DrawFace(HMODULE resourceModule, const FaceLayout& layout, const std::u1
       StretchBlt(dc.get(), 0, 0, size.bmWidth, size.bmHeight, dc.get(), 0, 0, size.bmWidth,
                  size.bmHeight, SRCCOPY);
     } else {
-      for (const TextGroup& group : layout.groups) DrawTextGroup(dc.get(), group, items, itemCount);
+      {
+        GdiFaceSurface surface(dc.get(), photo);
+        DrawFaceSteps(layout, items, itemCount, photo != nullptr, surface);
+      }
       // Faces are drawn under the export lock, one at a time.
       static int facesSinceRelease = 0;
       if (++facesSinceRelease >= kFacesPerGlyphRelease) {
         facesSinceRelease = 0;
         ReleaseFaceGlyphs(dc.get());
       }
-      if (layout.photo && photo != nullptr) OverlayPhoto(dc.get(), photo, *layout.photo);
     }
   }
   return face.release();

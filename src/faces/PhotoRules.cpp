@@ -1,5 +1,7 @@
 #include "faces/PhotoRules.h"
 
+#include <algorithm>
+
 #include "faces/BitmapFileFormat.h"
 
 namespace idmod {
@@ -75,6 +77,58 @@ void MapNearWhitePixelRows(uint8_t* rows, size_t width, size_t height, size_t st
     uint8_t* pixel = rows + row * stride;
     for (size_t x = 0; x < width; ++x, pixel += 3) {
       if (MapsToKeyColour(PhotoMapping::kPixelMapping, pixel[2], pixel[1], pixel[0])) Key(pixel);
+    }
+  }
+}
+
+KeyedPhoto KeyPhoto(const uint8_t* bitmapFile, const PhotoPixels& photo, PhotoMapping mapping) {
+  KeyedPhoto keyed;
+  keyed.width = photo.width;
+  keyed.height = photo.height;
+  const size_t rowBytes = static_cast<size_t>(photo.width) * 3;
+  keyed.pixels.resize(rowBytes * static_cast<size_t>(photo.height));
+  for (int32_t y = 0; y < photo.height; ++y) {
+    const uint8_t* fileRow =
+        bitmapFile + photo.pixelOffset + static_cast<size_t>(photo.height - 1 - y) * photo.rowBytes;
+    std::copy(fileRow, fileRow + rowBytes, keyed.pixels.begin() + y * rowBytes);
+  }
+  if (mapping == PhotoMapping::kPixelMapping) {
+    MapNearWhitePixelRows(keyed.pixels.data(), static_cast<size_t>(photo.width),
+                          static_cast<size_t>(photo.height), rowBytes);
+  } else if (mapping == PhotoMapping::kByteMapping) {
+    const size_t evenRow = (rowBytes + 1) / 2 * 2;
+    std::vector<uint8_t> bits(evenRow * static_cast<size_t>(photo.height), 0);
+    for (int32_t y = 0; y < photo.height; ++y) {
+      std::copy_n(keyed.pixels.begin() + y * rowBytes, rowBytes, bits.begin() + y * evenRow);
+    }
+    MapNearWhiteByteGroups(bits.data(), bits.size());
+    for (int32_t y = 0; y < photo.height; ++y) {
+      std::copy_n(bits.begin() + y * evenRow, rowBytes, keyed.pixels.begin() + y * rowBytes);
+    }
+  }
+  return keyed;
+}
+
+void LayKeyedPhoto(const KeyedPhoto& photo, const PhotoPlacement& placement, uint8_t* faceRows,
+                   int faceWidth, int faceHeight, size_t stride, int bytesPerPixel) {
+  if (photo.width <= 0 || photo.height <= 0) return;
+  const PhotoExtent drawn = PhotoDestinationSize(placement.size, photo.width, photo.height);
+  for (int dy = 0; dy < drawn.height; ++dy) {
+    const int y = placement.y + dy;
+    if (y < 0 || y >= faceHeight) continue;
+    const int64_t sourceY = ((2 * int64_t{dy} + 1) * photo.height - 1) / (2 * int64_t{drawn.height});
+    for (int dx = 0; dx < drawn.width; ++dx) {
+      const int x = placement.x + dx;
+      if (x < 0 || x >= faceWidth) continue;
+      const int64_t sourceX = ((2 * int64_t{dx} + 1) * photo.width - 1) / (2 * int64_t{drawn.width});
+      const uint8_t* source =
+          &photo.pixels[static_cast<size_t>((sourceY * photo.width + sourceX) * 3)];
+      if (MapsToKeyColour(PhotoMapping::kNone, source[2], source[1], source[0])) continue;
+      uint8_t* target = faceRows + static_cast<size_t>(y) * stride +
+                        static_cast<size_t>(x) * static_cast<size_t>(bytesPerPixel);
+      target[0] = source[0];
+      target[1] = source[1];
+      target[2] = source[2];
     }
   }
 }

@@ -11,8 +11,8 @@
 #include "faces/FaceDrawer.h"
 #include "imaging/Base64.h"
 #include "imaging/JpegConversion.h"
-#include "win/AnsiText.h"
-#include "win/BlockFile.h"
+#include "shell/BlockFile.h"
+#include "shell/HostText.h"
 
 namespace idmod {
 namespace {
@@ -97,13 +97,13 @@ bool HoldsDecodedPhoto(const CardRecord& record) {
 
 }  // namespace
 
-int RunCardImagePipeline(PipelineBuffers& work, HMODULE templates, const std::wstring& folder,
+int RunCardImagePipeline(PipelineBuffers& work, void* library, const std::wstring& folder,
                          CardRecord& record, CardKind kind) {
   CardFaces faces = CardFacesFromRecord(record, kind);
   if (faces.front == nullptr) return 0;
   // The faces show this card's photo, taken from the record itself, or none when it did not
   // decode: never the photo of an earlier card that a photo file still holds.
-  const FaceDrawer drawer(templates, folder, std::move(faces),
+  const FaceDrawer drawer(static_cast<HMODULE>(library), folder, std::move(faces),
                           HoldsDecodedPhoto(record)
                               ? PhotoFromBitmapFile(record.BMPData, kBMPDataSize)
                               : UniqueBitmap());

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <windows.h>
-
 #include <memory>
 #include <string>
 
@@ -20,11 +18,12 @@ using PipelineBuffersPtr = std::unique_ptr<PipelineBuffers, PipelineBuffersDelet
 PipelineBuffersPtr MakePipelineBuffers();
 
 // After a mode-1 read: draws the card kind's faces from the record on the
-// templates among `templates`' resources, saves both as bitmap files,
+// templates of the library (`library`: the platform's handle of it, whose
+// resources hold the templates on Windows), saves both as bitmap files,
 // converts each to "front.jpg" and "back.jpg" in `folder`, and stores their
 // Base64 texts in Base64Front and Base64Back and the bytes of both faces'
 // files in FrontFace and BackFace. Always 0; nothing is reported.
-int RunCardImagePipeline(PipelineBuffers& buffers, HMODULE templates, const std::wstring& folder,
+int RunCardImagePipeline(PipelineBuffers& buffers, void* library, const std::wstring& folder,
                          CardRecord& record, CardKind kind);
 
 }  // namespace idmod

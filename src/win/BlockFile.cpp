@@ -1,9 +1,10 @@
-#include "win/BlockFile.h"
+#include "shell/BlockFile.h"
 
 #include <windows.h>
 
 #include <vector>
 
+#include "shell/OutputFiles.h"
 #include "win/FileHandle.h"
 
 namespace idmod {
@@ -16,6 +17,20 @@ void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path
   DWORD written = 0;
   if (!copy.empty())
     WriteFile(file.get(), copy.data(), static_cast<DWORD>(copy.size()), &written, nullptr);
+}
+
+}  // namespace idmod
+
+namespace idmod {
+
+void WriteWorkFile(const uint8_t* bytes, size_t count, const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr);
+  CloseHandle(file);
+  NoteFileWritten(path);
 }
 
 }  // namespace idmod

@@ -1,6 +1,6 @@
 #include "win/FileHandle.h"
 
-#include "win/OutputFiles.h"
+#include "shell/OutputFiles.h"
 
 namespace idmod {
 namespace {

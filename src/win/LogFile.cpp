@@ -1,4 +1,4 @@
-#include "win/LogFile.h"
+#include "shell/LogFile.h"
 
 #include <cstdio>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "win/MemoryProbe.h"
+#include "shell/MemoryProbe.h"
 
 #include <windows.h>
 
-#include "win/MemoryRegionWalk.h"
+#include "shell/MemoryRegionWalk.h"
 
 namespace idmod {
 

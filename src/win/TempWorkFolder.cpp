@@ -1,4 +1,4 @@
-#include "win/TempWorkFolder.h"
+#include "shell/TempWorkFolder.h"
 
 #include <windows.h>
 

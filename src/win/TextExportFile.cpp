@@ -1,9 +1,9 @@
-#include "win/TextExportFile.h"
+#include "shell/TextExportFile.h"
 
 #include <windows.h>
 
 #include "carddata/TextExport.h"
-#include "win/AnsiText.h"
+#include "shell/HostText.h"
 #include "win/FileHandle.h"
 
 namespace idmod {

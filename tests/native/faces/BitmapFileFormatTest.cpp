@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "faces/BitmapFileFormat.h"
 
@@ -78,6 +79,21 @@ TEST(BitmapHeaders, FileAndInfoHeaderFieldsAreLittleEndian) {
   EXPECT_EQ(ReadLittleEndian(&info[14], 2), 24u);
   for (int offset = 16; offset < 40; offset += 4) {
     EXPECT_EQ(ReadLittleEndian(&info[offset], 4), 0u) << "offset " << offset;
+  }
+}
+
+// A drawn face's info header is the same but for the image size that GDI fills in.
+TEST(BitmapHeaders, FaceInfoHeaderCarriesThePixelsSize) {
+  for (const auto& [width, height] : {std::pair<int, int>{398, 251}, {403, 255}, {394, 251}}) {
+    const BitmapFileLayout layout = MakeBitmapFileLayout(24, width, height);
+    const auto plain = BitmapInfoHeaderBytes(layout, width, height);
+    const auto face = FaceBitmapInfoHeaderBytes(layout, width, height);
+    EXPECT_EQ(ReadLittleEndian(&face[20], 4), static_cast<uint32_t>(layout.pixelDataSize));
+    for (size_t offset = 0; offset < face.size(); ++offset) {
+      if (offset < 20 || offset >= 24) {
+        EXPECT_EQ(face[offset], plain[offset]) << offset;
+      }
+    }
   }
 }
 

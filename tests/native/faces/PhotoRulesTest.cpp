@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -8,8 +10,13 @@
 
 namespace {
 
+using idmod::KeyedPhoto;
+using idmod::KeyPhoto;
+using idmod::LayKeyedPhoto;
 using idmod::MapsToKeyColour;
 using idmod::PhotoMapping;
+using idmod::PhotoPlacement;
+using idmod::PhotoSize;
 using idmod::UsablePhotoPixels;
 
 void Put(std::vector<uint8_t>& bytes, size_t offset, uint32_t value, int width) {
@@ -161,6 +168,131 @@ TEST(MapNearWhitePixelRows, PixelsOfEachRowAndNotThePadding) {
       239, 250, 250, 254, 254, 254, 255, 255,  //
   };
   EXPECT_EQ(rows, expected);
+}
+
+// A small photo file of `width` x `height`, pixel (x, y) from the top left coloured colour(x, y).
+std::vector<uint8_t> SmallPhotoFile(int width, int height,
+                                    const std::function<std::array<uint8_t, 3>(int, int)>& colour) {
+  const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+  std::vector<uint8_t> file(54 + rowBytes * height, 0xAA);
+  file[0] = 'B';
+  file[1] = 'M';
+  Put(file, 2, static_cast<uint32_t>(file.size()), 4);
+  Put(file, 6, 0, 4);
+  Put(file, 10, 54, 4);
+  Put(file, 14, 40, 4);
+  Put(file, 18, width, 4);
+  Put(file, 22, height, 4);
+  Put(file, 26, 1, 2);
+  Put(file, 28, 24, 2);
+  for (size_t at = 30; at < 54; ++at) file[at] = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto rgb = colour(x, y);
+      uint8_t* pixel = &file[54 + (height - 1 - y) * rowBytes + 3 * x];
+      pixel[0] = rgb[2];
+      pixel[1] = rgb[1];
+      pixel[2] = rgb[0];
+    }
+  }
+  return file;
+}
+
+// Top row first, unpadded, blue first; each mapping as the Win32 overlay applies it. Two pixels a
+// row make rows of 6 bytes, even, so each byte group is one pixel.
+TEST(KeyPhoto, RowsTopDownWithEachMapping) {
+  const std::array<uint8_t, 3> colours[3][2] = {{{255, 255, 255}, {240, 240, 240}},
+                                                {{239, 255, 255}, {255, 0, 0}},
+                                                {{214, 170, 140}, {40, 40, 60}}};
+  const std::vector<uint8_t> file =
+      SmallPhotoFile(2, 3, [&](int x, int y) { return colours[y][x]; });
+  const auto pixels = UsablePhotoPixels(file.data(), file.size());
+  ASSERT_TRUE(pixels.has_value());
+  const uint8_t key[3] = {254, 254, 254};
+  struct Case {
+    PhotoMapping mapping;
+    bool keyed[3][2];
+  };
+  const Case cases[] = {
+      {PhotoMapping::kNone, {{false, false}, {false, false}, {false, false}}},
+      {PhotoMapping::kPixelMapping, {{true, true}, {false, false}, {false, false}}},
+      {PhotoMapping::kByteMapping, {{true, false}, {true, true}, {false, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mapping));
+    const KeyedPhoto keyed = KeyPhoto(file.data(), *pixels, c.mapping);
+    ASSERT_EQ(keyed.width, 2);
+    ASSERT_EQ(keyed.height, 3);
+    ASSERT_EQ(keyed.pixels.size(), 18u);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 2; ++x) {
+        const uint8_t* pixel = &keyed.pixels[(y * 2 + x) * 3];
+        const uint8_t expected[3] = {colours[y][x][2], colours[y][x][1], colours[y][x][0]};
+        EXPECT_TRUE(std::equal(pixel, pixel + 3, c.keyed[y][x] ? key : expected))
+            << "pixel " << x << ", " << y;
+      }
+    }
+  }
+}
+
+// GetBitmapBits hands out rows padded to an even length: for an odd width the byte mapping's
+// groups run across the padding byte, and keying a group there changes parts of two pixels, as on
+// Windows.
+TEST(KeyPhoto, ByteMappingGroupsRunOverEvenPaddedRows) {
+  const std::vector<uint8_t> file = SmallPhotoFile(1, 2, [](int, int y) {
+    return y == 0 ? std::array<uint8_t, 3>{10, 20, 30} : std::array<uint8_t, 3>{30, 20, 255};
+  });
+  const auto pixels = UsablePhotoPixels(file.data(), file.size());
+  ASSERT_TRUE(pixels.has_value());
+  // Bits: 30 20 10 pad | 255 20 30 pad; the second group is (pad 255 20), so the padding and the
+  // first two bytes of row 1 become the key colour, and its red byte stays.
+  const KeyedPhoto keyed = KeyPhoto(file.data(), *pixels, PhotoMapping::kByteMapping);
+  EXPECT_EQ(keyed.pixels, (std::vector<uint8_t>{30, 20, 10, 254, 254, 30}));
+}
+
+// Stretched by the pixel nearest each face pixel's centre; key colour lets the face through;
+// nothing outside the face.
+TEST(LayKeyedPhoto, StretchesKeysAndClips) {
+  KeyedPhoto photo;
+  photo.width = 2;
+  photo.height = 1;
+  photo.pixels = {1, 2, 3, 254, 254, 254};
+  struct Case {
+    const char* name;
+    PhotoPlacement placement;
+    std::vector<uint8_t> expectedRow;  // 4 face pixels of 3 bytes, 0 where the face shows
+  };
+  const Case cases[] = {
+      {"own size",
+       {1, 0, PhotoSize::kOwnSize, PhotoMapping::kNone},
+       {0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0}},
+      {"clipped at the right",
+       {3, 0, PhotoSize::kOwnSize, PhotoMapping::kNone},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3}},
+      {"clipped at the left",
+       {-1, 0, PhotoSize::kOwnSize, PhotoMapping::kNone},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> face(4 * 3, 0);
+    LayKeyedPhoto(photo, c.placement, face.data(), 4, 1, face.size(), 3);
+    EXPECT_EQ(face, c.expectedRow);
+  }
+  // 102 pixels drawn at 117 (times 1.15): face pixel 58's centre lies on source pixel 51's left
+  // edge, and GDI takes pixel 50 there.
+  KeyedPhoto wide;
+  wide.width = 102;
+  wide.height = 1;
+  for (int x = 0; x < 102; ++x) wide.pixels.insert(wide.pixels.end(), {uint8_t(x), 0, 0});
+  std::vector<uint8_t> face(117 * 4, 0);
+  LayKeyedPhoto(wide, {0, 0, PhotoSize::kScaled115, PhotoMapping::kNone}, face.data(), 117, 1,
+                face.size(), 4);
+  EXPECT_EQ(face[0 * 4], 0);
+  EXPECT_EQ(face[1 * 4], 1);
+  EXPECT_EQ(face[58 * 4], 50);
+  EXPECT_EQ(face[116 * 4], 101);
+  EXPECT_EQ(face[3], 0) << "the fourth byte of each pixel is left alone";
 }
 
 }  // namespace

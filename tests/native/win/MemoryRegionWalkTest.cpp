@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "win/MemoryRegionWalk.h"
+#include "shell/MemoryRegionWalk.h"
 
 namespace idmod {
 namespace {

@@ -51,6 +51,10 @@ const OptionCase kOptions[] = {
     {L"WriteFiles", L"1", 1},
     {L"WriteFiles", L"no", 0},
     {L"OutputFolder", L"", 1},
+    {L"Charset", L"GBK", 1},
+    {L"charset", L"gbk", 1},
+    {L"Charset", L"", 1},
+    {L"Charset", L"Big5", 0},
     {L"NoSuchOption", L"1", 0},
     {L"", L"1", 0},
 };

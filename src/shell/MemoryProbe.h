@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "win/MemoryRegionWalk.h"
+#include "shell/MemoryRegionWalk.h"
 
 namespace idmod {
 

@@ -1,6 +1,6 @@
-#include "win/OutputFiles.h"
+#include "shell/OutputFiles.h"
 
-#include <windows.h>
+#include "shell/FileSystem.h"
 
 namespace idmod {
 namespace {
@@ -20,11 +20,6 @@ std::vector<std::wstring>& Failures() {
   return *g_failures;
 }
 
-bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 }  // namespace
 
 void SetFileWritesEnabled(bool enabled) { g_writesEnabled = enabled; }
@@ -39,8 +34,7 @@ bool DeleteWrittenFiles(std::wstring* firstLeft) {
   bool allGone = true;
   std::set<std::wstring>& written = Written();
   for (auto it = written.begin(); it != written.end();) {
-    if (DeleteFileW(it->c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
-        GetLastError() == ERROR_PATH_NOT_FOUND) {
+    if (RemoveFileIfPresent(*it)) {
       it = written.erase(it);
     } else {
       if (allGone && firstLeft != nullptr) *firstLeft = *it;
@@ -68,7 +62,7 @@ bool CreateFolderPath(const std::wstring& folder) {
   if (IsFolder(folder)) return true;
   const size_t cut = folder.find_last_of(L"\\/");
   if (cut != std::wstring::npos && cut > 0) CreateFolderPath(folder.substr(0, cut));
-  CreateDirectoryW(folder.c_str(), nullptr);
+  MakeOneFolder(folder);
   return IsFolder(folder);
 }
 

@@ -11,3 +11,12 @@ namespace idmod {
 void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path);
 
 }  // namespace idmod
+
+namespace idmod {
+
+// Replaces the library's own work file at `path` (the temp work folder's decoded photo) with
+// `count` bytes and notes it as written; a file that cannot be opened is neither deleted nor
+// reported.
+void WriteWorkFile(const uint8_t* bytes, size_t count, const std::wstring& path);
+
+}  // namespace idmod

@@ -5,7 +5,11 @@
 #include <cstddef>
 #include <string>
 
+#if defined(_WIN32)
 #include "win/FileHandle.h"
+#else
+#include "posix/FileDescriptor.h"
+#endif
 
 namespace idmod {
 
@@ -14,8 +18,9 @@ class LogFile {
   // Opens `path` for appending (created if missing); IsOpen() says whether it could be.
   LogFile(std::wstring path, size_t limit);
   bool IsOpen() const { return static_cast<bool>(file_); }
-  // Appends "<time> <thread> <line>\r\n"; a line that would take the file past the limit
-  // first moves the file to PATH.1 (replacing an older one) and starts a new one.
+  // Appends "<time> <thread> <line>" and the platform's line end (CR LF on Windows); a line that
+  // would take the file past the limit first moves the file to PATH.1 (replacing an older one) and
+  // starts a new one.
   void Append(const std::string& line);
 
  private:
@@ -24,7 +29,11 @@ class LogFile {
   std::wstring path_;
   size_t limit_;
   size_t size_ = 0;
+#if defined(_WIN32)
   FileHandle file_;
+#else
+  FileDescriptor file_;
+#endif
 };
 
 }  // namespace idmod

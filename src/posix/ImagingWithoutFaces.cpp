@@ -1,0 +1,27 @@
+// A libidmod.so built without the faces library (src/posix/faces absent): a mode-1 read draws no
+// faces and the photo gets no JPEG form (GetJpgData and the JPEG Base64 text deliver nothing),
+// while everything else reads as usual. The full build uses PosixCardImagePipeline.cpp and
+// PosixJpegConversion.cpp instead.
+#include "imaging/CardImagePipeline.h"
+#include "imaging/JpegConversion.h"
+
+namespace idmod {
+
+struct PipelineBuffers {};
+
+void PipelineBuffersDelete::operator()(PipelineBuffers* buffers) const { delete buffers; }
+
+PipelineBuffersPtr MakePipelineBuffers() { return PipelineBuffersPtr(new PipelineBuffers); }
+
+int RunCardImagePipeline(PipelineBuffers&, void*, const std::wstring&, CardRecord&, CardKind) {
+  return 0;
+}
+
+bool BitmapToJpeg(const uint8_t*, int32_t, uint8_t*, int32_t& size, int32_t) {
+  size = 0;
+  return false;
+}
+
+char* PhotoToJpegBase64(CardRecord&) { return nullptr; }
+
+}  // namespace idmod

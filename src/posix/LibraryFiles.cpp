@@ -1,0 +1,68 @@
+#include "shell/LibraryFiles.h"
+
+#include <dlfcn.h>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "posix/PosixModuleLibrary.h"
+#include "posix/PosixPaths.h"
+#include "posix/ProfileFile.h"
+#include "shell/HostText.h"
+
+namespace idmod {
+
+std::wstring GetLibraryFolder(void* library) {
+  Dl_info info{};
+  if (library == nullptr || dladdr(library, &info) == 0 || info.dli_fname == nullptr) {
+    return std::wstring();
+  }
+  // The name the library was loaded by may be relative or a symbolic link; the files beside it
+  // are those beside the real file.
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(info.dli_fname, nullptr), &std::free);
+  const std::string path = real ? real.get() : info.dli_fname;
+  const size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return std::wstring();
+  return WidePath(cut == 0 ? std::string("/") : path.substr(0, cut));
+}
+
+std::unique_ptr<ModuleLibrary> MakeReaderModules(const std::wstring& folder,
+                                                 const bool* showMessages) {
+  return std::make_unique<PosixModuleLibrary>(folder, showMessages);
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> ReadProfileSection(const std::wstring& path,
+                                                                      const std::wstring& section) {
+  std::vector<std::pair<std::wstring, std::wstring>> entries;
+  for (const auto& [name, value] : ReadProfileEntries(NativePath(path), NativePath(section))) {
+    entries.emplace_back(WidePath(name), WidePath(value));
+  }
+  return entries;
+}
+
+std::wstring ExpandEnvironment(const std::wstring& value) {
+  std::wstring expanded;
+  size_t at = 0;
+  while (at < value.size()) {
+    const size_t open = value.find(L'%', at);
+    const size_t close = open == std::wstring::npos ? open : value.find(L'%', open + 1);
+    if (close == std::wstring::npos) break;
+    const std::wstring name = value.substr(open + 1, close - open - 1);
+    const char* setting = name.empty() ? nullptr : std::getenv(NativePath(name).c_str());
+    expanded += value.substr(at, open - at);
+    expanded += setting == nullptr ? value.substr(open, close - open + 1) : WidePath(setting);
+    at = close + 1;
+  }
+  return expanded + value.substr(at);
+}
+
+void RecordPortInProfile(const std::wstring& path, int port) {
+  WriteProfileString(NativePath(path), "Connection", "Port", std::to_string(port).c_str());
+}
+
+// cairo and pango need no start or shutdown.
+void StartFaceImaging() {}
+void StopFaceImaging() {}
+
+}  // namespace idmod

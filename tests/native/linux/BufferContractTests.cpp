@@ -1,0 +1,128 @@
+// The buffer contract of libidmod.so's accessors on host memory of every kind: nothing is written
+// and 0 returned unless the buffer and its size int are writable for the declared size and the
+// field fits.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "LinuxLibraryFolder.h"
+
+namespace idmod::test {
+namespace {
+
+// Two pages: the first of `first` protection, the second of `second`.
+class HostPages {
+ public:
+  HostPages(int first, int second) : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+    base_ = static_cast<char*>(
+        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    std::memset(base_, 0x5A, 2 * page_);
+    mprotect(base_, page_, first);
+    mprotect(base_ + page_, page_, second);
+  }
+  ~HostPages() { munmap(base_, 2 * page_); }
+  char* EndOfFirst(size_t bytes) const { return base_ + page_ - bytes; }
+  char* Second() const { return base_ + page_; }
+
+ private:
+  size_t page_;
+  char* base_;
+};
+
+class BufferContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.PutSampleCard("resident");
+    folder_.Load();
+    ASSERT_EQ(IDMOD_FN(folder_, RDK_InitComm)(1001), 1);
+    ASSERT_EQ(IDMOD_FN(folder_, RDK_Read_Content)(IDMOD_READ_MODE_NO_FILES), 1);
+  }
+  int Name(char* buffer, int* size) { return IDMOD_FN(folder_, GetPeopleName)(buffer, size); }
+  LinuxLibraryFolder folder_;
+};
+
+TEST_F(BufferContract, NullPointersAndNegativeOrShortSizesDeliverNothing) {
+  char buffer[64];
+  int needed = sizeof buffer;
+  ASSERT_EQ(Name(buffer, &needed), 1);
+  struct Case {
+    const char* what;
+    bool nullBuffer;
+    bool nullSize;
+    int size;
+  } cases[] = {{"null buffer", true, false, 64},
+               {"null size", false, true, 64},
+               {"negative size", false, false, -1},
+               {"size of zero", false, false, 0},
+               {"one byte short", false, false, needed - 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(buffer, 0x5A, sizeof buffer);
+    int size = c.size;
+    EXPECT_EQ(Name(c.nullBuffer ? nullptr : buffer, c.nullSize ? nullptr : &size), 0);
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(buffer[0], 0x5A);
+  }
+}
+
+TEST_F(BufferContract, MemoryThatCannotBeWrittenIsNeverTouched) {
+  struct Case {
+    const char* what;
+    int first;
+    int second;
+    size_t fromEnd;  // the buffer starts this many bytes before the end of the first page
+    int size;
+  } cases[] = {
+      {"read-only buffer", PROT_READ, PROT_READ, 64, 64},
+      {"buffer without access", PROT_NONE, PROT_NONE, 64, 64},
+      {"declared size runs into a page without access", PROT_READ | PROT_WRITE, PROT_NONE, 8, 64},
+      {"declared size runs into a read-only page", PROT_READ | PROT_WRITE, PROT_READ, 8, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostPages pages(c.first, c.second);
+    int size = c.size;
+    EXPECT_EQ(Name(pages.EndOfFirst(c.fromEnd), &size), 0);
+    EXPECT_EQ(size, c.size);
+  }
+  // A writable buffer at the very end of a writable page, before an inaccessible one, serves.
+  HostPages pages(PROT_READ | PROT_WRITE, PROT_NONE);
+  int size = 64;
+  EXPECT_EQ(Name(pages.EndOfFirst(64), &size), 1);
+  EXPECT_EQ(std::string(pages.EndOfFirst(64)).size() + 1, static_cast<size_t>(size));
+}
+
+TEST_F(BufferContract, ASizeIntThatCannotBeWrittenDeliversNothing) {
+  HostPages pages(PROT_READ | PROT_WRITE, PROT_READ);
+  int* size = reinterpret_cast<int*>(pages.Second());
+  char buffer[64] = {};
+  EXPECT_EQ(Name(buffer, size), 0);
+  EXPECT_EQ(buffer[0], 0);
+}
+
+TEST(BufferContractBeforeAnyRead, EveryAccessorDeliversNothingAndTheLastErrorSaysWhyForFaces) {
+  LinuxLibraryFolder folder;
+  folder.Load();
+  char buffer[IDMOD_FIELD_SIZE];
+  int size = sizeof buffer;
+  EXPECT_EQ(IDMOD_FN(folder, GetPeopleName)(buffer, &size), 0);
+  EXPECT_EQ(size, static_cast<int>(sizeof buffer));
+  std::vector<unsigned char> face(1 << 20);
+  int faceSize = static_cast<int>(face.size());
+  EXPECT_EQ(IDMOD_FN(folder, Idmod_GetFaceImage)(0, 0, face.data(), &faceSize), 0);
+  IDMOD_WCHAR why[256];
+  int whySize = sizeof why;
+  int moduleCode = -1;
+  ASSERT_EQ(IDMOD_FN(folder, Idmod_GetLastError)(&moduleCode, why, &whySize), 1);
+  const std::u16string text(why, why + (whySize / 2 - 1));
+  EXPECT_EQ(Utf8(text).rfind("NoContent: ", 0), 0u) << Utf8(text);
+  EXPECT_EQ(moduleCode, 0);
+}
+
+}  // namespace
+}  // namespace idmod::test

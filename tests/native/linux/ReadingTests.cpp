@@ -1,0 +1,221 @@
+// Every sample card read in each mode through libidmod.so: the read's result, the files the mode
+// writes beside the library (and only those), and the card's number as the card carries it.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CardFixtureFile.h"
+#include "LinuxLibraryFolder.h"
+
+namespace idmod::test {
+namespace {
+
+struct ModeFiles {
+  int mode;
+  std::vector<std::string> written;
+  std::vector<std::string> absent;
+};
+
+const ModeFiles kModes[] = {
+    {IDMOD_READ_MODE_FULL, {"wz.txt", "xp.wlt", "fp.dat", "front.jpg", "back.jpg"}, {"zp.bmp"}},
+    {IDMOD_READ_MODE_RAW, {"wz.txt", "xp.wlt", "fp.dat"}, {"zp.bmp", "front.jpg"}},
+    {IDMOD_READ_MODE_NO_FILES, {}, {"wz.txt", "xp.wlt", "fp.dat", "zp.bmp", "front.jpg"}},
+    {IDMOD_READ_MODE_TEXT_AND_PHOTO, {"wz.txt", "zp.bmp", "fp.dat"}, {"xp.wlt", "front.jpg"}},
+};
+
+// The face bitmap files of each card kind's mode-1 read.
+struct FaceFiles {
+  const char* card;
+  const char* front;
+  const char* back;
+};
+const FaceFiles kFaceFiles[] = {
+    {"resident", "front.bmp", "back.bmp"},
+    {"resident-nofp", "front.bmp", "back.bmp"},
+    {"resident-longterm", "front.bmp", "back.bmp"},
+    {"foreign-old", "ForeignerFront.bmp", "Foreignerback.bmp"},
+    {"foreign-new", "NewForeignerFront.bmp", "NewForeignerback.bmp"},
+    {"permit-hk", "front.bmp", "back.bmp"},
+    {"permit-macao", "front.bmp", "back.bmp"},
+    {"permit-taiwan", "front.bmp", "back.bmp"},
+};
+
+std::u16string WideField(const LinuxLibraryFolder& folder, const char* name) {
+  using Accessor = int (*)(IDMOD_WCHAR*, int*);
+  std::vector<IDMOD_WCHAR> buffer(IDMOD_FIELD_SIZE / 2);
+  int size = IDMOD_FIELD_SIZE;
+  if (folder.Export<Accessor>(name)(buffer.data(), &size) != 1) return u"<not delivered>";
+  return std::u16string(buffer.begin(), buffer.begin() + (size / 2 - 1));
+}
+
+TEST(SampleCards, EveryCardReadsInEveryModeWritingThatModesFiles) {
+  for (const char* card : kSampleCards) {
+    SCOPED_TRACE(card);
+    LinuxLibraryFolder folder;
+    folder.PutSampleCard(card);
+    folder.Load();
+    ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), IDMOD_INITCOMM_OPENED);
+    sim::CardFixture fixture;
+    ASSERT_TRUE(sim::ParseCardFixture(ReadFileBytes(SampleCardPath(card)), fixture));
+    for (const ModeFiles& mode : kModes) {
+      SCOPED_TRACE("mode " + std::to_string(mode.mode));
+      ASSERT_EQ(IDMOD_FN(folder, RDK_Authenticate)(), IDMOD_AUTH_SELECTED);
+      ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(mode.mode), IDMOD_READ_DONE);
+      for (const std::string& name : mode.written)
+        EXPECT_TRUE(FileExists(folder.File(name))) << name;
+      for (const std::string& name : mode.absent)
+        EXPECT_FALSE(FileExists(folder.File(name))) << name;
+      const std::string number = SampleCardValue(card, "PeopleIDCode");
+      EXPECT_EQ(Utf8(WideField(folder, "GetPeopleIDCodeU")), number);
+      if (mode.mode == IDMOD_READ_MODE_FULL) {
+        for (const FaceFiles& faces : kFaceFiles) {
+          if (std::string(faces.card) != card) continue;
+          EXPECT_EQ(ReadFileBytes(folder.File(faces.front)).at(0), 'B');
+          EXPECT_EQ(ReadFileBytes(folder.File(faces.back)).at(0), 'B');
+        }
+        std::vector<unsigned char> face(1 << 20);
+        int size = static_cast<int>(face.size());
+        ASSERT_EQ(IDMOD_FN(folder, Idmod_GetFaceImage)(0, 1, face.data(), &size), 1);
+        face.resize(static_cast<size_t>(size));
+        EXPECT_EQ(face, ReadFileBytes(folder.File("front.jpg")));
+        EXPECT_EQ(face.at(0), 0xFF);
+        EXPECT_EQ(face.at(1), 0xD8);
+        int photoSize = IDMOD_JPG_SIZE;
+        std::vector<unsigned char> photo(IDMOD_JPG_SIZE);
+        EXPECT_EQ(IDMOD_FN(folder, GetJpgData)(photo.data(), &photoSize), 1);
+        EXPECT_EQ(photo.at(0), 0xFF);
+      }
+      if (mode.mode == IDMOD_READ_MODE_RAW) {
+        EXPECT_EQ(ReadFileBytes(folder.File("wz.txt")), fixture.text);
+        EXPECT_EQ(ReadFileBytes(folder.File("fp.dat")).size(), 1024u);
+      }
+      if (mode.mode == IDMOD_READ_MODE_TEXT_AND_PHOTO) {
+        const std::vector<uint8_t> photo = ReadFileBytes(folder.File("zp.bmp"));
+        ASSERT_EQ(photo.size(), static_cast<size_t>(IDMOD_BMP_SIZE));
+        EXPECT_EQ(photo[0], 'B');
+        EXPECT_EQ(photo[1], 'M');
+      }
+      // Removing the read's files leaves the folder as the next mode expects it.
+      EXPECT_EQ(IDMOD_FN(folder, Idmod_DeleteOutputFiles)(), 1);
+      for (const std::string& name : mode.written)
+        EXPECT_FALSE(FileExists(folder.File(name))) << name;
+    }
+    EXPECT_EQ(IDMOD_FN(folder, RDK_CloseComm)(), IDMOD_CLOSECOMM_CLOSED);
+  }
+}
+
+TEST(SampleCards, TextExportEndsEveryLineInCarriageReturnLineFeed) {
+  LinuxLibraryFolder folder;
+  folder.PutSampleCard("resident");
+  folder.Load();
+  ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+  ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_TEXT_AND_PHOTO), 1);
+  const std::vector<uint8_t> text = ReadFileBytes(folder.File("wz.txt"));
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text[text.size() - 2], '\r');
+  EXPECT_EQ(text.back(), '\n');
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      EXPECT_EQ(text[i - 1], '\r') << "line break at " << i;
+    }
+  }
+}
+
+// The open records its port in config.ini of the temp work folder under $TMPDIR.
+TEST(SampleCards, OpenRecordsThePortInTheTempWorkFolderOfTmpdir) {
+  LinuxLibraryFolder folder;
+  folder.PutSampleCard("resident");
+  const std::string temp = folder.File("temp");
+  std::filesystem::create_directories(temp);
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  setenv("TMPDIR", temp.c_str(), 1);
+  folder.Load();
+  const int opened = IDMOD_FN(folder, RDK_InitComm)(1003);
+  const int read = IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL);
+  if (before) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  ASSERT_EQ(opened, 1);
+  ASSERT_EQ(read, 1);
+  const std::vector<uint8_t> config = ReadFileBytes(temp + "/vuzevadiriv/config.ini");
+  EXPECT_EQ(std::string(config.begin(), config.end()), "[Connection]\nPort=1003\n");
+  EXPECT_EQ(ReadFileBytes(temp + "/vuzevadiriv/zp.bmp").size(),
+            static_cast<size_t>(IDMOD_BMP_SIZE));
+}
+
+// A work folder name that is a symbolic link (on a shared /tmp, another user's doing) is not used:
+// the decoded photo and config.ini go nowhere rather than where the link points.
+TEST(SampleCards, ATempWorkFolderThatIsASymbolicLinkIsNotWrittenThrough) {
+  LinuxLibraryFolder folder;
+  folder.PutSampleCard("resident");
+  const std::string temp = folder.File("shared-tmp");
+  const std::string elsewhere = folder.File("elsewhere");
+  std::filesystem::create_directories(temp);
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directory_symlink(elsewhere, temp + "/vuzevadiriv");
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  setenv("TMPDIR", temp.c_str(), 1);
+  folder.Load();
+  const int opened = IDMOD_FN(folder, RDK_InitComm)(1001);
+  const int read = IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_TEXT_AND_PHOTO);
+  if (before) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(read, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  // The read's own files beside the library are written as ever.
+  EXPECT_TRUE(FileExists(folder.File("zp.bmp")));
+}
+
+// A host that never sets a locale runs in the "C" locale, whose character set is ASCII; the
+// library's folder and the host's paths are bytes all the same, so a Chinese folder name still
+// serves.
+TEST(SampleCards, ALibraryFolderWithAChineseNameServesInTheCLocale) {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "C");
+  {
+    LinuxLibraryFolder folder("读卡器/身份证");
+    folder.PutSampleCard("resident");
+    folder.Load();
+    EXPECT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+    EXPECT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_TEXT_AND_PHOTO), 1);
+    EXPECT_TRUE(FileExists(folder.File("wz.txt")));
+    // The host's own path for the raw read's photo, in its own bytes (GBK here, no UTF-8).
+    const std::string photo = folder.File("\xD5\xD5\xC6\xAC.bmp");
+    unsigned char text[IDMOD_TEXT_RECORD_SIZE];
+    unsigned char fingerprint[IDMOD_FP_SIZE];
+    int textSize = sizeof text;
+    int fingerprintSize = sizeof fingerprint;
+    EXPECT_EQ(IDMOD_FN(folder, RDK_Read_SDT)(photo.c_str(), text, &textSize, fingerprint,
+                                             &fingerprintSize),
+              IDMOD_RAW_DONE);
+    EXPECT_EQ(ReadFileBytes(photo).size(), static_cast<size_t>(IDMOD_BMP_SIZE));
+  }
+  std::setlocale(LC_ALL, previous.c_str());
+}
+
+TEST(SampleCards, NoCardOnTheReaderFailsTheReadAndLeavesNoFields) {
+  LinuxLibraryFolder folder;
+  folder.PutSampleCard("resident");
+  folder.RemoveCard();
+  folder.Load();
+  ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+  EXPECT_EQ(IDMOD_FN(folder, RDK_Authenticate)(), IDMOD_AUTH_NO_CARD);
+  EXPECT_EQ(IDMOD_FN(folder, RDK_Read_Content)(1), IDMOD_READ_FAILED);
+  EXPECT_EQ(WideField(folder, "GetPeopleNameU"), u"<not delivered>");
+  EXPECT_FALSE(FileExists(folder.File("wz.txt")));
+}
+
+}  // namespace
+}  // namespace idmod::test
