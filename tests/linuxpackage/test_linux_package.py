@@ -1,0 +1,125 @@
+"""The Linux package, unpacked into an empty folder, reads the sample resident card: through
+its Python package, its demo host and a C host built against its header and library."""
+
+from __future__ import annotations
+
+import json
+import os
+import re
+import subprocess
+import sys
+import tarfile
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parents[2]
+VERSION = re.search(r"project\(Idmod VERSION ([0-9.]+)",
+                    (ROOT / "CMakeLists.txt").read_text(encoding="utf-8")).group(1)
+NAME = f"idmod-{VERSION}-linux-x86_64"
+ARCHIVE = Path(os.environ.get("IDMOD_LINUX_PACKAGE", ROOT / "dist" / f"{NAME}.tar.gz"))
+HOLDER = "陈思远"  # the sample resident card's holder (samples/cards/resident.txt)
+
+SHIPPED = ["README.txt", "LICENSE", "include/Idmod.h", "bin/read-card", "lib/libidmod.so",
+           "lib/libsdtapi_U.so", "lib/libsdtapi_D.so", "lib/libWltRS.so", "lib/sdtapi.ini",
+           "lib/cards/resident.card", "lib/cards/permit-hk.card", "python/idmod/__init__.py",
+           "python/idmod/py.typed", "python/pyproject.toml", "python/README.md",
+           "docs/api-reference.md"]
+
+C_HOST = r"""
+#include <Idmod.h>
+#include <stdio.h>
+
+int main(void) {
+  IDMOD_WCHAR name[IDMOD_FIELD_SIZE / sizeof(IDMOD_WCHAR)];
+  int size = (int)sizeof name, i;
+  if (RDK_InitComm(1001) != IDMOD_INITCOMM_OPENED) return 2;
+  if (RDK_Authenticate() != IDMOD_AUTH_SELECTED) return 3;
+  if (RDK_Read_Content(IDMOD_READ_MODE_NO_FILES) != IDMOD_READ_DONE) return 4;
+  if (GetPeopleNameU(name, &size) != 1) return 5;
+  for (i = 0; i < size / 2 - 1; ++i) printf("%04x ", name[i]);
+  printf("\n");
+  return RDK_CloseComm() == IDMOD_CLOSECOMM_CLOSED ? 0 : 6;
+}
+"""
+
+
+def clean_env(**extra: str) -> dict:
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("IDMOD_LIBRARY", "PYTHONPATH", "LD_LIBRARY_PATH")}
+    env.update(extra)
+    return env
+
+
+@pytest.fixture(scope="module")
+def unpacked(tmp_path_factory: pytest.TempPathFactory) -> Path:
+    if not ARCHIVE.is_file():
+        pytest.fail(f"{ARCHIVE} is missing: run scripts/package-linux")
+    target = tmp_path_factory.mktemp("unpacked")
+    assert not any(target.iterdir())
+    with tarfile.open(ARCHIVE) as archive:
+        names = archive.getnames()
+        assert all(n == NAME or n.startswith(NAME + "/") for n in names), "one top folder"
+        archive.extractall(target)
+    return target / NAME
+
+
+def test_the_package_holds_library_header_simulated_reader_python_and_docs(unpacked) -> None:
+    missing = [path for path in SHIPPED if not (unpacked / path).is_file()]
+    assert missing == []
+    assert "File=cards/resident.card" in (unpacked / "lib/sdtapi.ini").read_text()
+
+
+def test_python_reads_the_sample_holders_name_from_the_unpacked_package(unpacked) -> None:
+    done = subprocess.run(
+        [sys.executable, "-c", "import idmod; print(idmod.Reader().read().name)"],
+        env=clean_env(PYTHONPATH=str(unpacked / "python")), cwd=unpacked.parent,
+        capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == HOLDER + "\n"
+
+
+def test_the_demo_host_reads_the_sample_card(unpacked) -> None:
+    done = subprocess.run([str(unpacked / "bin/read-card"), "--json"], env=clean_env(),
+                          cwd=unpacked.parent, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert json.loads(done.stdout)["card"]["PeopleName"] == HOLDER
+
+
+def test_a_c_host_builds_against_the_header_and_reads_the_card(unpacked, tmp_path) -> None:
+    source = tmp_path / "host.c"
+    source.write_text(C_HOST, encoding="utf-8")
+    host = tmp_path / "host"
+    subprocess.run(["gcc", "-std=c89", "-Wall", "-Wextra", "-Werror", f"-I{unpacked}/include",
+                    str(source), f"-L{unpacked}/lib", "-lidmod",
+                    f"-Wl,-rpath,{unpacked}/lib", "-o", str(host)], check=True)
+    done = subprocess.run([str(host)], env=clean_env(), capture_output=True, text=True,
+                          timeout=120)
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert done.stdout.split() == [f"{ord(c):04x}" for c in HOLDER]
+
+
+def test_nothing_shipped_points_into_the_build_tree(unpacked) -> None:
+    for program in ["bin/read-card", "lib/libidmod.so"]:
+        dynamic = subprocess.run(["readelf", "-d", str(unpacked / program)],
+                                 capture_output=True, text=True, check=True).stdout
+        paths = re.findall(r"R(?:UN)?PATH.*\[(.*)\]", dynamic)
+        assert all(p.startswith("$ORIGIN") for path in paths for p in path.split(":")), paths
+
+
+def test_the_python_package_installs_without_the_network(unpacked, tmp_path) -> None:
+    # An installed copy no longer lies beside lib/: it is told where the library is.
+    done = subprocess.run(
+        [sys.executable, "-m", "pip", "install", "--quiet", "--no-build-isolation", "--no-index",
+         "--target", str(tmp_path / "site"), str(unpacked / "python")],
+        env=clean_env(PIP_DISABLE_PIP_VERSION_CHECK="1"), capture_output=True, text=True,
+        timeout=300)
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert (tmp_path / "site" / "idmod" / "py.typed").is_file()
+    done = subprocess.run(
+        [sys.executable, "-c", "import idmod; print(idmod.__file__); print(idmod.read().name)"],
+        env=clean_env(PYTHONPATH=str(tmp_path / "site"),
+                      IDMOD_LIBRARY=str(unpacked / "lib" / "libidmod.so")),
+        cwd=tmp_path, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == [str(tmp_path / "site" / "idmod" / "__init__.py"), HOLDER]
