@@ -9,6 +9,10 @@ before and after.
 
 usage: service_bench.py <bin> <wine-run | native> <cards> <work> [--reads N] [--placements N]
                         [--listeners N] [--seconds S] [--connections C]
+
+Memory is the private memory of the Linux process that wine runs the service in (RssAnon, and
+VmData for what it has mapped); wine's GetProcessMemoryInfo reports no commit charge of its own
+that a second process could read.
 """
 import argparse
 import http.client
@@ -84,10 +88,16 @@ def main():
     host.start()
     problems = []
     try:
+        # Warm-up: reads, and every connection thread once, so that what the first use of each
+        # thread's stack and of the heap takes is not counted as growth.
         for _ in range(5):
             request(host.port, "POST", "/v1/read", body={"faces": True})
+        status_load(host.port, 2, args.connections)
         memory_before = memory_kib(host.process.pid)
         listeners = [EventListener(host.port) for _ in range(args.listeners)]
+        for listener in listeners:
+            if listener.status != 200:
+                problems.append("a listener was answered %s" % listener.status)
         added, library, answered, busy, nocard = [], [], [0], [0], [0]
         server_added = []
 
@@ -142,6 +152,7 @@ def main():
                       re.finditer(r"POST /v1/read 200 ([\d.]+)ms", log.read())][5:5 + args.reads]
         server_added = [total - dur for total, dur in zip(logged, alone_library)]
         quiet_rate, quiet_non_ok, _ = status_load(host.port, args.seconds, args.connections)
+        memory_middle = memory_kib(host.process.pid)
         workers = [threading.Thread(target=reads), threading.Thread(target=placements)]
         for worker in workers:
             worker.start()
@@ -182,8 +193,8 @@ def main():
         print("under load: service added per read: median %.3f ms, p95 %.3f ms" %
               (statistics.median(added), p95(added)))
     print("listeners: %d, placements: %d" % (args.listeners, args.placements))
-    print("memory of the service process (KiB): before %s, after %s" %
-          (memory_before, memory_after))
+    print("memory of the service process (KiB): after warm-up %s, after the reads alone and a "
+          "status run %s, at the end %s" % (memory_before, memory_middle, memory_after))
     for problem in problems:
         print("PROBLEM: " + problem)
     return 1 if problems else 0

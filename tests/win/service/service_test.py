@@ -69,6 +69,17 @@ def read_card_json(bin_folder, build, card, work):
         return json.loads(out.read().decode("utf-8"))["card"]
 
 
+def read(host, body):
+    """A read as a page makes it after a placement: the automatic read of the placement may be
+    running (409 Busy), so it is asked again."""
+    for _ in range(50):
+        answer = request(host.port, "POST", "/v1/read", body=body)
+        if answer.status != 409:
+            return answer
+        time.sleep(0.1)
+    return answer
+
+
 def jpeg(text):
     try:
         return base64.b64decode(text, validate=True)[:3] == b"\xff\xd8\xff"
@@ -93,7 +104,7 @@ def test_status(host):
 
 
 def test_read(host, expected_card):
-    answer = request(host.port, "POST", "/v1/read", body={})
+    answer = read(host, {})
     card = answer.json()
     check(answer.status == 200, "read: %d %r" % (answer.status, answer.body[:300]))
     timing = answer.headers.get("server-timing", "")
@@ -106,14 +117,13 @@ def test_read(host, expected_card):
     check(jpeg(card["photo"]), "photo is no Base64 JPEG")
     check("faces" not in card and "fingerprint" not in card, "members not asked for: %s" % list(card))
 
-    answer = request(host.port, "POST", "/v1/read", body={"mode": 1, "faces": True,
-                                                          "fingerprint": True})
+    answer = read(host, {"mode": 1, "faces": True, "fingerprint": True})
     card = answer.json()
     check(answer.status == 200 and jpeg(card["faces"]["front"]) and jpeg(card["faces"]["back"]),
           "faces: %d %s" % (answer.status, list(card.get("faces", {}))))
     check("fingerprint" not in card, "a fingerprint without Fingerprint=1")
     for mode in (2, 3, 4):
-        answer = request(host.port, "POST", "/v1/read", body={"mode": mode})
+        answer = read(host, {"mode": mode})
         check(answer.status == 200 and answer.json()["fields"] == fields,
               "read mode %d: %d" % (mode, answer.status))
 
@@ -213,7 +223,11 @@ def test_origins(host, allowed):
           answer.headers.get("vary") == "Origin", "allowed origin: %s" % answer.headers)
     answer = request(port, "GET", "/v1/status")
     check("access-control-allow-origin" not in answer.headers, "CORS without an Origin")
-    answer = request(port, "POST", "/v1/read", body={}, headers={"Origin": allowed})
+    for _ in range(50):
+        answer = request(port, "POST", "/v1/read", body={}, headers={"Origin": allowed})
+        if answer.status != 409:
+            break
+        time.sleep(0.1)
     check(answer.status == 200 and answer.headers.get("access-control-allow-origin") == allowed,
           "read from an allowed origin: %d" % answer.status)
     preflight = {"Origin": allowed, "Access-Control-Request-Method": "POST",
@@ -335,12 +349,12 @@ def test_events(host, allowed, listeners):
     if events and events[-1][0] == "error":
         check(events[-1][1]["error"]["code"] == "ModuleRefused" and
               events[-1][1]["error"]["moduleCode"] == 65, "error event: %s" % events[-1][1])
-    answer = request(host.port, "POST", "/v1/read", body={})
+    answer = read(host, {})
     error_shape(answer, "ModuleRefused", 502)
     check(answer.json()["error"]["moduleCode"] == 65, "module code: %s" % answer.body)
     host.clear_results()
     time.sleep(0.5)
-    answer = request(host.port, "POST", "/v1/read", body={})
+    answer = read(host, {})
     check(answer.status == 200, "read after the module recovered: %d" % answer.status)
 
 
@@ -406,12 +420,12 @@ def test_fingerprint_setting(work, bin_folder, build, cards):
                        service_settings={"Fingerprint": "1", "ReaderPort": "1001"})
     try:
         host.start()
-        answer = request(host.port, "POST", "/v1/read", body={"fingerprint": True})
+        answer = read(host, {"fingerprint": True})
         card = answer.json()
         block = base64.b64decode(card.get("fingerprint") or "")
         check(answer.status == 200 and len(block) == 1024 and any(block),
               "fingerprint with Fingerprint=1: %d, %d bytes" % (answer.status, len(block)))
-        answer = request(host.port, "POST", "/v1/read", body={})
+        answer = read(host, {})
         check("fingerprint" not in answer.json(), "a fingerprint not asked for")
     finally:
         host.stop()
