@@ -71,7 +71,9 @@ void ReadIniOptions() {
   state.iniOptionsRead = true;
   for (const auto& [name, value] :
        ReadProfileSection(JoinPath(state.moduleFolder, L"Idmod.ini"), L"Options")) {
-    ApplyOption(name, ExpandEnvironment(value));
+    // %LOCALAPPDATA% and the like in the file's values, so that one Idmod.ini beside the library
+    // serves every user of the PC with a folder of their own.
+    ApplyOption(name, ExpandEnvironmentVariables(value));
   }
 }
 

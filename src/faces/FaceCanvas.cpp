@@ -20,7 +20,7 @@ UniqueFont CreateFaceFont(int height) {
 // The GDI side of the face steps, on a memory context that holds the face's bitmap.
 class GdiFaceSurface final : public FaceSurface {
  public:
-  GdiFaceSurface(HDC dc, HBITMAP photo) : dc_(dc), photo_(photo) {}
+  GdiFaceSurface(HDC dc, HBITMAP face, HBITMAP photo) : dc_(dc), face_(face), photo_(photo) {}
   GdiFaceSurface(const GdiFaceSurface&) = delete;
   GdiFaceSurface& operator=(const GdiFaceSurface&) = delete;
   ~GdiFaceSurface() override { DeselectFont(); }
@@ -29,7 +29,7 @@ class GdiFaceSurface final : public FaceSurface {
     font_ = CreateFaceFont(group.fontHeight);
     previousFont_ = SelectObject(dc_, font_.get());
     spacing_ = group.spaced ? GetTextCharacterExtra(dc_) : 0;
-    if (group.spaced) SetTextCharacterExtra(dc_, spacing_ + 3);
+    if (group.spaced) SetTextCharacterExtra(dc_, spacing_ + kSpacedCharacterExtra);
   }
   int MeasureTextPoints(const std::u16string& text) override {
     return idmod::MeasureTextPoints(dc_, text).cx;
@@ -42,7 +42,7 @@ class GdiFaceSurface final : public FaceSurface {
     DeselectFont();
   }
   void OverlayPhoto(const PhotoPlacement& placement) override {
-    if (photo_ != nullptr) idmod::OverlayPhoto(dc_, photo_, placement);
+    if (photo_ != nullptr) idmod::OverlayPhoto(face_, photo_, placement);
   }
 
  private:
@@ -54,6 +54,7 @@ class GdiFaceSurface final : public FaceSurface {
   }
 
   HDC dc_;
+  HBITMAP face_;
   HBITMAP photo_;
   UniqueFont font_;
   HGDIOBJ previousFont_ = nullptr;
@@ -100,7 +101,7 @@ HBITMAP DrawFace(HMODULE resourceModule, const FaceLayout& layout, const std::u1
                  size.bmHeight, SRCCOPY);
     } else {
       {
-        GdiFaceSurface surface(dc.get(), photo);
+        GdiFaceSurface surface(dc.get(), face.get(), photo);
         DrawFaceSteps(layout, items, itemCount, photo != nullptr, surface);
       }
       // Faces are drawn under the export lock, one at a time.

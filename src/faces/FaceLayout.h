@@ -27,9 +27,12 @@ struct PlacedItem {
   int y;
 };
 
+// The extra spacing after each character of a spaced group, in pixels.
+constexpr int kSpacedCharacterExtra = 3;
+
 struct TextGroup {
   int fontHeight;
-  bool spaced;  // three pixels of extra character spacing
+  bool spaced;  // kSpacedCharacterExtra pixels after each character
   std::vector<PlacedItem> items;
 };
 

@@ -1,4 +1,5 @@
-// The holder's photo laid over a face, with the key colour letting the template show through.
+// The holder's photo laid over a face by the portable photo steps: keyed as the layout says,
+// stretched as GDI stretches, the key colour letting the template show through.
 #pragma once
 
 #include <windows.h>
@@ -7,8 +8,9 @@
 
 namespace idmod {
 
-// Maps near-white pixels of `photo` itself to the key colour as `placement` asks, then copies
-// the photo onto the face in `faceDc`. A photo whose size cannot be read is not drawn.
-void OverlayPhoto(HDC faceDc, HBITMAP photo, const PhotoPlacement& placement);
+// Both bitmaps are 24-bit DIB sections, as the drawer loads the template and the photo; with
+// either of another kind the face is left without the photo. `face` may be selected into a
+// context: pending drawing is flushed before its pixels are touched.
+void OverlayPhoto(HBITMAP face, HBITMAP photo, const PhotoPlacement& placement);
 
 }  // namespace idmod

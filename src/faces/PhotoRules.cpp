@@ -1,6 +1,7 @@
 #include "faces/PhotoRules.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "faces/BitmapFileFormat.h"
 
@@ -81,51 +82,63 @@ void MapNearWhitePixelRows(uint8_t* rows, size_t width, size_t height, size_t st
   }
 }
 
-KeyedPhoto KeyPhoto(const uint8_t* bitmapFile, const PhotoPixels& photo, PhotoMapping mapping) {
+KeyedPhoto KeyPhotoRows(const uint8_t* topRow, ptrdiff_t stride, int width, int height,
+                        PhotoMapping mapping) {
   KeyedPhoto keyed;
-  keyed.width = photo.width;
-  keyed.height = photo.height;
-  const size_t rowBytes = static_cast<size_t>(photo.width) * 3;
-  keyed.pixels.resize(rowBytes * static_cast<size_t>(photo.height));
-  for (int32_t y = 0; y < photo.height; ++y) {
-    const uint8_t* fileRow =
-        bitmapFile + photo.pixelOffset + static_cast<size_t>(photo.height - 1 - y) * photo.rowBytes;
-    std::copy(fileRow, fileRow + rowBytes, keyed.pixels.begin() + y * rowBytes);
+  if (topRow == nullptr || width <= 0 || height <= 0) return keyed;
+  keyed.width = width;
+  keyed.height = height;
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  keyed.pixels.resize(rowBytes * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = topRow + static_cast<ptrdiff_t>(y) * stride;
+    std::copy(row, row + rowBytes, keyed.pixels.begin() + static_cast<ptrdiff_t>(y * rowBytes));
   }
   if (mapping == PhotoMapping::kPixelMapping) {
-    MapNearWhitePixelRows(keyed.pixels.data(), static_cast<size_t>(photo.width),
-                          static_cast<size_t>(photo.height), rowBytes);
+    MapNearWhitePixelRows(keyed.pixels.data(), static_cast<size_t>(width),
+                          static_cast<size_t>(height), rowBytes);
   } else if (mapping == PhotoMapping::kByteMapping) {
     const size_t evenRow = (rowBytes + 1) / 2 * 2;
-    std::vector<uint8_t> bits(evenRow * static_cast<size_t>(photo.height), 0);
-    for (int32_t y = 0; y < photo.height; ++y) {
-      std::copy_n(keyed.pixels.begin() + y * rowBytes, rowBytes, bits.begin() + y * evenRow);
+    std::vector<uint8_t> bits(evenRow * static_cast<size_t>(height), 0);
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+      std::copy_n(keyed.pixels.begin() + static_cast<ptrdiff_t>(y * rowBytes), rowBytes,
+                  bits.begin() + static_cast<ptrdiff_t>(y * evenRow));
     }
     MapNearWhiteByteGroups(bits.data(), bits.size());
-    for (int32_t y = 0; y < photo.height; ++y) {
-      std::copy_n(bits.begin() + y * evenRow, rowBytes, keyed.pixels.begin() + y * rowBytes);
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+      std::copy_n(bits.begin() + static_cast<ptrdiff_t>(y * evenRow), rowBytes,
+                  keyed.pixels.begin() + static_cast<ptrdiff_t>(y * rowBytes));
     }
   }
   return keyed;
 }
 
-void LayKeyedPhoto(const KeyedPhoto& photo, const PhotoPlacement& placement, uint8_t* faceRows,
-                   int faceWidth, int faceHeight, size_t stride, int bytesPerPixel) {
-  if (photo.width <= 0 || photo.height <= 0) return;
+KeyedPhoto KeyPhoto(const uint8_t* bitmapFile, const PhotoPixels& photo, PhotoMapping mapping) {
+  const uint8_t* topRow =
+      bitmapFile + photo.pixelOffset + static_cast<size_t>(photo.height - 1) * photo.rowBytes;
+  return KeyPhotoRows(topRow, -static_cast<ptrdiff_t>(photo.rowBytes), photo.width, photo.height,
+                      mapping);
+}
+
+void LayKeyedPhoto(const KeyedPhoto& photo, const PhotoPlacement& placement, uint8_t* faceTopRow,
+                   int faceWidth, int faceHeight, ptrdiff_t stride, int bytesPerPixel) {
+  if (photo.width <= 0 || photo.height <= 0 || faceTopRow == nullptr) return;
   const PhotoExtent drawn = PhotoDestinationSize(placement.size, photo.width, photo.height);
   for (int dy = 0; dy < drawn.height; ++dy) {
     const int y = placement.y + dy;
     if (y < 0 || y >= faceHeight) continue;
-    const int64_t sourceY = ((2 * int64_t{dy} + 1) * photo.height - 1) / (2 * int64_t{drawn.height});
+    const int64_t sourceY =
+        ((2 * int64_t{dy} + 1) * photo.height - 1) / (2 * int64_t{drawn.height});
+    uint8_t* row = faceTopRow + static_cast<ptrdiff_t>(y) * stride;
     for (int dx = 0; dx < drawn.width; ++dx) {
       const int x = placement.x + dx;
       if (x < 0 || x >= faceWidth) continue;
-      const int64_t sourceX = ((2 * int64_t{dx} + 1) * photo.width - 1) / (2 * int64_t{drawn.width});
+      const int64_t sourceX =
+          ((2 * int64_t{dx} + 1) * photo.width - 1) / (2 * int64_t{drawn.width});
       const uint8_t* source =
           &photo.pixels[static_cast<size_t>((sourceY * photo.width + sourceX) * 3)];
       if (MapsToKeyColour(PhotoMapping::kNone, source[2], source[1], source[0])) continue;
-      uint8_t* target = faceRows + static_cast<size_t>(y) * stride +
-                        static_cast<size_t>(x) * static_cast<size_t>(bytesPerPixel);
+      uint8_t* target = row + static_cast<ptrdiff_t>(x) * bytesPerPixel;
       target[0] = source[0];
       target[1] = source[1];
       target[2] = source[2];

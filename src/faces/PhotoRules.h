@@ -40,21 +40,25 @@ void MapNearWhiteByteGroups(uint8_t* bits, size_t size);
 void MapNearWhitePixelRows(uint8_t* rows, size_t width, size_t height, size_t stride);
 
 // The photo as it is laid on a face: top row first, blue, green and red for each pixel, rows
-// unpadded, with the layout's near-white mapping done as the Win32 overlay does it (the byte
-// mapping over the rows as GetBitmapBits hands them out: top row first, each padded to an even
-// length).
+// unpadded, with the layout's near-white mapping done as the Win32 overlay always did it (the
+// byte mapping over the rows as GetBitmapBits hands them out: top row first, each padded to an
+// even length).
 struct KeyedPhoto {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;
 };
+// From rows of 3-byte pixels (blue, green, red) that start at the top row, `stride` bytes apart:
+// negative for rows kept bottom-up, as bitmap files and DIB sections keep them.
+KeyedPhoto KeyPhotoRows(const uint8_t* topRow, ptrdiff_t stride, int width, int height,
+                        PhotoMapping mapping);
 KeyedPhoto KeyPhoto(const uint8_t* bitmapFile, const PhotoPixels& photo, PhotoMapping mapping);
 
-// Lays the photo at `placement` onto face rows (top row first, blue, green, red and, for 4 bytes
-// a pixel, one more byte left alone), stretched to its drawn size by
-// the pixel nearest each face pixel's centre, as GDI stretches; its
-// key-colour pixels let the face show through, and nothing is drawn outside the face.
-void LayKeyedPhoto(const KeyedPhoto& photo, const PhotoPlacement& placement, uint8_t* faceRows,
-                   int faceWidth, int faceHeight, size_t stride, int bytesPerPixel);
+// Lays the photo at `placement` onto face rows (from the top row, `stride` bytes apart as above;
+// blue, green, red and, for 4 bytes a pixel, one more byte left alone), stretched to its drawn
+// size by the pixel nearest each face pixel's centre, as GDI stretches; its key-colour pixels let
+// the face show through, and nothing is drawn outside the face.
+void LayKeyedPhoto(const KeyedPhoto& photo, const PhotoPlacement& placement, uint8_t* faceTopRow,
+                   int faceWidth, int faceHeight, ptrdiff_t stride, int bytesPerPixel);
 
 }  // namespace idmod

@@ -26,10 +26,9 @@ std::unique_ptr<ModuleLibrary> MakeReaderModules(const std::wstring& folder,
 std::vector<std::pair<std::wstring, std::wstring>> ReadProfileSection(const std::wstring& path,
                                                                       const std::wstring& section);
 
-// `value` with each %NAME% replaced by that environment variable, so that one Idmod.ini beside
-// the library serves every user with a folder of their own (%LOCALAPPDATA%, %HOME%); names that
-// are not set stay as written.
-std::wstring ExpandEnvironment(const std::wstring& value);
+// `value` with each %NAME% replaced by the environment variable NAME; a name that is not set stays
+// as written, "%" and all.
+std::wstring ExpandEnvironmentVariables(const std::wstring& value);
 
 // Records the last opened port as "[Connection] Port=<port>" in the profile file at `path`,
 // keeping its other entries; silent on failure.

@@ -50,7 +50,7 @@ std::vector<std::pair<std::wstring, std::wstring>> ReadProfileSection(const std:
   return entries;
 }
 
-std::wstring ExpandEnvironment(const std::wstring& value) {
+std::wstring ExpandEnvironmentVariables(const std::wstring& value) {
   if (value.find(L'%') == std::wstring::npos) return value;
   const DWORD length = ExpandEnvironmentStringsW(value.c_str(), nullptr, 0);
   if (length == 0) return value;

@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -16,10 +17,32 @@ namespace {
 
 constexpr const char* kFaceFamily = "WenQuanYi Zen Hei";
 
+// Once a face is drawn, pango and the libraries below it stay loaded: pango registers its types
+// with GObject, which never unloads, so a pango unloaded with this library would leave those types
+// pointing into freed code when the host loads the library again.
+void KeepFaceLibrariesLoaded() {
+  const void* inEachLibrary[] = {reinterpret_cast<const void*>(&pango_itemize),
+                                 reinterpret_cast<const void*>(&pango_fc_font_map_set_config),
+                                 reinterpret_cast<const void*>(&pango_cairo_font_map_new)};
+  for (const void* symbol : inEachLibrary) {
+    Dl_info library;
+    if (dladdr(symbol, &library) != 0 && library.dli_fname != nullptr) {
+      dlopen(library.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+  }
+}
+
 // One font map for the process, over a fontconfig configuration that knows the face font file
-// alone: no host rule, substitute or other font can take part in a face.
+// alone: no host rule, substitute or other font can take part in a face. It is kept with pango's
+// font map type, so that a host that loads the library again draws with the same map instead of
+// making one more.
 PangoFontMap* PinnedFontMap() {
   static PangoFontMap* const fontMap = []() -> PangoFontMap* {
+    KeepFaceLibrariesLoaded();
+    const GQuark key = g_quark_from_string("idmod-face-font-map");
+    if (auto* kept = static_cast<PangoFontMap*>(g_type_get_qdata(PANGO_TYPE_FC_FONT_MAP, key))) {
+      return kept;
+    }
     FcConfig* config = FcConfigCreate();
     if (config == nullptr) return nullptr;
     const auto* file = reinterpret_cast<const FcChar8*>(IDMOD_FACE_FONT_FILE);
@@ -28,7 +51,10 @@ PangoFontMap* PinnedFontMap() {
       return nullptr;
     }
     PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    if (map != nullptr) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+    if (map != nullptr) {
+      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+      g_type_set_qdata(PANGO_TYPE_FC_FONT_MAP, key, map);
+    }
     FcConfigDestroy(config);
     return map;
   }();
@@ -120,6 +146,10 @@ struct FaceFont::State {
         pango_itemize(context, utf8.data(), 0, static_cast<int>(utf8.size()), attributes, nullptr);
     for (GList* item = items; item != nullptr; item = item->next) {
       auto* piece = static_cast<PangoItem*>(item->data);
+      if (piece->analysis.font == nullptr) {
+        pango_item_free(piece);
+        continue;
+      }
       PangoGlyphString* glyphs = pango_glyph_string_new();
       pango_shape_with_flags(utf8.data() + piece->offset, piece->length, utf8.data(),
                              static_cast<int>(utf8.size()), &piece->analysis, glyphs,

@@ -12,6 +12,7 @@ typedef struct _cairo cairo_t;
 
 namespace idmod {
 
+// Not for concurrent use: the fonts share one pango font map, and the drawer serialises its faces.
 class FaceFont {
  public:
   // `cellHeight` in pixels, as a GDI font height; `characterExtra` pixels after each character.

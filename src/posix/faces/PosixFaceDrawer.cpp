@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -20,7 +21,6 @@ namespace {
 
 // The Windows faces are saved at the display's depth, 24 bits on a true-colour display.
 constexpr int kFaceBitsPerPixel = 24;
-constexpr int kSpacedCharacterExtra = 3;
 
 struct SurfaceRelease {
   void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -82,15 +82,33 @@ std::vector<uint8_t> BitmapFileOf(cairo_surface_t* surface) {
   return file;
 }
 
+using FontCache = std::map<std::pair<int, bool>, std::unique_ptr<FaceFont>>;
+FontCache* g_fonts = nullptr;
+bool g_processExiting = false;
+
+void NoteProcessExit() { g_processExiting = true; }
+
 // The faces' fonts, one for each height and spacing, made once: loading a font is the costly part
 // of drawing a face.
 const FaceFont& FontFor(const TextGroup& group) {
-  static std::map<std::pair<int, bool>, std::unique_ptr<FaceFont>> fonts;
-  std::unique_ptr<FaceFont>& font = fonts[{group.fontHeight, group.spaced}];
+  if (g_fonts == nullptr) {
+    g_fonts = new FontCache;
+    std::atexit(NoteProcessExit);
+  }
+  std::unique_ptr<FaceFont>& font = (*g_fonts)[{group.fontHeight, group.spaced}];
   if (!font) {
     font = std::make_unique<FaceFont>(group.fontHeight, group.spaced ? kSpacedCharacterExtra : 0);
   }
   return *font;
+}
+
+// A dlclose that unloads the library gives the fonts back (the font map they come from stays for
+// the next load); at process exit nothing is called, since pango may be finalised by then. atexit
+// handlers run before the libraries' destructors at exit, and after this one at a dlclose.
+__attribute__((destructor)) void ReleaseFaceFonts() {
+  if (g_processExiting || g_fonts == nullptr) return;
+  delete g_fonts;
+  g_fonts = nullptr;
 }
 
 // The cairo side of the face steps, on the face's image surface.
@@ -99,7 +117,10 @@ class CairoFaceSurface final : public FaceSurface {
   CairoFaceSurface(cairo_surface_t* surface, const KeyedPhoto* photo)
       : surface_(surface), cairo_(cairo_create(surface)), photo_(photo) {}
 
-  void BeginTextGroup(const TextGroup& group) override { font_ = &FontFor(group); }
+  void BeginTextGroup(const TextGroup& group) override {
+    font_ = &FontFor(group);
+    if (!font_->usable()) fontMissing_ = true;
+  }
   int MeasureTextPoints(const std::u16string& text) override {
     return font_ != nullptr ? PointsFromPixels(font_->WidthPixels(text)) : 0;
   }
@@ -112,15 +133,19 @@ class CairoFaceSurface final : public FaceSurface {
     cairo_surface_flush(surface_);
     LayKeyedPhoto(*photo_, placement, cairo_image_surface_get_data(surface_),
                   cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_),
-                  static_cast<size_t>(cairo_image_surface_get_stride(surface_)), 4);
+                  cairo_image_surface_get_stride(surface_), 4);
     cairo_surface_mark_dirty(surface_);
   }
+
+  // A face whose texts could not be printed would show a card without its holder's particulars.
+  bool fontMissing() const { return fontMissing_; }
 
  private:
   cairo_surface_t* surface_;
   UniqueCairo cairo_;
   const KeyedPhoto* photo_;
   const FaceFont* font_ = nullptr;
+  bool fontMissing_ = false;
 };
 
 }  // namespace
@@ -144,6 +169,7 @@ std::vector<uint8_t> DrawFaceBitmapFile(const CardFaces& faces, bool front,
     }
     CairoFaceSurface canvas(surface.get(), photo ? &*photo : nullptr);
     DrawFaceSteps(*layout, faces.items.data(), faces.items.size(), photo.has_value(), canvas);
+    if (canvas.fontMissing()) return {};
   }
   return BitmapFileOf(surface.get());
 }

@@ -12,6 +12,7 @@ namespace {
 
 using idmod::KeyedPhoto;
 using idmod::KeyPhoto;
+using idmod::KeyPhotoRows;
 using idmod::LayKeyedPhoto;
 using idmod::MapsToKeyColour;
 using idmod::PhotoMapping;
@@ -276,7 +277,7 @@ TEST(LayKeyedPhoto, StretchesKeysAndClips) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> face(4 * 3, 0);
-    LayKeyedPhoto(photo, c.placement, face.data(), 4, 1, face.size(), 3);
+    LayKeyedPhoto(photo, c.placement, face.data(), 4, 1, 12, 3);
     EXPECT_EQ(face, c.expectedRow);
   }
   // 102 pixels drawn at 117 (times 1.15): face pixel 58's centre lies on source pixel 51's left
@@ -287,12 +288,22 @@ TEST(LayKeyedPhoto, StretchesKeysAndClips) {
   for (int x = 0; x < 102; ++x) wide.pixels.insert(wide.pixels.end(), {uint8_t(x), 0, 0});
   std::vector<uint8_t> face(117 * 4, 0);
   LayKeyedPhoto(wide, {0, 0, PhotoSize::kScaled115, PhotoMapping::kNone}, face.data(), 117, 1,
-                face.size(), 4);
+                117 * 4, 4);
   EXPECT_EQ(face[0 * 4], 0);
   EXPECT_EQ(face[1 * 4], 1);
   EXPECT_EQ(face[58 * 4], 50);
   EXPECT_EQ(face[116 * 4], 101);
   EXPECT_EQ(face[3], 0) << "the fourth byte of each pixel is left alone";
+}
+
+// Bottom-up rows, as DIB sections keep them: the photo's top row lands on the face's top row.
+TEST(LayKeyedPhoto, OntoRowsKeptBottomUp) {
+  const uint8_t rows[2][3] = {{9, 9, 9}, {7, 7, 7}};  // in memory: bottom row first
+  const KeyedPhoto photo = KeyPhotoRows(&rows[1][0], -3, 1, 2, PhotoMapping::kNone);
+  EXPECT_EQ(photo.pixels, (std::vector<uint8_t>{7, 7, 7, 9, 9, 9}));
+  std::vector<uint8_t> face(2 * 3, 0);  // bottom row first
+  LayKeyedPhoto(photo, {0, 0, PhotoSize::kOwnSize, PhotoMapping::kNone}, &face[3], 1, 2, -3, 3);
+  EXPECT_EQ(face, (std::vector<uint8_t>{9, 9, 9, 7, 7, 7}));
 }
 
 }  // namespace

@@ -205,6 +205,20 @@ TEST(SampleCards, ALibraryFolderWithAChineseNameServesInTheCLocale) {
   std::setlocale(LC_ALL, previous.c_str());
 }
 
+// Idmod.ini's values take %NAME% environment variables as on Windows; a name that is not set stays.
+TEST(SampleCards, IniValuesExpandEnvironmentVariables) {
+  LinuxLibraryFolder folder;
+  folder.PutSampleCard("resident");
+  setenv("IDMOD_TEST_GUEST_DATA", folder.File("guests").c_str(), 1);
+  folder.WriteOptions("[Options]\nOutputFolder=%IDMOD_TEST_GUEST_DATA%/%IDMOD_TEST_UNSET%\n");
+  folder.Load();
+  ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+  ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_TEXT_AND_PHOTO), 1);
+  unsetenv("IDMOD_TEST_GUEST_DATA");
+  EXPECT_TRUE(FileExists(folder.File("guests/%IDMOD_TEST_UNSET%/wz.txt")));
+  EXPECT_FALSE(FileExists(folder.File("wz.txt")));
+}
+
 TEST(SampleCards, NoCardOnTheReaderFailsTheReadAndLeavesNoFields) {
   LinuxLibraryFolder folder;
   folder.PutSampleCard("resident");

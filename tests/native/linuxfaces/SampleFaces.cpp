@@ -46,7 +46,8 @@ SampleCard ReadSampleCard(const std::string& name) {
   std::vector<uint8_t> block(photo::kWltBlockSize, 0);
   std::copy_n(fixture.wlt.begin(), std::min(fixture.wlt.size(), block.size()), block.begin());
   std::copy(block.begin(), block.end(), record.WltData);
-  card.photoDecoded = photo::DecodeWltPhoto(record.WltData, record.BMPData) == photo::WltStatus::kOk;
+  card.photoDecoded =
+      photo::DecodeWltPhoto(record.WltData, record.BMPData) == photo::WltStatus::kOk;
   DetectCardKind(record.TextRecord, &card.kind);
   DecodeTextRecord(record, record.TextRecord, card.kind);
   return card;
@@ -89,12 +90,12 @@ std::vector<ExpectedText> ExpectedTexts(const CardFaces& faces, bool front) {
   const FaceLayout* layout = front ? faces.front : faces.back;
   if (layout == nullptr || layout->frame != FaceFrame::kDrawn) return expected;
   for (const TextGroup& group : layout->groups) {
-    const FaceFont font(group.fontHeight, group.spaced ? 3 : 0);
+    const FaceFont font(group.fontHeight, group.spaced ? kSpacedCharacterExtra : 0);
     const auto measure = [&font](const std::u16string& text) {
       return PointsFromPixels(font.WidthPixels(text));
     };
-    for (PlacedText& placed : PlaceGroupTexts(group, faces.items.data(), faces.items.size(),
-                                              measure)) {
+    for (PlacedText& placed :
+         PlaceGroupTexts(group, faces.items.data(), faces.items.size(), measure)) {
       const int width = font.WidthPixels(placed.text);
       // A glyph's edge may reach a pixel past its advance.
       const Box box{placed.x - 1, placed.y, placed.x + width + 1, placed.y + group.fontHeight + 1};

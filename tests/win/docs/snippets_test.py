@@ -223,6 +223,9 @@ CSHARP_TYPES = {
     "int *": {"ref int", "out int", "int[]"},
     "wchar_t *": {"StringBuilder", "char[]"},
     "const wchar_t *": {"string", "StringBuilder", "char[]"},
+    # Idmod.h's UTF-16 unit, wchar_t on Windows.
+    "IDMOD_WCHAR *": {"StringBuilder", "char[]"},
+    "const IDMOD_WCHAR *": {"string", "StringBuilder", "char[]"},
     "char *": {"StringBuilder", "byte[]"},
     "const char *": {"string", "byte[]"},
     "unsigned char *": {"byte[]"},
@@ -274,7 +277,7 @@ def check_dllimports(code, declared):
         if not check(len(params) == len(header),
                      f"{name} takes {len(params)} arguments in C#, {len(header)} in Idmod.h"):
             continue
-        wide = any("wchar_t" in t for t in header)
+        wide = any("wchar_t" in t or "IDMOD_WCHAR" in t for t in header)
         narrow = any(t.endswith("char *") and "wchar_t" not in t and "unsigned" not in t
                      for t in header)
         charset = named.get("CharSet", "CharSet.Ansi")
