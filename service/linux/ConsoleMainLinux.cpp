@@ -3,6 +3,7 @@
 // the listeners close, the worker closes the reader's port, and the exit code is 0.
 //
 //   idmod-service [--config PATH]
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -56,6 +57,11 @@ int main(int argc, char** argv) {
     std::filesystem::path absolute = std::filesystem::absolute(config, error);
     if (!error) config = absolute.string();
   }
+
+  // glibc gives each of the many connection threads a heap of its own, which each keeps at its
+  // high-water mark: some 45 MB more after a load run, against 1 MB with two heaps shared, at the
+  // same request rate.
+  mallopt(M_ARENA_MAX, 2);
 
   // The signals are taken by one thread of their own; every thread started after this, the
   // server's and the worker's, inherits the mask and never sees them.
