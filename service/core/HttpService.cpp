@@ -112,11 +112,17 @@ class BoundedStream : public httplib::Stream {
     return httplib::detail::send_socket(sock_, ptr, size, 0);
   }
 
+  // Asked for every request; a connection's addresses do not change, and each look-up is a
+  // round trip to the wine server.
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    httplib::detail::get_remote_ip_and_port(sock_, ip, port);
+    if (remotePort_ < 0) httplib::detail::get_remote_ip_and_port(sock_, remoteIp_, remotePort_);
+    ip = remoteIp_;
+    port = remotePort_;
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    httplib::detail::get_local_ip_and_port(sock_, ip, port);
+    if (localPort_ < 0) httplib::detail::get_local_ip_and_port(sock_, localIp_, localPort_);
+    ip = localIp_;
+    port = localPort_;
   }
   socket_t socket() const override { return sock_; }
 
@@ -162,6 +168,8 @@ class BoundedStream : public httplib::Stream {
   bool timedOut_ = false;
   bool bodyTooLarge_ = false;
   bool knownReadable_ = false;
+  mutable std::string remoteIp_, localIp_;
+  mutable int remotePort_ = -1, localPort_ = -1;
 };
 
 // The connection being served on this thread, for the error handler and the access log.
@@ -200,7 +208,7 @@ class RefusalLine {
   void Run() {
     ServiceError error = MakeError(ErrorKind::TooManyConnections,
                                    "Every connection of the service is in use; try again later.");
-    std::string body = ErrorJson(error).dump();
+    std::string body = JsonText(ErrorJson(error));
     std::string answer =
         "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
         "Retry-After: 1\r\nConnection: close\r\nContent-Length: " +
@@ -359,7 +367,7 @@ class GuardedServer : public httplib::Server {
 void SendJson(httplib::Response& res, int status, const Json& body) {
   res.status = status;
   res.set_header("Cache-Control", "no-store");
-  res.set_content(body.dump(), "application/json; charset=utf-8");
+  res.set_content(JsonText(body), "application/json; charset=utf-8");
 }
 
 void SendError(httplib::Response& res, const ServiceError& error) {

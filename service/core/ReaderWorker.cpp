@@ -251,9 +251,9 @@ void ReaderWorker::AutomaticRead() {
   ReadOutcome outcome = DoRead(request);
   if (!requested) readRunning_ = false;
   if (outcome.ok) {
-    events_.Publish("card-read", outcome.card.dump(), true);
+    events_.Publish("card-read", JsonText(outcome.card), true);
   } else {
-    events_.Publish("error", ErrorJson(outcome.error).dump(), false);
+    events_.Publish("error", JsonText(ErrorJson(outcome.error)), false);
   }
 }
 

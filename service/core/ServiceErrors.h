@@ -37,6 +37,12 @@ std::string ErrorCode(const ServiceError& error);
 int HttpStatusOf(const ServiceError& error);
 Json ErrorJson(const ServiceError& error);
 
+// JSON text of an answer or event; text that is not UTF-8 (a member name cut by a message) is
+// replaced, never thrown about.
+inline std::string JsonText(const Json& json) {
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 // Turns the library's last-error text "<Status>: <sentence>[: <subject>]" into the status name
 // and an English sentence.
 void SplitLibraryError(const std::string& text, std::string& status, std::string& sentence);

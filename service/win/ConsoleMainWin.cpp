@@ -56,6 +56,12 @@ int main() {
     }
   }
   LocalFree(argv);
+  // A settings file named on the command line is where the caller stands, not beside the program.
+  if (!config.empty()) {
+    std::wstring full(32768, L'\0');
+    DWORD n = GetFullPathNameW(config.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (n > 0 && n < full.size()) config.assign(full.data(), n);
+  }
   if (!ok) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -48,25 +48,35 @@ def error_shape(answer, code, status):
     return check(ok, "expected %d %s, got %d %s" % (status, code, answer.status, body))
 
 
-def read_card_json(bin_folder, build, card, work):
-    """What read-card --json says of the same sample card, in a folder of its own."""
+def read_card_json(bin_folder, build, cards, work):
+    """What read-card --json says of every sample card, by card name, read in a folder of its
+    own."""
     folder = os.path.join(work, "read-card")
-    os.makedirs(os.path.join(folder, "cards"), exist_ok=True)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.join(folder, "cards"))
     for name in build.libraries + [build.read_card]:
         shutil.copy(os.path.join(bin_folder, name), folder)
-    shutil.copy(card, os.path.join(folder, "cards", "resident.card"))
-    arguments = ["--card", "resident", "--json"]
-    if build.native:
-        # The Linux demo host takes the card that the simulated reader's settings name.
-        with open(os.path.join(folder, "sdtapi.ini"), "w") as ini:
-            ini.write("[Card]\nFile=cards/resident.card\nPresent=1\n")
-        arguments = ["--json"]
-    with tempfile.TemporaryFile() as out:
-        subprocess.run(build.command(build.read_card, *arguments), cwd=folder,
-                       env=build.environment(), stdin=subprocess.DEVNULL, stdout=out,
-                       stderr=subprocess.DEVNULL, timeout=120)
-        out.seek(0)
-        return json.loads(out.read().decode("utf-8"))["card"]
+    names = sorted(f[:-5] for f in os.listdir(cards) if f.endswith(".card"))
+    for name in names:
+        shutil.copy(os.path.join(cards, name + ".card"), os.path.join(folder, "cards"))
+    expected = {}
+    for name in names:
+        arguments = ["--card", name, "--json"]
+        if build.native:
+            # The Linux demo host takes the card that the simulated reader's settings name.
+            with open(os.path.join(folder, "sdtapi.ini"), "w") as ini:
+                ini.write("[Card]
+File=cards/%s.card
+Present=1
+" % name)
+            arguments = ["--json"]
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(build.command(build.read_card, *arguments), cwd=folder,
+                           env=build.environment(), stdin=subprocess.DEVNULL, stdout=out,
+                           stderr=subprocess.DEVNULL, timeout=120)
+            out.seek(0)
+            expected[name] = json.loads(out.read().decode("utf-8"))["card"]
+    return expected
 
 
 def read(host, body):
@@ -101,6 +111,25 @@ def test_status(host):
     check(status["cardPresent"] is True, "card present: %s" % status)
     check(set(status) == {"service", "library", "modules", "reader", "securityModuleId",
                           "cardPresent"}, "status members: %s" % sorted(status))
+
+
+def test_every_kind(host, expected):
+    """Every sample card, of every kind, comes out of the service as read-card --json gives it."""
+    for name, card in expected.items():
+        host.reader["Card"]["File"] = host.build.join("cards", name + ".card")
+        host.write_reader()
+        time.sleep(0.3)
+        answer = read(host, {})
+        if not check(answer.status == 200, "%s: %d %r" % (name, answer.status, answer.body[:200])):
+            continue
+        got = answer.json()
+        fields = {k: v for k, v in card.items() if k not in ("kind", "kindName", "title")}
+        check(got["kind"] == card["kindName"] and got["title"] == card["title"] and
+              got["fields"] == fields, "%s differs from read-card --json:\n %s\n %s" %
+              (name, {k: got[k] for k in ("kind", "title", "fields")}, card))
+    host.reader["Card"]["File"] = host.build.join("cards", "resident.card")
+    host.write_reader()
+    time.sleep(0.3)
 
 
 def test_read(host, expected_card):
@@ -139,6 +168,8 @@ BAD_READS = [
     (b'{"fingerprint":1}', "fingerprint not boolean"),
     (b'{"colour":true}', "unknown member"),
     (b'{"mode":3,"faces":true}', "faces outside mode 1"),
+    (b'{"' + "\u5bc6".encode() * 30 + b'":1}', "a long unknown member in Chinese"),
+    (b'{"mode":1,"faces":true,"mode":"x"}', "a member twice"),
 ]
 
 
@@ -588,7 +619,7 @@ def main():
     bin_folder, runner, cards, work = sys.argv[1:5]
     build = build_for(runner)
     os.makedirs(work, exist_ok=True)
-    expected = read_card_json(bin_folder, build, os.path.join(cards, "resident.card"), work)
+    expected = read_card_json(bin_folder, build, cards, work)
     allowed = "http://127.0.0.1:%d" % 18080
     host = ServiceHost(os.path.join(work, "service"), bin_folder, build, cards,
                        service_settings={"AllowedOrigins": allowed + " http://localhost:5173",
@@ -605,7 +636,8 @@ def main():
                 "text/event-stream"), "event stream: %s %s" % (listener.status, listener.headers))
         for test in (test_status, test_bad_requests, test_sizes, test_hosts):
             test(host)
-        test_read(host, expected)
+        test_read(host, expected["resident"])
+        test_every_kind(host, expected)
         test_origins(host, allowed)
         test_busy(host)
         test_slow_clients(host)
