@@ -65,10 +65,7 @@ def read_card_json(bin_folder, build, cards, work):
         if build.native:
             # The Linux demo host takes the card that the simulated reader's settings name.
             with open(os.path.join(folder, "sdtapi.ini"), "w") as ini:
-                ini.write("[Card]
-File=cards/%s.card
-Present=1
-" % name)
+                ini.write("[Card]\nFile=cards/%s.card\nPresent=1\n" % name)
             arguments = ["--json"]
         with tempfile.TemporaryFile() as out:
             subprocess.run(build.command(build.read_card, *arguments), cwd=folder,
