@@ -480,7 +480,7 @@ def test_stop_signals(work, bin_folder, build, cards):
                            reader_settings={"Trace": {"File": "calls.txt"}})
         try:
             host.start()
-            answer = request(host.port, "POST", "/v1/read", body={})
+            answer = read(host, {})
             check(answer.status == 200, "%s: read before the stop: %d" % (name, answer.status))
             listener = EventListener(host.port)
             check(not binds(host.port, socket.SO_REUSEPORT),
