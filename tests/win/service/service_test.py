@@ -402,6 +402,13 @@ def test_no_guest_data_on_disk(host):
         check("陈思远" not in text and "361102" not in text and "/9j/" not in text,
               "card data in the access log")
         check("unknown key Surprise" in text, "the unknown key is not in the log")
+    # The library's own log, where the library takes the Log option, holds no card either.
+    library_log = os.path.join(host.folder, "logs", "idmod.log")
+    if os.path.isfile(library_log):
+        with open(library_log, "rb") as log:
+            data = log.read()
+        check("陈思远".encode("utf-8") not in data and "陈思远".encode("gbk") not in data and
+              b"361102" not in data and b"/9j/" not in data, "card data in the library's log")
     check("unknown key Surprise" in host.read_output(), "the unknown key is not on stderr")
 
 
