@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Load run of the reader service under wine, over the loopback: many concurrent GET /v1/status
+"""Load run of the reader service under wine or natively on Linux, over the loopback: many concurrent GET /v1/status
 (wrk), several event listeners, reads and card placements going on at the same time.
 
 Reports the status requests per second, the service's added latency per read (the read's time
@@ -7,7 +7,7 @@ at the client minus the library's RDK_Read_Content time from Server-Timing: medi
 every read was answered and every listener got every card-read, and the service process's memory
 before and after.
 
-usage: service_bench.py <bin> <wine-run> <cards> <work> [--reads N] [--placements N]
+usage: service_bench.py <bin> <wine-run | native> <cards> <work> [--reads N] [--placements N]
                         [--listeners N] [--seconds S] [--connections C]
 
 Memory is the private memory of the Linux process that wine runs the service in (RssAnon, and
@@ -27,7 +27,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "win",
                                 "service"))
-from service_host import EventListener, ServiceHost, request  # noqa: E402
+from service_host import EventListener, ServiceHost, build_for, request  # noqa: E402
 
 
 def memory_kib(pid):
@@ -82,7 +82,8 @@ def main():
     args = parser.parse_args()
 
     host = ServiceHost(os.path.join(args.work, "bench"), args.bin, args.wine_run, args.cards,
-                       service_settings={"PollIntervalMs": "100", "Log": "logs\\bench.log"})
+                       service_settings={"PollIntervalMs": "100",
+                                         "Log": build_for(args.wine_run).join("logs", "bench.log")})
     os.makedirs(os.path.join(host.folder, "logs"))
     host.start()
     problems = []

@@ -569,12 +569,20 @@ void HttpService::Impl::Configure(GuardedServer& server) {
   server.set_keep_alive_max_count(kRequestsPerConnection);
   server.set_read_timeout(limits.requestTimeoutMs / 1000, 0);
   server.set_write_timeout(limits.requestTimeoutMs / 1000, 0);
-#if defined(_WIN32)
   // Another program may not bind the same port beside the service and take its requests.
+#if defined(_WIN32)
   server.set_socket_options([](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
                sizeof yes);
+  });
+#else
+  // cpp-httplib's own choice on Linux, SO_REUSEPORT, would let any process of the same user
+  // listen beside the service; SO_REUSEADDR alone still lets a restart bind at once while the
+  // last connections linger.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
 #endif
   server.set_pre_routing_handler(

@@ -1,9 +1,10 @@
 // The exports of the reader library that the service calls, bound by name at start. The table is
-// portable: the Windows shell fills it from Idmod.dll (GetProcAddress), a later Linux shell from
+// portable: the Windows shell fills it from Idmod.dll (GetProcAddress), the Linux shell from
 // libidmod.so (dlsym). Nothing else in the service knows how the library was loaded.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +61,11 @@ struct LibraryLoad {
   std::unique_ptr<LoadedLibrary> library;  // null when the library or an export is missing
   std::string failure;                     // what was missing, in words
 };
+
+// Fills `calls` with every export above, asking `find` for each by its plain name. Returns the
+// first name `find` gave no address for; empty when every export was found.
+std::string BindReaderLibrary(ReaderLibrary& calls,
+                              const std::function<void*(const char* name)>& find);
 
 // Loads the reader library from the program's own folder and binds every export above. The
 // platform shell implements it.

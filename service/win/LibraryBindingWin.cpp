@@ -2,7 +2,6 @@
 // exports found by their plain names.
 #include <windows.h>
 
-#include "../core/CardFieldTable.h"
 #include "../core/ReaderLibrary.h"
 #include "WideText.h"
 
@@ -20,17 +19,6 @@ class WinLibrary : public LoadedLibrary {
   HMODULE module_;
 };
 
-template <typename Slot>
-bool Bind(HMODULE module, const char* name, Slot& slot, std::string& missing) {
-  FARPROC address = GetProcAddress(module, name);
-  if (address == nullptr) {
-    if (missing.empty()) missing = name;
-    return false;
-  }
-  slot = reinterpret_cast<Slot>(reinterpret_cast<void*>(address));
-  return true;
-}
-
 }  // namespace
 
 LibraryLoad LoadReaderLibrary(const std::string& programFolderUtf8) {
@@ -43,33 +31,10 @@ LibraryLoad LoadReaderLibrary(const std::string& programFolderUtf8) {
     return load;
   }
   auto library = std::make_unique<WinLibrary>(module);
-  ReaderLibrary& c = library->calls_;
-  std::string missing;
-#define IDMOD_BIND(name) Bind(module, #name, c.name, missing)
-  IDMOD_BIND(Idmod_GetVersion);
-  IDMOD_BIND(Idmod_SetOption);
-  IDMOD_BIND(Idmod_GetLastError);
-  IDMOD_BIND(Idmod_FindReader);
-  IDMOD_BIND(RDK_InitComm);
-  IDMOD_BIND(RDK_CloseComm);
-  IDMOD_BIND(RDK_FindCard);
-  IDMOD_BIND(RDK_SelectCard);
-  IDMOD_BIND(RDK_Authenticate);
-  IDMOD_BIND(RDK_CardInPosition);
-  IDMOD_BIND(RDK_Read_Content);
-  IDMOD_BIND(RDK_GetSAMIDU);
-  IDMOD_BIND(DecodeWltData);
-  IDMOD_BIND(GetCertTypeU);
-  IDMOD_BIND(GetSexCode);
-  IDMOD_BIND(GetIssuesNum);
-  IDMOD_BIND(Getbase64JpgData);
-  IDMOD_BIND(Getbase64FrontBMPDataU);
-  IDMOD_BIND(Getbase64backBMPDataU);
-  IDMOD_BIND(GetFPDate);
-#undef IDMOD_BIND
-  size_t count = 0;
-  const char* const* names = FieldExportNames(count);
-  for (size_t i = 0; i < count; ++i) Bind(module, names[i], c.fields[names[i]], missing);
+  // GetProcAddress's result is a function's address, kept as one in the table.
+  std::string missing = BindReaderLibrary(library->calls_, [module](const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(module, name));
+  });
   if (!missing.empty()) {
     load.failure = "Idmod.dll in " + programFolderUtf8 + " has no export " + missing;
     return load;

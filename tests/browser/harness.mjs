@@ -1,6 +1,7 @@
 // What the browser tests stand on: free loopback ports, a static server for
-// the demo page (one per origin), and the reader service under wine in a
-// scratch folder laid out as an installation with the simulated reader.
+// the demo page (one per origin), and the reader service (under wine, or the
+// Linux build natively) in a scratch folder laid out as an installation with
+// the simulated reader.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
@@ -71,10 +72,25 @@ function crlf(lines) {
   return lines.map((line) => `${line}\r\n`).join('');
 }
 
+// What each build's installation holds, and the simulated reader's path separator.
+const BUILDS = {
+  windows: {
+    program: 'idmod-service.exe',
+    files: ['idmod-service.exe', 'Idmod.dll', 'sdtapi_U.dll', 'sdtapi_D.dll', 'WltRS.dll'],
+    separator: '\\',
+  },
+  linux: {
+    program: 'idmod-service',
+    files: ['idmod-service', 'libidmod.so', 'libsdtapi_U.so', 'libsdtapi_D.so', 'libWltRS.so'],
+    separator: '/',
+  },
+};
+
 /**
  * The reader service under wine: `idmod-service.exe` with Idmod.dll, the
  * simulated reader module and photo decoder and the sample cards in a
- * scratch folder, its settings file beside it.
+ * scratch folder, its settings file beside it. With arch "linux" the Linux
+ * build instead, `idmod-service` with libidmod.so, run natively.
  */
 export class ServiceUnderWine {
   /**
@@ -83,6 +99,7 @@ export class ServiceUnderWine {
    */
   constructor(options) {
     this.options = { readerPort: 1001, ...options };
+    this.build = BUILDS[options.arch === 'linux' ? 'linux' : 'windows'];
     this.dir = options.workDir;
     this.baseUrl = `http://127.0.0.1:${options.port}`;
     this.child = null;
@@ -94,9 +111,9 @@ export class ServiceUnderWine {
     const { binDir } = this.options;
     fs.rmSync(this.dir, { recursive: true, force: true });
     fs.mkdirSync(path.join(this.dir, 'cards'), { recursive: true });
-    for (const name of ['idmod-service.exe', 'Idmod.dll', 'sdtapi_U.dll', 'sdtapi_D.dll', 'WltRS.dll']) {
+    for (const name of this.build.files) {
       const from = path.join(binDir, name);
-      if (!fs.existsSync(from)) throw new Error(`${from} is missing: build the Windows tree first`);
+      if (!fs.existsSync(from)) throw new Error(`${from} is missing: build its tree first`);
       fs.copyFileSync(from, path.join(this.dir, name));
     }
     for (const card of fs.readdirSync(path.join(ROOT, 'samples/cards'))) {
@@ -130,7 +147,7 @@ export class ServiceUnderWine {
       file,
       crlf([
         '[Card]',
-        `File=cards\\${card}.card`,
+        `File=cards${this.build.separator}${card}.card`,
         `Present=${present ? 1 : 0}`,
         '[Module]',
         `Ports=${this.options.readerPort}`,
@@ -144,12 +161,14 @@ export class ServiceUnderWine {
 
   async start({ timeoutMs = 60000 } = {}) {
     this.layOut();
-    const args = ['--arch', this.options.arch, 'idmod-service.exe'];
+    const native = this.options.arch === 'linux';
+    const command = native ? path.join(this.dir, this.build.program) : this.options.wineRun;
+    const args = native ? [] : ['--arch', this.options.arch, this.build.program];
     // Headless: wine shows no window and no message box waits for a person.
     const env = { ...process.env };
     delete env.DISPLAY;
     // Its own process group, so that stopping it reaches wine's processes too.
-    this.child = spawn(this.options.wineRun, args, {
+    this.child = spawn(command, args, {
       cwd: this.dir,
       detached: true,
       stdio: ['ignore', 'pipe', 'pipe'],
@@ -158,7 +177,7 @@ export class ServiceUnderWine {
     this.child.stdout.on('data', (d) => (this.output += d));
     this.child.stderr.on('data', (d) => (this.output += d));
     const exited = once(this.child, 'exit').then(([code]) => {
-      throw new Error(`idmod-service.exe ended at start (exit ${code}):\n${this.output}`);
+      throw new Error(`${this.build.program} ended at start (exit ${code}):\n${this.output}`);
     });
     exited.catch(() => {});
     const deadline = Date.now() + timeoutMs;
@@ -167,7 +186,7 @@ export class ServiceUnderWine {
       if (ready) return;
       if (Date.now() > deadline) {
         await this.stop();
-        throw new Error(`idmod-service.exe did not answer within ${timeoutMs} ms:\n${this.output}`);
+        throw new Error(`${this.build.program} did not answer within ${timeoutMs} ms:\n${this.output}`);
       }
       await new Promise((r) => setTimeout(r, 200));
     }

@@ -1,12 +1,15 @@
 // The demo page in headless Chromium, reading the sample resident card
-// through the real reader service under wine with the simulated reader:
+// through the real reader service (under wine, or natively on Linux) with the
+// simulated reader:
 // from an allowed origin it shows the holder and the card's faces, read on a
 // click and by itself when a card is laid on the reader; from an origin the
 // service does not allow it never gets the card.
 //
 // Environment (set by ctest; the defaults fit a tree built by scripts/build):
 //   IDMOD_SERVICE_BIN  folder with idmod-service.exe, Idmod.dll and the simulated libraries
-//   IDMOD_ARCH         x86 (default) or x64, the wine the service runs under
+//                      (for linux: idmod-service, libidmod.so and theirs)
+//   IDMOD_ARCH         x86 (default) or x64, the wine the service runs under; linux: the
+//                      Linux build, natively
 //   IDMOD_TEST_OUT     scratch folder; the screenshot web-demo.png is kept there
 //   CHROMIUM           the browser, default Debian's /usr/bin/chromium
 import { test, before, after, describe } from 'node:test';
@@ -19,8 +22,9 @@ import { ROOT, ServiceUnderWine, freePort, startPageServer } from './harness.mjs
 import { ERROR_WORDS } from '../../examples/web/messages.js';
 
 const arch = process.env.IDMOD_ARCH ?? 'x86';
-const binDir = process.env.IDMOD_SERVICE_BIN ?? path.join(ROOT, arch === 'x64' ? 'build/win64/bin' : 'build/win/bin');
-const outDir = process.env.IDMOD_TEST_OUT ?? path.join(ROOT, arch === 'x64' ? 'build/win64' : 'build/win', 'browser-tests');
+const tree = { x86: 'build/win', x64: 'build/win64', linux: 'build/linux' }[arch] ?? 'build/win';
+const binDir = process.env.IDMOD_SERVICE_BIN ?? path.join(ROOT, tree, 'bin');
+const outDir = process.env.IDMOD_TEST_OUT ?? path.join(ROOT, tree, 'browser-tests');
 const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
 
 // The sample resident card (samples/cards/resident.txt) and the library's pictures of it.

@@ -1,14 +1,19 @@
 """The Linux package, unpacked into an empty folder, reads the sample resident card: through
-its Python package, its demo host and a C host built against its header and library."""
+its Python package, its demo host, a C host built against its header and library, and its
+reader service over the loopback."""
 
 from __future__ import annotations
 
 import json
 import os
 import re
+import signal
+import socket
 import subprocess
 import sys
 import tarfile
+import time
+import urllib.request
 from pathlib import Path
 
 import pytest
@@ -24,7 +29,8 @@ SHIPPED = ["README.txt", "LICENSE", "include/Idmod.h", "bin/read-card", "lib/lib
            "lib/libsdtapi_U.so", "lib/libsdtapi_D.so", "lib/libWltRS.so", "lib/sdtapi.ini",
            "lib/cards/resident.card", "lib/cards/permit-hk.card", "python/idmod/__init__.py",
            "python/idmod/py.typed", "python/pyproject.toml", "python/README.md",
-           "docs/api-reference.md"]
+           "docs/api-reference.md", "bin/idmod-service", "lib/idmod-service.service",
+           "docs/service.md"]
 
 C_HOST = r"""
 #include <Idmod.h>
@@ -100,7 +106,7 @@ def test_a_c_host_builds_against_the_header_and_reads_the_card(unpacked, tmp_pat
 
 
 def test_nothing_shipped_points_into_the_build_tree(unpacked) -> None:
-    for program in ["bin/read-card", "lib/libidmod.so"]:
+    for program in ["bin/read-card", "bin/idmod-service", "lib/libidmod.so"]:
         dynamic = subprocess.run(["readelf", "-d", str(unpacked / program)],
                                  capture_output=True, text=True, check=True).stdout
         paths = re.findall(r"R(?:UN)?PATH.*\[(.*)\]", dynamic)
@@ -123,3 +129,55 @@ def test_the_python_package_installs_without_the_network(unpacked, tmp_path) -> 
         cwd=tmp_path, capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
     assert done.stdout.splitlines() == [str(tmp_path / "site" / "idmod" / "__init__.py"), HOLDER]
+
+
+def free_port() -> int:
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return int(probe.getsockname()[1])
+
+
+def files_in(folder: Path) -> dict[str, int]:
+    return {p.name: p.stat().st_mtime_ns for p in folder.iterdir()}
+
+
+def ask(port: int, method: str, path: str) -> tuple[int, dict]:
+    request = urllib.request.Request(f"http://127.0.0.1:{port}{path}", method=method,
+                                     data=b"{}" if method == "POST" else None,
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=30) as answer:
+        return answer.status, json.loads(answer.read().decode("utf-8"))
+
+
+def test_the_reader_service_answers_from_the_unpacked_package(unpacked, tmp_path) -> None:
+    # Started from elsewhere with a settings file of its own, as its systemd unit starts it.
+    before = files_in(unpacked / "lib")
+    port = free_port()
+    settings = tmp_path / "idmod-service.ini"
+    settings.write_text(f"[Service]\nPort={port}\n", encoding="utf-8")
+    output = (tmp_path / "service.out").open("wb")
+    service = subprocess.Popen([str(unpacked / "bin/idmod-service"), "--config", str(settings)],
+                               env=clean_env(), cwd=tmp_path, stdin=subprocess.DEVNULL,
+                               stdout=output, stderr=subprocess.STDOUT)
+    try:
+        status = None
+        end = time.time() + 60
+        while status is None and time.time() < end and service.poll() is None:
+            try:
+                status = ask(port, "GET", "/v1/status")
+            except OSError:
+                time.sleep(0.1)
+        assert status is not None, (tmp_path / "service.out").read_text()
+        code, body = status
+        assert code == 200
+        assert body["library"] is not None and body["modules"] == {"reader": True, "photo": True}
+        assert body["reader"]["open"] is True and body["cardPresent"] is True
+        code, card = ask(port, "POST", "/v1/read")
+        assert code == 200 and card["fields"]["PeopleName"] == HOLDER
+    finally:
+        service.send_signal(signal.SIGTERM)
+        exit_code = service.wait(30)
+        output.close()
+    assert exit_code == 0, (tmp_path / "service.out").read_text()
+    # WriteFiles=0: the read wrote no card files beside the library, nor changed any there.
+    assert files_in(unpacked / "lib") == before

@@ -1,5 +1,6 @@
-"""A host folder with idmod-service.exe, Idmod.dll and the simulated reader, the service started
-under wine on a free loopback port, and the HTTP and event-stream clients the tests speak with.
+"""A host folder with the service, the library and the simulated reader, the service started on a
+free loopback port (under wine, or natively on Linux), and the HTTP and event-stream clients the
+tests speak with.
 
 Raw sockets where the test must control the bytes (Host headers, sizes, slow clients); the
 service's answers are parsed here, chunked bodies included.
@@ -7,13 +8,70 @@ service's answers are parsed here, chunked bodies included.
 import json
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import threading
 import time
 
-LIBRARIES = ["Idmod.dll", "sdtapi_U.dll", "sdtapi_D.dll", "WltRS.dll"]
 SAM_ID = "05.01-20261222-0000001-2026122201"
+
+
+class WineBuild:
+    """idmod-service.exe with Idmod.dll, run under wine by `wine_run`."""
+
+    native = False
+    program = "idmod-service.exe"
+    read_card = "read-card.exe"
+    library = "Idmod.dll"
+    reader_modules = ["sdtapi_U.dll", "sdtapi_D.dll"]
+    photo_decoder = "WltRS.dll"
+    separator = "\\"
+
+    def __init__(self, wine_run):
+        self.wine_run = wine_run
+
+    def command(self, program, *args):
+        return [self.wine_run, program, *args]
+
+    def environment(self):
+        return None
+
+    @property
+    def libraries(self):
+        return [self.library] + self.reader_modules + [self.photo_decoder]
+
+    def join(self, *parts):
+        return self.separator.join(parts)
+
+
+class NativeBuild(WineBuild):
+    """idmod-service with libidmod.so, run natively."""
+
+    native = True
+    program = "idmod-service"
+    read_card = "read-card"
+    library = "libidmod.so"
+    reader_modules = ["libsdtapi_U.so", "libsdtapi_D.so"]
+    photo_decoder = "libWltRS.so"
+    separator = "/"
+
+    def __init__(self):
+        super().__init__(None)
+
+    def command(self, program, *args):
+        return [os.path.join(".", program), *args]
+
+    def environment(self):
+        # The 8-bit texts follow the locale; the service itself speaks UTF-16 with the library.
+        return dict(os.environ, LC_ALL="C.UTF-8")
+
+
+def build_for(runner):
+    """The build a test command names: "native", or the wine runner of a Windows tree."""
+    if isinstance(runner, WineBuild):
+        return runner
+    return NativeBuild() if runner == "native" else WineBuild(runner)
 
 
 def free_port():
@@ -199,15 +257,16 @@ class EventListener:
 class ServiceHost:
     """A host installation of the service in `folder`, started by start() and ended by stop()."""
 
-    def __init__(self, folder, bin_folder, wine_run, cards, libraries=LIBRARIES,
+    def __init__(self, folder, bin_folder, runner, cards, libraries=None,
                  service_settings=None, reader_settings=None):
         self.folder = folder
-        self.wine_run = wine_run
+        self.build = build_for(runner)
         self.port = free_port()
         self.process = None
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(os.path.join(folder, "cards"))
-        for name in ["idmod-service.exe"] + list(libraries):
+        libraries = self.build.libraries if libraries is None else libraries
+        for name in [self.build.program] + list(libraries):
             shutil.copy(os.path.join(bin_folder, name), folder)
         for card in os.listdir(cards):
             shutil.copy(os.path.join(cards, card), os.path.join(folder, "cards"))
@@ -216,7 +275,7 @@ class ServiceHost:
         with open(os.path.join(folder, "idmod-service.ini"), "w", newline="\r\n") as ini:
             ini.write("[Service]\n" + "".join("%s=%s\n" % item for item in settings.items()))
         self._stamp = time.time()
-        self.reader = {"Card": {"File": "cards\\resident.card", "Present": "1"},
+        self.reader = {"Card": {"File": self.build.join("cards", "resident.card"), "Present": "1"},
                        "Module": {"SAMID": SAM_ID}}
         for section, values in (reader_settings or {}).items():
             self.reader.setdefault(section, {}).update(values)
@@ -250,9 +309,9 @@ class ServiceHost:
 
     def start(self, wait=True):
         self.output = open(os.path.join(self.folder, "service.out"), "wb")
-        self.process = subprocess.Popen([self.wine_run, "idmod-service.exe"], cwd=self.folder,
-                                        stdin=subprocess.DEVNULL, stdout=self.output,
-                                        stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen(self.build.command(self.build.program), cwd=self.folder,
+                                        env=self.build.environment(), stdin=subprocess.DEVNULL,
+                                        stdout=self.output, stderr=subprocess.STDOUT)
         if not wait:
             return
         end = time.time() + 90
@@ -272,14 +331,18 @@ class ServiceHost:
         with open(os.path.join(self.folder, "service.out"), "rb") as out:
             return out.read().decode("utf-8", "replace")
 
-    def stop(self):
+    def stop(self, stop_signal=signal.SIGTERM):
+        """Ends the service with `stop_signal` (killed after 20 s); returns its exit code."""
+        code = None
         if self.process and self.process.poll() is None:
-            self.process.terminate()
+            self.process.send_signal(stop_signal)
             try:
                 self.process.wait(20)
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait(20)
         if self.process:
+            code = self.process.returncode
             self.output.close()
         self.process = None
+        return code

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""The reader service under wine, from Linux over the loopback.
+"""The reader service under wine, or natively on Linux, from Linux over the loopback.
 
-usage: service_test.py <bin folder> <wine-run> <sample cards> <work folder>
+usage: service_test.py <bin folder> <wine-run | native> <sample cards> <work folder>
+  wine-run: the Windows tree's wine runner (idmod-service.exe beside Idmod.dll)
+  native:   the Linux build (idmod-service beside libidmod.so), run as it is
 """
 import base64
 import json
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -16,8 +19,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from service_host import (EventListener, ServiceHost, exchange, request, read_head,  # noqa: E402
-                          SAM_ID)
+from service_host import (EventListener, ServiceHost, build_for, exchange, request,  # noqa: E402
+                          read_head, SAM_ID)
 
 passed = 0
 failures = []
@@ -45,23 +48,29 @@ def error_shape(answer, code, status):
     return check(ok, "expected %d %s, got %d %s" % (status, code, answer.status, body))
 
 
-def read_card_json(bin_folder, wine_run, cards, work):
+def read_card_json(bin_folder, build, cards, work):
     """What read-card --json says of every sample card, by card name, read in a folder of its
     own."""
     folder = os.path.join(work, "read-card")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(os.path.join(folder, "cards"))
-    for name in ["Idmod.dll", "sdtapi_U.dll", "sdtapi_D.dll", "WltRS.dll", "read-card.exe"]:
+    for name in build.libraries + [build.read_card]:
         shutil.copy(os.path.join(bin_folder, name), folder)
     names = sorted(f[:-5] for f in os.listdir(cards) if f.endswith(".card"))
     for name in names:
         shutil.copy(os.path.join(cards, name + ".card"), os.path.join(folder, "cards"))
     expected = {}
     for name in names:
+        arguments = ["--card", name, "--json"]
+        if build.native:
+            # The Linux demo host takes the card that the simulated reader's settings name.
+            with open(os.path.join(folder, "sdtapi.ini"), "w") as ini:
+                ini.write("[Card]\nFile=cards/%s.card\nPresent=1\n" % name)
+            arguments = ["--json"]
         with tempfile.TemporaryFile() as out:
-            subprocess.run([wine_run, "read-card.exe", "--card", name, "--json"], cwd=folder,
-                           stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
-                           timeout=120)
+            subprocess.run(build.command(build.read_card, *arguments), cwd=folder,
+                           env=build.environment(), stdin=subprocess.DEVNULL, stdout=out,
+                           stderr=subprocess.DEVNULL, timeout=120)
             out.seek(0)
             expected[name] = json.loads(out.read().decode("utf-8"))["card"]
     return expected
@@ -104,7 +113,7 @@ def test_status(host):
 def test_every_kind(host, expected):
     """Every sample card, of every kind, comes out of the service as read-card --json gives it."""
     for name, card in expected.items():
-        host.reader["Card"]["File"] = "cards\\%s.card" % name
+        host.reader["Card"]["File"] = host.build.join("cards", name + ".card")
         host.write_reader()
         time.sleep(0.3)
         answer = read(host, {})
@@ -115,7 +124,7 @@ def test_every_kind(host, expected):
         check(got["kind"] == card["kindName"] and got["title"] == card["title"] and
               got["fields"] == fields, "%s differs from read-card --json:\n %s\n %s" %
               (name, {k: got[k] for k in ("kind", "title", "fields")}, card))
-    host.reader["Card"]["File"] = "cards\\resident.card"
+    host.reader["Card"]["File"] = host.build.join("cards", "resident.card")
     host.write_reader()
     time.sleep(0.3)
 
@@ -378,9 +387,8 @@ def test_events(host, allowed, listeners):
 
 
 def test_no_guest_data_on_disk(host):
-    left = sorted(set(os.listdir(host.folder)) - {
-        "idmod-service.exe", "Idmod.dll", "sdtapi_U.dll", "sdtapi_D.dll", "WltRS.dll", "cards",
-        "idmod-service.ini", "sdtapi.ini", "service.out", "logs"})
+    left = sorted(set(os.listdir(host.folder)) - set(host.build.libraries) - {
+        host.build.program, "cards", "idmod-service.ini", "sdtapi.ini", "service.out", "logs"})
     check(left == [], "files in the service's folder: %s" % left)
     log_path = os.path.join(host.folder, "logs", "idmod-access.log")
     check(os.path.isfile(log_path), "no access log at " + log_path)
@@ -404,15 +412,15 @@ def test_no_guest_data_on_disk(host):
     check("unknown key Surprise" in host.read_output(), "the unknown key is not on stderr")
 
 
-def test_missing_library(work, bin_folder, wine_run, cards):
-    cases = [("no reader module", ["Idmod.dll", "WltRS.dll"], {}, "NoModule"),
-             ("no Idmod.dll", ["sdtapi_U.dll", "sdtapi_D.dll", "WltRS.dll"], {}, "NoModule"),
+def test_missing_library(work, bin_folder, build, cards):
+    cases = [("no reader module", [build.library, build.photo_decoder], {}, "NoModule"),
+             ("no " + build.library, build.reader_modules + [build.photo_decoder], {}, "NoModule"),
              ("no reader on any port", None, {"Module": {"Ports": ""}}, "NoReader")]
     for name, libraries, reader, status_name in cases:
         kwargs = {"reader_settings": reader}
         if libraries is not None:
             kwargs["libraries"] = libraries
-        host = ServiceHost(os.path.join(work, name.replace(" ", "-")), bin_folder, wine_run,
+        host = ServiceHost(os.path.join(work, name.replace(" ", "-")), bin_folder, build,
                            cards, **kwargs)
         try:
             host.start()
@@ -429,8 +437,8 @@ def test_missing_library(work, bin_folder, wine_run, cards):
             host.stop()
 
 
-def test_bad_settings(work, bin_folder, wine_run, cards):
-    host = ServiceHost(os.path.join(work, "bad-settings"), bin_folder, wine_run, cards,
+def test_bad_settings(work, bin_folder, build, cards):
+    host = ServiceHost(os.path.join(work, "bad-settings"), bin_folder, build, cards,
                        service_settings={"Port": "port", "AllowedOrigins": "*"})
     host.start(wait=False)
     try:
@@ -442,8 +450,8 @@ def test_bad_settings(work, bin_folder, wine_run, cards):
         host.stop()
 
 
-def test_fingerprint_setting(work, bin_folder, wine_run, cards):
-    host = ServiceHost(os.path.join(work, "fingerprint"), bin_folder, wine_run, cards,
+def test_fingerprint_setting(work, bin_folder, build, cards):
+    host = ServiceHost(os.path.join(work, "fingerprint"), bin_folder, build, cards,
                        service_settings={"Fingerprint": "1", "ReaderPort": "1001"})
     try:
         host.start()
@@ -456,6 +464,86 @@ def test_fingerprint_setting(work, bin_folder, wine_run, cards):
         check("fingerprint" not in answer.json(), "a fingerprint not asked for")
     finally:
         host.stop()
+
+
+def binds(port, option):
+    """Whether a listener with `option` set can take the loopback port now."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.setsockopt(socket.SOL_SOCKET, option, 1)
+        try:
+            probe.bind(("127.0.0.1", port))
+            probe.listen(1)
+            return True
+        except OSError:
+            return False
+
+
+def test_stop_signals(work, bin_folder, build, cards):
+    """SIGTERM (systemd's stop) and SIGINT (Ctrl+C) end the Linux service cleanly: exit code 0,
+    the reader's port closed through the module, and the port free for the next start."""
+    for stop_signal in (signal.SIGTERM, signal.SIGINT):
+        name = stop_signal.name
+        host = ServiceHost(os.path.join(work, "stop-" + name), bin_folder, build, cards,
+                           reader_settings={"Trace": {"File": "calls.txt"}})
+        try:
+            host.start()
+            answer = read(host, {})
+            check(answer.status == 200, "%s: read before the stop: %d" % (name, answer.status))
+            listener = EventListener(host.port)
+            check(not binds(host.port, socket.SO_REUSEPORT),
+                  "%s: another listener took the service's port beside it" % name)
+            code = host.stop(stop_signal)
+            with open(os.path.join(host.folder, "service.out"), "rb") as out:
+                output = out.read().decode("utf-8", "replace")
+            check(code == 0 and "stopping" in output, "%s: exit %s, %s" % (name, code, output))
+            check(listener.closed.wait(5), "%s: an event stream outlived the service" % name)
+            listener.close()
+            with open(os.path.join(host.folder, "calls.txt"), encoding="utf-8") as trace:
+                calls = [line.split("\t")[1] for line in trace.read().splitlines()]
+            check(calls and calls[-1] == "SDT_ClosePort",
+                  "%s: the module's last calls: %s" % (name, calls[-4:]))
+            check(binds(host.port, socket.SO_REUSEADDR),
+                  "%s: a restart could not take the port at once" % name)
+        finally:
+            host.stop(signal.SIGKILL)
+
+
+def test_config_option(work, bin_folder, build, cards):
+    """--config names the settings file, relative to where the command is given; the file beside
+    the program is then not read; a file that cannot be read stops the start with exit code 2."""
+    host = ServiceHost(os.path.join(work, "config-option"), bin_folder, build, cards,
+                       service_settings={"Port": "not-a-port"})
+    other = os.path.join(host.folder, "etc")
+    os.makedirs(other)
+    with open(os.path.join(other, "elsewhere.ini"), "w", newline="\r\n") as ini:
+        ini.write("[Service]\nPort=%d\n" % host.port)
+    cases = [(["--config", os.path.join("etc", "elsewhere.ini")], host.folder, 200),
+             (["--config", "elsewhere.ini"], other, 200),
+             (["--config", "missing.ini"], host.folder, 2),
+             (["--colour"], host.folder, 2)]
+    for args, cwd, expected in cases:
+        program = os.path.join(host.folder, build.program)
+        with tempfile.TemporaryFile() as out:
+            process = subprocess.Popen([program] + args, cwd=cwd, env=build.environment(),
+                                       stdin=subprocess.DEVNULL, stdout=out,
+                                       stderr=subprocess.STDOUT)
+            try:
+                status = None
+                end = time.time() + 30
+                while time.time() < end and process.poll() is None and status is None:
+                    try:
+                        status = request(host.port, "GET", "/v1/status").status
+                    except OSError:
+                        time.sleep(0.1)
+                outcome = status if status is not None else process.wait(30)
+            finally:
+                if process.poll() is None:
+                    process.send_signal(signal.SIGTERM)
+                process.wait(30)
+            out.seek(0)
+            check(outcome == expected, "%s from %s: %s, expected %s; %s" % (
+                " ".join(args), os.path.relpath(cwd, host.folder), outcome, expected,
+                out.read().decode("utf-8", "replace")[:300]))
 
 
 def wine(wine_run, prefix, *args, timeout=60):
@@ -532,13 +620,15 @@ def test_windows_service(work, bin_folder, wine_run, cards):
 
 
 def main():
-    bin_folder, wine_run, cards, work = sys.argv[1:5]
+    bin_folder, runner, cards, work = sys.argv[1:5]
+    build = build_for(runner)
     os.makedirs(work, exist_ok=True)
-    expected = read_card_json(bin_folder, wine_run, cards, work)
+    expected = read_card_json(bin_folder, build, cards, work)
     allowed = "http://127.0.0.1:%d" % 18080
-    host = ServiceHost(os.path.join(work, "service"), bin_folder, wine_run, cards,
+    host = ServiceHost(os.path.join(work, "service"), bin_folder, build, cards,
                        service_settings={"AllowedOrigins": allowed + " http://localhost:5173",
-                                         "PollIntervalMs": "100", "Log": "logs\\idmod.log",
+                                         "PollIntervalMs": "100",
+                                         "Log": build.join("logs", "idmod.log"),
                                          "Surprise": "1"})
     os.makedirs(os.path.join(host.folder, "logs"))
     listeners = []
@@ -568,10 +658,14 @@ def main():
         for listener in listeners:
             listener.close()
         host.stop()
-    test_missing_library(work, bin_folder, wine_run, cards)
-    test_bad_settings(work, bin_folder, wine_run, cards)
-    test_fingerprint_setting(work, bin_folder, wine_run, cards)
-    test_windows_service(work, bin_folder, wine_run, cards)
+    test_missing_library(work, bin_folder, build, cards)
+    test_bad_settings(work, bin_folder, build, cards)
+    test_fingerprint_setting(work, bin_folder, build, cards)
+    if build.native:
+        test_stop_signals(work, bin_folder, build, cards)
+        test_config_option(work, bin_folder, build, cards)
+    else:
+        test_windows_service(work, bin_folder, build.wine_run, cards)
     print("%d passed, %d failed" % (passed, len(failures)))
     return 1 if failures else 0
 
