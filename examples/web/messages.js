@@ -19,7 +19,6 @@ export const ERROR_WORDS = Object.freeze({
   NoReader: 'No card reader was found. Check that it is plugged in, then press Read again.',
   FileNotDeleted: 'A file of an earlier read could not be removed from this PC. Please call IT support.',
   BadArgument: 'The card reader service was asked something it does not understand. Please call IT support.',
-  NoField: 'The card was read but an entry it should carry is missing. Press Read again; if it keeps failing, call IT support.',
   // The service's own codes.
   NoCard: 'There is no card on the reader. Lay the guest\'s card flat on the reader.',
   Busy: 'The reader is busy with another read. Wait a moment, then press Read again.',
