@@ -31,8 +31,8 @@ std::vector<OpenDescriptor> OpenDescriptors() {
     const int number = std::atoi(entry->d_name);
     if (number == own) continue;
     char target[4096] = {};
-    const ssize_t length =
-        readlink(("/proc/self/fd/" + std::string(entry->d_name)).c_str(), target, sizeof target - 1);
+    const ssize_t length = readlink(("/proc/self/fd/" + std::string(entry->d_name)).c_str(), target,
+                                    sizeof target - 1);
     const int flags = fcntl(number, F_GETFD);
     open.push_back({number, flags >= 0 && (flags & FD_CLOEXEC) != 0,
                     length > 0 ? std::string(target, static_cast<size_t>(length)) : ""});
