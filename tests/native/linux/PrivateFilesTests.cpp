@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LinuxLibraryFolder.h"
@@ -274,6 +276,46 @@ TEST(PrivateFiles, ATempWorkFolderThatIsNotTheUsersAloneIsNotWrittenThrough) {
     // The read's own files beside the library are written as ever.
     EXPECT_TRUE(FileExists(folder.File("zp.bmp")));
   }
+}
+
+// In a shared $TMPDIR that anyone may write to and that is not sticky, another user can move the
+// work folder away and put a link to a folder of theirs at its name at any moment: whenever the
+// swap falls, no file of the library lands in their folder.
+TEST(PrivateFiles, SwappingTheTempWorkFolderDuringReadsRedirectsNothing) {
+  LinuxLibraryFolder folder;
+  folder.PutSampleCard("resident");
+  const std::string shared = folder.File("shared-tmp");
+  TempFolderSetting temp(shared);
+  chmod(shared.c_str(), 0777);
+  const std::string work = shared + "/vuzevadiriv";
+  const std::string parked = shared + "/parked";
+  const std::string link = shared + "/link";
+  const std::string elsewhere = folder.File("elsewhere");
+  fs::create_directories(elsewhere);
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  fs::create_directory_symlink(elsewhere, link);
+  folder.Load();
+  std::atomic<bool> stop{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    while (!stop) {
+      if (rename(work.c_str(), parked.c_str()) != 0) continue;
+      if (rename(link.c_str(), work.c_str()) == 0) {
+        ++swaps;
+        sched_yield();
+        rename(work.c_str(), link.c_str());
+      }
+      rename(parked.c_str(), work.c_str());
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    IDMOD_FN(folder, RDK_InitComm)(1001);
+    IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_NO_FILES);
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(swaps.load(), 0);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 using VersionFn = int (*)();
