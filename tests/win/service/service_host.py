@@ -7,6 +7,7 @@ service's answers are parsed here, chunked bodies included.
 """
 import json
 import os
+import shlex
 import shutil
 import signal
 import socket
@@ -58,9 +59,11 @@ class NativeBuild(WineBuild):
 
     def __init__(self):
         super().__init__(None)
+        # A tree built for another architecture names its emulator (qemu-user with the sysroot).
+        self.emulator = shlex.split(os.environ.get("IDMOD_LINUX_EMULATOR", ""))
 
     def command(self, program, *args):
-        return [os.path.join(".", program), *args]
+        return [*self.emulator, os.path.join(".", program), *args]
 
     def environment(self):
         # The 8-bit texts follow the locale; the service itself speaks UTF-16 with the library.

@@ -524,7 +524,8 @@ def test_config_option(work, bin_folder, build, cards):
     for args, cwd, expected in cases:
         program = os.path.join(host.folder, build.program)
         with tempfile.TemporaryFile() as out:
-            process = subprocess.Popen([program] + args, cwd=cwd, env=build.environment(),
+            process = subprocess.Popen(getattr(build, "emulator", []) + [program] + args,
+                                       cwd=cwd, env=build.environment(),
                                        stdin=subprocess.DEVNULL, stdout=out,
                                        stderr=subprocess.STDOUT)
             try:

@@ -1,0 +1,38 @@
+# Linux release builds against the Debian 11 sysroot (build/sysroot-ARCH, made by scripts/sysroot):
+# glibc 2.31 and bullseye's cairo, pango and libjpeg-turbo, so that the binaries load on desks with
+# an older C library. The toolchain file names IDMOD_LINUX_ARCH, IDMOD_LINUX_TRIPLET and the compilers.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${IDMOD_LINUX_ARCH})
+if(NOT IDMOD_SYSROOT)
+  set(IDMOD_SYSROOT ${CMAKE_CURRENT_LIST_DIR}/../build/sysroot-${IDMOD_LINUX_ARCH})
+endif()
+get_filename_component(IDMOD_SYSROOT ${IDMOD_SYSROOT} ABSOLUTE)
+if(NOT EXISTS ${IDMOD_SYSROOT}/.idmod-sysroot)
+  message(FATAL_ERROR "No sysroot at ${IDMOD_SYSROOT}: run scripts/sysroot ${IDMOD_LINUX_ARCH}")
+endif()
+set(CMAKE_SYSROOT ${IDMOD_SYSROOT})
+set(CMAKE_FIND_ROOT_PATH ${IDMOD_SYSROOT})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Headers come from the sysroot first; the faces' font file is a path on the desk, found on this machine.
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
+set(ENV{PKG_CONFIG_SYSROOT_DIR} ${IDMOD_SYSROOT})
+set(ENV{PKG_CONFIG_LIBDIR}
+    "${IDMOD_SYSROOT}/usr/lib/${IDMOD_LINUX_TRIPLET}/pkgconfig:${IDMOD_SYSROOT}/usr/share/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+# gcc 12's libstdc++ goes in statically (the sysroot's is gcc 10's, older than the headers), with
+# glibc's libpthread that it needs before glibc 2.34. libgcc stays the sysroot's shared libgcc_s:
+# gcc 12's static unwinder needs glibc 2.35's _dl_find_object.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libstdc++ -pthread")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libstdc++ -pthread")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libstdc++ -pthread")
+# Against glibc 2.31, every library and program gets cmake/linux/OlderGlibc.c (see CMakeLists.txt).
+file(READ ${IDMOD_SYSROOT}/.idmod-sysroot IDMOD_SYSROOT_STAMP)
+if(IDMOD_SYSROOT_STAMP MATCHES "^bullseye ")
+  set(IDMOD_OLDER_GLIBC ON)
+endif()
+if(IDMOD_LINUX_EMULATOR)
+  # Tests and build-time tools run under qemu-user with the sysroot as the target's root.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${IDMOD_LINUX_EMULATOR} -L ${IDMOD_SYSROOT})
+endif()
