@@ -10,6 +10,22 @@ import subprocess
 import sys
 
 
+def exported_symbols(listing):
+    """{name: (address, kind)} of the symbols that nm -D lists as visible to other modules. A
+    lower-case kind is a local symbol (MIPS keeps some in the dynamic symbol table, as the ABI
+    asks), which no host can bind; u, v and w (unique and weak) are global."""
+    exported = {}
+    for line in listing.splitlines():
+        fields = line.split()
+        if len(fields) < 3:
+            continue
+        address, kind, name = fields[:3]
+        if kind.islower() and kind not in "uvw":
+            continue
+        exported[name] = (address, kind)
+    return exported
+
+
 def main():
     nm, library, catalogue = sys.argv[1:4]
     expected = set()
@@ -24,10 +40,7 @@ def main():
             shared.append((name, alias[0].removeprefix("same-as=")))
     listing = subprocess.run([nm, "-D", "--defined-only", library], check=True,
                              capture_output=True, text=True).stdout
-    exported = {}
-    for line in listing.splitlines():
-        address, kind, name = line.split()[:3]
-        exported[name] = (address, kind)
+    exported = exported_symbols(listing)
     failures = []
     for name in sorted(expected):
         if name not in exported:
