@@ -41,8 +41,11 @@ std::vector<std::pair<std::wstring, std::wstring>> ReadProfileSection(const std:
   return entries;
 }
 
+// In a set-user-ID or set-group-ID host the caller's environment must not choose the libraries
+// loaded or the folders written: secure_getenv then answers nothing, as the loader ignores
+// LD_LIBRARY_PATH.
 bool EnvironmentValue(const std::wstring& name, std::wstring& value) {
-  const char* setting = name.empty() ? nullptr : std::getenv(NativePath(name).c_str());
+  const char* setting = name.empty() ? nullptr : secure_getenv(NativePath(name).c_str());
   if (setting == nullptr || *setting == '\0') return false;
   value = WidePath(setting);
   return true;
