@@ -9,6 +9,7 @@
 #include "posix/PosixModuleLibrary.h"
 #include "posix/PosixPaths.h"
 #include "posix/ProfileFile.h"
+#include "posix/WorkFolder.h"
 #include "shell/HostText.h"
 
 namespace idmod {
@@ -54,7 +55,11 @@ bool EnvironmentValue(const std::wstring& name, std::wstring& value) {
 const bool kShellVariableForms = true;
 
 void RecordPortInProfile(const std::wstring& path, int port) {
-  WriteProfileString(NativePath(path), "Connection", "Port", std::to_string(port).c_str());
+  std::string folder;
+  std::string name;
+  SplitWorkPath(path, folder, name);
+  WriteProfileString(OpenOwnFolder(folder), name, "Connection", "Port",
+                     std::to_string(port).c_str());
 }
 
 // cairo and pango need no start or shutdown.
