@@ -62,6 +62,11 @@ class NativeBuild(WineBuild):
         # A tree built for another architecture names its emulator (qemu-user with the sysroot).
         self.emulator = shlex.split(os.environ.get("IDMOD_LINUX_EMULATOR", ""))
 
+    @property
+    def libraries(self):
+        # read-card is linked against the SONAME; the service loads libidmod.so by its path.
+        return [self.library, "libidmod.so.1"] + self.reader_modules + [self.photo_decoder]
+
     def command(self, program, *args):
         return [*self.emulator, os.path.join(".", program), *args]
 
