@@ -59,7 +59,8 @@ def as_tuple(version):
 def main():
     bin_folder, sysroot, cap = sys.argv[1:4]
     faults, highest = [], {}
-    shipped_here = set(SHIPPED)
+    # The programs load the library by its soname, which ships beside it.
+    shipped_here = set(SHIPPED) | {"libidmod.so.1"}
     for name in SHIPPED:
         path = os.path.join(bin_folder, name)
         if not os.path.exists(path):

@@ -18,7 +18,8 @@ import shutil
 import subprocess
 import sys
 
-PROGRAMS = ["libidmod.so", "libsdtapi_U.so", "libsdtapi_D.so", "libWltRS.so", "read-card"]
+# libidmod.so.1 is the name read-card and hosts load; libidmod.so the one the library is known by.
+PROGRAMS = ["libidmod.so", "libidmod.so.1", "libsdtapi_U.so", "libsdtapi_D.so", "libWltRS.so", "read-card"]
 MODES = [1, 2, 3, 4]
 # The locale's character set (UTF-8) and the option that makes every 8-bit text GBK.
 CHARSETS = {"utf8": None, "gbk": "[Options]\nCharset=GBK\n"}
