@@ -30,7 +30,12 @@ def prepare(folder, bin_folder, cards, card, charset):
     os.makedirs(os.path.join(folder, "cards"))
     os.makedirs(os.path.join(folder, "tmp"))
     for name in PROGRAMS:
-        shutil.copy(os.path.join(bin_folder, name), folder)
+        # A hard link where the file system allows: 64 cases of two trees would copy a gigabyte.
+        source = os.path.realpath(os.path.join(bin_folder, name))
+        try:
+            os.link(source, os.path.join(folder, name))
+        except OSError:
+            shutil.copy(source, os.path.join(folder, name))
     shutil.copy(os.path.join(cards, card + ".card"), os.path.join(folder, "cards"))
     with open(os.path.join(folder, "sdtapi.ini"), "w") as ini:
         ini.write("[Card]\nFile=cards/%s.card\nPresent=1\n" % card)
@@ -85,6 +90,10 @@ def compare(case, reference_bin, other_bin, cards, work, reference_runner, emula
     for same in sorted(set(expected[2]) & set(got[2])):
         if expected[2][same] != got[2][same]:
             faults.append("%s: %s differs" % (name, same))
+    if not faults:
+        # Only the folders of a difference are kept, for a look.
+        for side in ("x86_64", "other"):
+            shutil.rmtree(os.path.join(work, side, name), ignore_errors=True)
     return name, sorted(expected[2]), faults
 
 
