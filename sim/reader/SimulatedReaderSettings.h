@@ -10,8 +10,11 @@
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 
 #include "posix/ProfileFile.h"
 #endif
@@ -96,7 +99,20 @@ inline std::wstring SettingsFilePath(const std::wstring& folder) {
 // The same on Linux, with the settings file's path as UTF-8 and 8-bit (UTF-8) names and values.
 inline bool WriteSimulatedReaderSetting(const std::string& settingsFile, const char* section,
                                         const char* key, const char* value) {
-  if (!idmod::WriteProfileString(settingsFile, section, key, value)) return false;
+  // The module re-reads the file while a call of another thread waits on it: the new settings
+  // are written beside it and renamed over it, so it never reads a half-written file.
+  const std::string next = settingsFile + ".next";
+  {
+    std::ifstream current(settingsFile, std::ios::binary);
+    std::ofstream copy(next, std::ios::binary | std::ios::trunc);
+    if (current && current.peek() != std::ifstream::traits_type::eof()) copy << current.rdbuf();
+    if (!copy) return false;
+  }
+  if (!idmod::WriteProfileString(next, section, key, value) ||
+      rename(next.c_str(), settingsFile.c_str()) != 0) {
+    unlink(next.c_str());
+    return false;
+  }
   static timespec last{};
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
