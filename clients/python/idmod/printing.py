@@ -19,7 +19,7 @@ import datetime
 import io
 import os
 from pathlib import Path
-from typing import Optional, Union
+from typing import Any, Optional, Tuple, Union
 
 from . import _library as lib
 
@@ -45,7 +45,7 @@ _SHEET_FONTS = [
 ]
 
 
-def card_pixels(dpi: int) -> tuple:
+def card_pixels(dpi: int) -> Tuple[int, int]:
     """The card's size in pixels at `dpi`, as the library draws it: (1011, 638) at 300."""
     return (int(CARD_WIDTH_MM * dpi / 25.4 + 0.5), int(CARD_HEIGHT_MM * dpi / 25.4 + 0.5))
 
@@ -83,8 +83,9 @@ def print_face(side: Union[str, int], format: str = "jpeg", dpi: int = PRINT_DPI
     return ctypes.string_at(buffer, size.value)
 
 
-def _sheet_font(size: int):
-    from PIL import ImageFont
+def _sheet_font(size: int) -> Tuple[Any, bool]:
+    """A font of `size` pixels that holds Chinese, and True; else Pillow's own, and False."""
+    from PIL import ImageFont  # type: ignore[import]  # Pillow 9 ships no type hints
 
     for path in _SHEET_FONTS:
         if os.path.isfile(path):
