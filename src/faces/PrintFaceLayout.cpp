@@ -98,7 +98,8 @@ void DrawPrintFaceTexts(const FaceLayout& layout, const std::u16string* items, s
   if (layout.frame != FaceFrame::kDrawn) return;
   for (const TextGroup& group : layout.groups) {
     const int cellHeight = scale.Height(group.fontHeight);
-    surface.BeginTextGroup(group, cellHeight, group.spaced ? scale.Width(kSpacedCharacterExtra) : 0);
+    surface.BeginTextGroup(group, cellHeight,
+                           group.spaced ? scale.Width(kSpacedCharacterExtra) : 0);
     const auto faceMeasure = [&surface](const std::u16string& text) {
       return surface.MeasureFacePoints(text);
     };
@@ -125,10 +126,8 @@ void DrawPrintFaceTexts(const FaceLayout& layout, const std::u16string* items, s
       const PlacedItem& line1 = *nameLines[1];
       const int x0 = scale.X(line0.x);
       const int x1 = scale.X(line1.x);
-      const int width0 =
-          PrintTextRight(layout, scale, line0.x, line0.y, group.fontHeight) - x0;
-      const int width1 =
-          PrintTextRight(layout, scale, line1.x, line1.y, group.fontHeight) - x1;
+      const int width0 = PrintTextRight(layout, scale, line0.x, line0.y, group.fontHeight) - x0;
+      const int width1 = PrintTextRight(layout, scale, line1.x, line1.y, group.fontHeight) - x1;
       const auto lines = PrintNameLines(items[line0.item], width0, width1, printMeasure);
       if (!lines.first.empty()) surface.DrawText(lines.first, x0, scale.Y(line0.y), width0);
       if (!lines.second.empty()) surface.DrawText(lines.second, x1, scale.Y(line1.y), width1);

@@ -44,8 +44,7 @@ struct PrintScale {
 
 // Where a text may run on the print face, in print pixels: from its own x to `right`.
 // Beside the photo a text stops short of it, elsewhere at the card's margin.
-int PrintTextRight(const FaceLayout& layout, const PrintScale& scale, int x, int y,
-                   int fontHeight);
+int PrintTextRight(const FaceLayout& layout, const PrintScale& scale, int x, int y, int fontHeight);
 
 struct PrintPhotoBox {
   int x;
@@ -74,7 +73,6 @@ class PrintTextSurface {
   virtual void DrawText(const std::u16string& text, int x, int y, int maxWidth) = 0;
   virtual void EndTextGroup() = 0;
 };
-
 
 // The texts of a drawn face's groups at print size: the face's own lines (the address wrapped as
 // the face wraps it), the new foreign card's English name wrapped at word breaks over its two

@@ -82,8 +82,8 @@ bool ScalePrintTemplate(const uint8_t* jpeg, size_t length, const FaceRows& rows
   int width = 0;
   int height = 0;
   int components = 0;
-  std::unique_ptr<unsigned char, StbImageFree> rgb(stbi_load_from_memory(
-      jpeg, static_cast<int>(length), &width, &height, &components, 3));
+  std::unique_ptr<unsigned char, StbImageFree> rgb(
+      stbi_load_from_memory(jpeg, static_cast<int>(length), &width, &height, &components, 3));
   if (!rgb || width <= 0 || height <= 0) return false;
   const auto across = ResampleTaps(width, rows.width);
   const auto down = ResampleTaps(height, rows.height);
@@ -136,7 +136,8 @@ void LayPrintPhoto(const KeyedPhoto& photo, const PrintPhotoBox& box, const Face
     const int rowTaps[2] = {std::clamp(row, 0, photo.height - 1),
                             std::clamp(row + 1, 0, photo.height - 1)};
     const float rowWeights[2] = {1.0f - ty, ty};
-    uint8_t* target = rows.top + y * rows.stride + static_cast<ptrdiff_t>(firstX) * rows.bytesPerPixel;
+    uint8_t* target =
+        rows.top + y * rows.stride + static_cast<ptrdiff_t>(firstX) * rows.bytesPerPixel;
     for (int x = firstX; x < endX; ++x, target += rows.bytesPerPixel) {
       const double u = (x - box.x + 0.5) * ratioX - 0.5;
       const int column = static_cast<int>(std::floor(u));
@@ -177,8 +178,8 @@ std::vector<uint8_t> PrintBitmapFile(const FaceRows& rows, int dpi) {
   const size_t rowBytes = static_cast<size_t>(BitmapRowSize(kBitsPerPixel, rows.width));
   for (int y = 0; y < rows.height; ++y) {
     const uint8_t* source = rows.top + y * rows.stride;
-    uint8_t* target = file.data() + layout.pixelOffset +
-                      static_cast<size_t>(rows.height - 1 - y) * rowBytes;
+    uint8_t* target =
+        file.data() + layout.pixelOffset + static_cast<size_t>(rows.height - 1 - y) * rowBytes;
     for (int x = 0; x < rows.width; ++x, source += rows.bytesPerPixel, target += 3) {
       target[0] = source[0];
       target[1] = source[1];

@@ -23,9 +23,9 @@ std::vector<uint8_t> MakePrintFaceImage(void* library, const CardRecord& record,
                                         bool front, bool jpeg, int dpi) {
   const CardFaces faces = CardFacesFromRecord(record, kind);
   const bool withPhoto = HoldsDecodedPhoto(record);
-  std::vector<uint8_t> bitmap = DrawPrintFaceBitmapFile(
-      static_cast<HMODULE>(library), faces, front, withPhoto ? record.BMPData : nullptr,
-      withPhoto ? kBMPDataSize : 0, dpi);
+  std::vector<uint8_t> bitmap = DrawPrintFaceBitmapFile(static_cast<HMODULE>(library), faces, front,
+                                                        withPhoto ? record.BMPData : nullptr,
+                                                        withPhoto ? kBMPDataSize : 0, dpi);
   if (!jpeg || bitmap.empty()) return bitmap;
   // A JPEG of a face is far smaller than its bitmap; the encoder says so if ever it is not.
   std::vector<uint8_t> encoded(bitmap.size());

@@ -180,7 +180,8 @@ FaceFont::FaceFont(int cellHeight, int characterExtra, bool smooth)
   pango_cairo_context_set_resolution(context, 96);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-  cairo_font_options_set_hint_style(options, smooth ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_FULL);
+  cairo_font_options_set_hint_style(options,
+                                    smooth ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_FULL);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
   pango_cairo_context_set_font_options(context, options);
   cairo_font_options_destroy(options);

@@ -39,8 +39,8 @@ class CairoPrintSurface final : public PrintTextSurface {
   explicit CairoPrintSurface(cairo_surface_t* surface) : cairo_(cairo_create(surface)) {}
 
   void BeginTextGroup(const TextGroup& group, int cellHeight, int characterExtra) override {
-    faceFont_ = std::make_unique<FaceFont>(group.fontHeight,
-                                           group.spaced ? kSpacedCharacterExtra : 0);
+    faceFont_ =
+        std::make_unique<FaceFont>(group.fontHeight, group.spaced ? kSpacedCharacterExtra : 0);
     printFont_ = std::make_unique<FaceFont>(cellHeight, characterExtra, true);
     if (!faceFont_->usable() || !printFont_->usable()) fontMissing_ = true;
   }
@@ -83,12 +83,10 @@ std::vector<uint8_t> DrawPrintFaceBitmapFile(const CardFaces& faces, bool front,
                                              int dpi) {
   const FaceLayout* layout = front ? faces.front : faces.back;
   if (layout == nullptr) return {};
-  const FaceTemplateFile file =
-      FindPrintTemplateFile(layout->templateId + kPrintTemplateIdOffset);
+  const FaceTemplateFile file = FindPrintTemplateFile(layout->templateId + kPrintTemplateIdOffset);
   if (file.bytes == nullptr) return {};
   const PrintScale scale(*layout, dpi);
-  UniqueSurface surface(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, scale.width, scale.height));
+  UniqueSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, scale.width, scale.height));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return {};
   const FaceRows rows{cairo_image_surface_get_data(surface.get()),
                       cairo_image_surface_get_stride(surface.get()), scale.width, scale.height, 4};
@@ -120,9 +118,8 @@ std::vector<uint8_t> MakePrintFaceImage(void*, const CardRecord& record, CardKin
                                         bool jpeg, int dpi) {
   const CardFaces faces = CardFacesFromRecord(record, kind);
   const bool withPhoto = HoldsDecodedPhoto(record);
-  std::vector<uint8_t> bitmap =
-      DrawPrintFaceBitmapFile(faces, front, withPhoto ? record.BMPData : nullptr,
-                              withPhoto ? kBMPDataSize : 0, dpi);
+  std::vector<uint8_t> bitmap = DrawPrintFaceBitmapFile(
+      faces, front, withPhoto ? record.BMPData : nullptr, withPhoto ? kBMPDataSize : 0, dpi);
   if (!jpeg || bitmap.empty()) return bitmap;
   std::vector<uint8_t> encoded;
   if (!EncodeJpegFromBitmapFile(bitmap.data(), bitmap.size(), kPrintJpegQuality, encoded)) {

@@ -1,5 +1,3 @@
-#include "faces/PrintFaceLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "faces/FaceItems.h"
+#include "faces/PrintFaceLayout.h"
 #include "faces/TextWrapping.h"
 
 namespace idmod {
@@ -26,7 +25,9 @@ TEST(PrintFaceSize, IsTheCardAtTheResolutionRounded) {
   }
 }
 
-int Scaled(double value, int from, int to) { return static_cast<int>(std::lround(value * to / from)); }
+int Scaled(double value, int from, int to) {
+  return static_cast<int>(std::lround(value * to / from));
+}
 
 TEST(PrintTextRight, StopsBeforeThePhotoBesideItAndAtTheMarginElsewhere) {
   struct Case {
@@ -163,8 +164,8 @@ TEST(DrawPrintFaceTexts, WrapsTheNewForeignNameAtWordsWhenTheFacesSplitDoesNotFi
       {"too long for the split: at the last word that fits",
        u"VAN DER HOEVEN-ASHWORTH, MAXIMILIAN JOHANNES ALEXANDER FREDERIK WILLEM",
        u"VAN DER HOEVEN-ASHWORTH, MAXIMILIAN JOHANNES ALEXANDER", u"FREDERIK WILLEM"},
-      {"one word too long: at the character that fits",
-       std::u16string(70, u'X'), std::u16string(60, u'X'), std::u16string(10, u'X')},
+      {"one word too long: at the character that fits", std::u16string(70, u'X'),
+       std::u16string(60, u'X'), std::u16string(10, u'X')},
   };
   for (const NameCase& c : cases) {
     ForeignNewItems items;

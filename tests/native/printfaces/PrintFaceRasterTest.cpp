@@ -1,11 +1,11 @@
-#include "faces/PrintFaceRaster.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "faces/PrintFaceRaster.h"
 
 namespace idmod {
 namespace {
@@ -19,9 +19,12 @@ struct Canvas {
   int width;
   int height;
   std::vector<uint8_t> bytes;
-  Canvas(int w, int h, uint8_t fill) : width(w), height(h), bytes(static_cast<size_t>(w) * h * 4, fill) {}
+  Canvas(int w, int h, uint8_t fill)
+      : width(w), height(h), bytes(static_cast<size_t>(w) * h * 4, fill) {}
   FaceRows Rows() { return {bytes.data(), static_cast<ptrdiff_t>(width) * 4, width, height, 4}; }
-  const uint8_t* At(int x, int y) const { return bytes.data() + (static_cast<size_t>(y) * width + x) * 4; }
+  const uint8_t* At(int x, int y) const {
+    return bytes.data() + (static_cast<size_t>(y) * width + x) * 4;
+  }
   double Mean(int channel) const {
     double sum = 0;
     for (int y = 0; y < height; ++y) {
@@ -78,9 +81,9 @@ TEST(LayPrintPhoto, CoversItsBoxLetsTheKeyShowThroughAndStaysOnTheFace) {
   photo.height = 4;
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x) {
-      const std::vector<uint8_t> c = x < 2 ? std::vector<uint8_t>{200, 10, 10}
-                                           : std::vector<uint8_t>{kKeyColourBlue, kKeyColourGreen,
-                                                                  kKeyColourRed};
+      const std::vector<uint8_t> c =
+          x < 2 ? std::vector<uint8_t>{200, 10, 10}
+                : std::vector<uint8_t>{kKeyColourBlue, kKeyColourGreen, kKeyColourRed};
       photo.pixels.insert(photo.pixels.end(), c.begin(), c.end());
     }
   }
@@ -103,8 +106,8 @@ TEST(LayPrintPhoto, CoversItsBoxLetsTheKeyShowThroughAndStaysOnTheFace) {
 
 TEST(PrintBitmapFile, IsBottomUpAndSaysItsResolution) {
   Canvas canvas(3, 2, 0);
-  canvas.bytes[0] = 11;                       // top left, blue
-  canvas.bytes[(1 * 3 + 2) * 4 + 2] = 99;     // bottom right, red
+  canvas.bytes[0] = 11;                    // top left, blue
+  canvas.bytes[(1 * 3 + 2) * 4 + 2] = 99;  // bottom right, red
   const std::vector<uint8_t> file = PrintBitmapFile(canvas.Rows(), 300);
   ASSERT_EQ(54u + 12u * 2, file.size());
   EXPECT_EQ('B', file[0]);
@@ -118,12 +121,14 @@ TEST(PrintBitmapFile, IsBottomUpAndSaysItsResolution) {
 }
 
 TEST(SetJpegResolution, WritesTheJfifDensityOnly) {
-  std::vector<uint8_t> jfif = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+  std::vector<uint8_t> jfif = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F',
+                               0,    1,    1,    0,    0, 1,  0,   1,   0,   0};
   SetJpegResolution(jfif, 600);
   EXPECT_EQ(1, jfif[13]);
   EXPECT_EQ(600, jfif[14] << 8 | jfif[15]);
   EXPECT_EQ(600, jfif[16] << 8 | jfif[17]);
-  std::vector<uint8_t> exif = {0xFF, 0xD8, 0xFF, 0xE1, 0, 16, 'E', 'x', 'i', 'f', 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> exif = {0xFF, 0xD8, 0xFF, 0xE1, 0, 16, 'E', 'x', 'i',
+                               'f',  0,    0,    0,    0, 0,  0,   0,   0};
   const std::vector<uint8_t> before = exif;
   SetJpegResolution(exif, 600);
   EXPECT_EQ(before, exif);

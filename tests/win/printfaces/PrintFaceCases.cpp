@@ -106,8 +106,8 @@ JpegFacts ReadJpegFacts(const std::vector<uint8_t>& jpeg) {
   while (at + 9 < jpeg.size() && jpeg[at] == 0xFF) {
     const uint8_t marker = jpeg[at + 1];
     const size_t length = Be16(jpeg, at + 2);
-    if (marker == 0xE0 && at + 18 <= jpeg.size() && std::string(jpeg.begin() + at + 4,
-                                                                jpeg.begin() + at + 8) == "JFIF") {
+    if (marker == 0xE0 && at + 18 <= jpeg.size() &&
+        std::string(jpeg.begin() + at + 4, jpeg.begin() + at + 8) == "JFIF") {
       facts.densityUnit = jpeg[at + 11];
       facts.xDensity = static_cast<int>(Be16(jpeg, at + 12));
       facts.yDensity = static_cast<int>(Be16(jpeg, at + 14));
@@ -173,7 +173,8 @@ TEST(PrintFace, KeepsTheBufferContract) {
     EXPECT_EQ(1, host->PrintFace(0, format, 300, exact.data(), &size));
     EXPECT_EQ(need, size);
     EXPECT_TRUE(std::equal(face.begin(), face.end(), exact.begin())) << "format " << format;
-    EXPECT_TRUE(std::all_of(exact.end() - kGuard, exact.end(), [](uint8_t b) { return b == 0x5A; }));
+    EXPECT_TRUE(
+        std::all_of(exact.end() - kGuard, exact.end(), [](uint8_t b) { return b == 0x5A; }));
 
     struct Refusal {
       const char* label;
@@ -236,9 +237,9 @@ TEST(PrintFace, RefusesWithoutAModeOneReadAndForBadArguments) {
     int size = kCapacity;
     EXPECT_EQ(0, host->PrintFace(c.side, c.format, c.dpi, buffer.data(), &size)) << c.label;
     EXPECT_EQ(kCapacity, size) << c.label;
-    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + 4096,
-                            [](uint8_t b) { return b == 0x5A; }))
-        << c.label;
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + 4096, [](uint8_t b) {
+      return b == 0x5A;
+    })) << c.label;
     EXPECT_EQ(c.status, host->LastStatus()) << c.label;
   }
 }

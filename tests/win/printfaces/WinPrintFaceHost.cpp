@@ -38,8 +38,6 @@ class WinPrintFaceHost final : public PrintFaceHost {
 
 }  // namespace
 
-std::unique_ptr<PrintFaceHost> OpenPrintFaceHost() {
-  return std::make_unique<WinPrintFaceHost>();
-}
+std::unique_ptr<PrintFaceHost> OpenPrintFaceHost() { return std::make_unique<WinPrintFaceHost>(); }
 
 }  // namespace idmod::test
