@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "AccessorCalls.h"
+#include "HostText.h"
 #include "LibraryFolder.h"
 #include "SimulatedReaderSettings.h"
 
@@ -160,6 +161,34 @@ TEST(FieldConditions, AFaultInsideAnyCallOfAReadLeavesNothingOfTheEarlierCard) {
     ASSERT_EQ(1, lib.Call("RDK_Read_Content", 3));
     EXPECT_EQ(L"Ok: no failure", LastError(lib));
   }
+}
+
+// With FailRate=0.5 every read either gives the whole card or fails with nothing delivered and the
+// last error NoCard.
+TEST(FieldConditions, UnderFailingRadioReadsEveryReadIsWholeOrNothing) {
+  LibraryFolder lib;
+  lib.PutCardFile(SampleCardPath(L"resident"));
+  lib.Load();
+  ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
+  lib.SetSetting(sim::kFaultsSection, sim::kFailSeedKey, L"21");
+  lib.SetSetting(sim::kFaultsSection, sim::kFailRateKey, L"0.5");
+  const Bytes id = WideDelivery(L"361102198706230359");
+  int whole = 0;
+  int failed = 0;
+  for (int i = 0; i < 40; ++i) {
+    lib.Call("RDK_AuthenticateForNoJudge");
+    if (lib.Call("RDK_Read_Content", 3) == 1) {
+      ++whole;
+      EXPECT_EQ(id, CallBufferExport(lib, "GetPeopleIDCodeU").Delivered());
+      EXPECT_EQ(1, CallBufferExport(lib, "GetBMPData").result);
+    } else {
+      ++failed;
+      EXPECT_TRUE(StartsWith(LastError(lib), L"NoCard: ")) << Narrow(LastError(lib));
+      ExpectNoCardDelivered(lib);
+    }
+  }
+  EXPECT_GT(whole, 0);
+  EXPECT_GT(failed, 0);
 }
 
 TEST(FieldConditions, AnOpenThatFailsOnAnUnpluggedReaderIsNoReaderUntilPluggedIn) {
