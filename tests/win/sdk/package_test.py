@@ -22,6 +22,10 @@ import zipfile
 EXPECTED_FILES = [
     "README.txt", "LICENSE",
     "bin/Idmod.dll", "bin/read-card.exe", "bin/card-viewer.exe",
+    "bin/idmod-service.exe", "bin/idmod-service.ini",
+    "web/idmod.js", "web/idmod.d.ts", "web/README.md",
+    "web/demo/index.html", "web/demo/demo.js", "web/demo/fields.js", "web/demo/messages.js",
+    "web/demo/demo.css", "web/demo/README.txt",
     "include/Idmod.h",
     "lib/libIdmod.a", "lib/Idmod.lib", "lib/Idmod.def",
     "docs/api-reference.md", "docs/integration-guide.md", "docs/troubleshooting.md",
@@ -86,6 +90,18 @@ def check_contents(root):
         inside = os.path.relpath(folder, root).replace(os.sep, "/")
         for name in STAND_INS.intersection(files):
             check(inside == "simulated", f"stand-in {inside}/{name} outside simulated/")
+    # Only what builds on Windows: the Linux demo host stays out of the examples.
+    check(not os.path.exists(os.path.join(root, "examples", "read-card-linux")),
+          "the package holds the Linux example")
+    # The demo page imports the client that lies beside its folder, as the package lays it out.
+    with open(os.path.join(root, "web", "demo", "demo.js"), encoding="utf-8") as page:
+        check("from '../idmod.js'" in page.read(), "web/demo/demo.js does not import ../idmod.js")
+    # Every setting of the service's commented ini is one the service knows.
+    with open(os.path.join(root, "bin", "idmod-service.ini"), encoding="ascii") as ini:
+        keys = [line.split("=", 1)[0] for line in ini.read().splitlines()
+                if "=" in line and not line.startswith(";")]
+    check(keys == ["Port", "AllowedOrigins", "Fingerprint", "PollIntervalMs", "ReaderPort", "Log"],
+          "idmod-service.ini keys: %s" % keys)
     with open(os.path.join(root, "simulated", "README.txt"), encoding="ascii") as readme:
         check("SIMULATED STAND-INS - NOT FOR PRODUCTION" in readme.readline(),
               "simulated/README.txt does not open with its warning")
