@@ -210,6 +210,10 @@ def main():
     try:
         time.sleep(1)
         default_port_free = not port_taken(17615)
+        if not default_port_free and os.environ.get("IDMOD_MSI_ISOLATED") != "1":
+            # The install starts the service on its default port: taken, the install rolls back.
+            print("installer test SKIPPED: port 17615 is in use and no network namespace can be made")
+            return 0
 
         # A plain silent install: everything but the simulated reader.
         check(prefix.msiexec("/i", prefix.windows_path(installer)) == 0, "install: msiexec failed")
