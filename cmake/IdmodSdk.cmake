@@ -140,10 +140,10 @@ foreach(shipped Idmod read-card card-viewer idmod-service)
   idmod_stripped(${shipped} bin)
 endforeach()
 # The reader service's settings, commented, and the browser side: the client with its type
-# declarations and the demo page, which imports the client from the folder above it.
+# declarations and the demo page, which imports the client's modules from the folder above it.
 list(APPEND package_lines "bin|${IDMOD_ROOT}/packaging/idmod-service.ini")
-set(web_files ${IDMOD_ROOT}/clients/js/idmod.js ${IDMOD_ROOT}/clients/js/idmod.d.ts
-  ${IDMOD_ROOT}/clients/js/README.md)
+file(GLOB web_files CONFIGURE_DEPENDS ${IDMOD_ROOT}/clients/js/*.js ${IDMOD_ROOT}/clients/js/*.d.ts)
+list(APPEND web_files ${IDMOD_ROOT}/clients/js/README.md)
 foreach(file IN LISTS web_files)
   list(APPEND package_lines "web|${file}")
 endforeach()
@@ -155,7 +155,7 @@ foreach(file IN LISTS demo_page_files)
   get_filename_component(name ${file} NAME)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
   file(READ ${file} text)
-  string(REPLACE "'../../clients/js/idmod.js'" "'../idmod.js'" text "${text}")
+  string(REPLACE "'../../clients/js/" "'../" text "${text}")
   file(GENERATE OUTPUT ${demo_page_generated}/${name} CONTENT "${text}")
   list(APPEND package_lines "web/demo|${demo_page_generated}/${name}")
 endforeach()

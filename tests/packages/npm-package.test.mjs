@@ -43,9 +43,12 @@ function typeCheck(dir, file, source) {
   return spawnSync(process.execPath, [tsc, '--noEmit', '-p', dir], { encoding: 'utf8' });
 }
 
-test('the tarball holds the module, its declarations and its README only', () => {
+test('the tarball holds the modules, their declarations and the README only', () => {
   const listing = execFileSync('tar', ['-tzf', tarball], { encoding: 'utf8' }).split('\n').filter(Boolean).sort();
-  assert.deepEqual(listing, ['package/README.md', 'package/idmod.d.ts', 'package/idmod.js', 'package/package.json']);
+  const modules = fs.readdirSync(path.join(root, 'clients/js')).filter((name) => /\.(js|d\.ts)$/.test(name));
+  assert.ok(modules.includes('idmod.js') && modules.includes('idmod.d.ts'));
+  const expected = [...modules, 'README.md', 'package.json'].map((name) => `package/${name}`).sort();
+  assert.deepEqual(listing, expected);
 });
 
 test('installs offline into an empty project and imports by its name', () => {

@@ -12,6 +12,7 @@ usage: package_test.py <build dir> <zip> <dist copy> <wine-run> <c++ compiler> <
 """
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -93,9 +94,16 @@ def check_contents(root):
     # Only what builds on Windows: the Linux demo host stays out of the examples.
     check(not os.path.exists(os.path.join(root, "examples", "read-card-linux")),
           "the package holds the Linux example")
-    # The demo page imports the client that lies beside its folder, as the package lays it out.
-    with open(os.path.join(root, "web", "demo", "demo.js"), encoding="utf-8") as page:
-        check("from '../idmod.js'" in page.read(), "web/demo/demo.js does not import ../idmod.js")
+    # The demo page imports the client's modules from beside its folder, as the package lays it
+    # out: every module it names is there.
+    for name in os.listdir(os.path.join(root, "web", "demo")):
+        if name.endswith(".js"):
+            with open(os.path.join(root, "web", "demo", name), encoding="utf-8") as page:
+                text = page.read()
+            check("clients/js" not in text, "web/demo/%s still imports from clients/js" % name)
+            for imported in re.findall(r"from '(\.\.?/[^']+)'", text):
+                check(os.path.isfile(os.path.normpath(os.path.join(root, "web", "demo", imported))),
+                      "web/demo/%s imports %s, which the package lacks" % (name, imported))
     # Every setting of the service's commented ini is one the service knows.
     with open(os.path.join(root, "bin", "idmod-service.ini"), encoding="ascii") as ini:
         keys = [line.split("=", 1)[0] for line in ini.read().splitlines()
