@@ -198,13 +198,13 @@ add_custom_command(
   OUTPUT ${IDMOD_PACKAGE_ZIP}
   COMMAND ${CMAKE_COMMAND} -DMANIFEST=${sdk_generated}/package-manifest.txt
           -DSTAGE=${CMAKE_BINARY_DIR}/package -DNAME=${IDMOD_PACKAGE_NAME} -DDIST=${IDMOD_DIST_DIR}
-          -P ${IDMOD_ROOT}/cmake/PackageSdk.cmake
+          -DSIGN=${IDMOD_ROOT}/packaging/sign -P ${IDMOD_ROOT}/cmake/PackageSdk.cmake
   DEPENDS ${sdk_generated}/package-manifest.txt ${IDMOD_ROOT}/cmake/PackageSdk.cmake
           ${sdk_generated}/README.txt ${package_templates}/simulated/README.txt
           ${package_templates}/simulated/sdtapi.ini ${IDMOD_ROOT}/include/Idmod.h ${package_def}
           ${IDMOD_SDK_LIB_DIR}/libIdmod.a ${IDMOD_SDK_LIB_DIR}/Idmod.lib
           ${doc_files} ${doc_images} ${sample_cards} ${example_files} ${stripped_files}
-          ${web_files}
+          ${web_files} ${IDMOD_ROOT}/packaging/sign
           ${IDMOD_ROOT}/LICENSE
   COMMENT "Package ${IDMOD_PACKAGE_NAME}.zip"
   VERBATIM)
