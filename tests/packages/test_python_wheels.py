@@ -86,15 +86,17 @@ def test_the_linux_wheel_reads_the_card_with_the_vendor_files_beside_its_library
 
 
 def test_the_linux_wheel_reads_the_card_from_the_module_folder(venv: Path, tmp_path: Path) -> None:
-    library = (installed_lib(venv) / "libidmod.so").read_bytes()
-    if b"IDMOD_MODULE_FOLDER" not in library:
-        pytest.skip("this libidmod.so has no ModuleFolder setting")
     vendor = tmp_path / "vendor"
     reader_folder(vendor)
     done = run_in(venv, "import idmod; print(idmod.Reader().read(mode=3).name)", tmp_path,
                   IDMOD_MODULE_FOLDER=str(vendor))
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() == HOLDER
+    # The option names the folder as well as the environment does.
+    option = run_in(venv, f"import idmod\nwith idmod.Reader(options={{'ModuleFolder': {str(vendor)!r}}})"
+                    " as r:\n    print(r.read(mode=3).name)", tmp_path)
+    assert option.returncode == 0, option.stderr
+    assert option.stdout.strip() == HOLDER
 
 
 def test_the_linux_wheel_without_vendor_files_says_so(venv: Path, tmp_path: Path) -> None:
