@@ -166,6 +166,9 @@ describe('every sample card, laid on the reader before the page opens', () => {
             await page.click('#details-toggle');
             await page.screenshot({ path: path.join(outDir, `desk-${lang}.png`), fullPage: true });
           }
+          if (card === 'foreign-new' && lang === 'en') {
+            await page.screenshot({ path: path.join(outDir, 'desk-foreign-new-en.png'), fullPage: true });
+          }
           if (card === 'foreign-old' && lang === 'zh') {
             await page.click('#details-toggle');
             await page.screenshot({ path: path.join(outDir, 'desk-expired.png'), fullPage: true });
