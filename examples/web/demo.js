@@ -204,7 +204,7 @@ function clearGuest() {
   state.card = null;
   state.findings = [];
   state.printFaces = null;
-  $('copy-for').value = '';
+  // The purpose on the "for" line is the desk's, not the guest's: it stays.
   renderCard();
 }
 

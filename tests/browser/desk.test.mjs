@@ -296,7 +296,7 @@ describe('the page at the desk', () => {
         assert.ok(Math.abs(mm.height - CARD_MM.height) <= TOLERANCE_MM, `height ${mm.height.toFixed(2)} mm`);
       }
       // The page as it comes out of the printer, for people to look at.
-      execFileSync('pdftoppm', ['-r', '60', '-png', '-singlefile', pdf, path.join(outDir, 'desk-print')]);
+      execFileSync('pdftoppm', ['-r', '72', '-png', '-singlefile', pdf, path.join(outDir, 'desk-print')]);
     } finally {
       await page.close();
     }
