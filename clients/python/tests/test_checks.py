@@ -6,6 +6,8 @@ from __future__ import annotations
 import dataclasses
 import datetime
 import json
+import shutil
+import subprocess
 from typing import Any, Dict, List, Mapping
 
 import pytest
@@ -93,3 +95,32 @@ def test_a_card_without_fields_gives_a_finding_not_an_exception() -> None:
     findings: List[idmod.Finding] = idmod.check_card({"kind": "resident"}, day("2026-01-01"))
     assert [f.code for f in findings] == ["BadNumber"]
     assert idmod.check_card({}, day("2026-01-01")) == []
+
+
+# The JavaScript client's checkCard on the same cases, through Node.
+_NODE_SCRIPT = """
+const { checkCard } = await import(process.argv[1]);
+const shared = JSON.parse(require('node:fs').readFileSync(process.argv[2], 'utf8'));
+const out = [...shared.cases, ...shared.words].map((entry) => {
+  const base = shared.cards[entry.card];
+  const card = { kind: entry.kind ?? base.kind, fields: { ...base.fields, ...entry.fields } };
+  return checkCard(card, entry.today ?? shared.today);
+});
+process.stdout.write(JSON.stringify(out));
+"""
+
+
+def test_both_clients_say_the_same_words_for_every_case() -> None:
+    node = shutil.which("node")
+    assert node is not None, "node is installed by scripts/setup"
+    checks_js = (ROOT / "clients" / "js" / "checks.js").as_uri()
+    done = subprocess.run([node, "--input-type=commonjs", "-e", f"(async () => {{{_NODE_SCRIPT}}})()",
+                           checks_js, str(ROOT / "clients" / "card-check-cases.json")],
+                          capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    from_js = json.loads(done.stdout)
+    entries = SHARED["cases"] + SHARED["words"]
+    assert len(from_js) == len(entries)
+    for entry, js in zip(entries, from_js):
+        python = [dataclasses.asdict(f) for f in idmod.check_card(card_of(entry), today_of(entry))]
+        assert python == js, entry
