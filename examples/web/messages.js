@@ -57,6 +57,7 @@ export const ERROR_WORDS_ZH = Object.freeze({
   NoCard: '读卡器上没有证件。请把宾客的证件平放在读卡器上。',
   Busy: '读卡器正忙于另一次读卡。请稍候，再按“读卡”。',
   ReaderUnavailable: '读卡器不可用。请检查读卡器是否已插好；如仍失败，请联系 IT 支持。',
+  ReaderFault: '读卡器在读卡时停止工作，正在重新启动。请稍候几秒，再按“读卡”。',
   ForbiddenOrigin: '读卡服务不允许本页面使用。请联系 IT 支持开通。',
   ForbiddenHost: '读卡服务拒绝了本页面的地址。请联系 IT 支持。',
   BadRequest: '本页面与读卡服务无法互相理解。请联系 IT 支持。',
