@@ -44,7 +44,6 @@ const SAMPLES = fs.readdirSync(path.join(ROOT, 'samples/cards'))
   .filter((f) => f.endsWith('.card'))
   .map((f) => f.slice(0, -5))
   .sort();
-const KIND_OF = { resident: 'resident', permit: 'permit', 'foreign-old': 'foreign-old', 'foreign-new': 'foreign-new' };
 
 function expectedDate(lang, yyyymmdd) {
   const [y, m, d] = [yyyymmdd.slice(0, 4), Number(yyyymmdd.slice(4, 6)), Number(yyyymmdd.slice(6, 8))];
@@ -129,7 +128,8 @@ describe('every sample card, laid on the reader before the page opens', () => {
     for (const card of SAMPLES) {
       test(`${card} in ${lang === 'zh' ? 'Chinese' : 'English'}`, async () => {
         const values = sampleValues(card);
-        const kind = KIND_OF[values.kind] ?? 'resident';
+        // The descriptions name the kinds as the service does.
+        const kind = values.kind;
         service.placeCard(card, true);
         const page = await openDesk({ lang });
         try {
