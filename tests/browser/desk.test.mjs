@@ -15,6 +15,7 @@ import puppeteer from 'puppeteer-core';
 
 import { ROOT, ServiceUnderWine, freePort, startPageServer } from './harness.mjs';
 import { KIND_NAMES, PAGE_WORDS } from '../../examples/web/words.js';
+import { ERROR_WORDS_ZH } from '../../examples/web/messages.js';
 
 const arch = process.env.IDMOD_ARCH ?? 'x86';
 const tree = { x86: 'build/win', x64: 'build/win64', linux: 'build/linux' }[arch] ?? 'build/win';
@@ -224,6 +225,27 @@ describe('the page at the desk', () => {
       await page.keyboard.press('r');
       await waitForCard(page, '陈思远');
       assert.equal(await page.$eval('#print', (b) => b.disabled), false);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a failed read clears the previous guest and says why in Chinese', async () => {
+    service.placeCard('resident', true);
+    const page = await openDesk({ lang: 'zh' });
+    try {
+      await waitForCard(page, '陈思远');
+      service.placeCard('resident', false);
+      await page.waitForFunction((t) => document.getElementById('message').textContent === t,
+        { timeout: WAIT_MS, polling: 50 }, PAGE_WORDS.zh.removed);
+      await page.keyboard.press('r');
+      await page.waitForFunction(() => document.getElementById('message-code').textContent === 'NoCard',
+        { timeout: WAIT_MS, polling: 50 });
+      assert.equal(await textOf(page, '#message'), ERROR_WORDS_ZH.NoCard);
+      assert.equal(await page.$eval('#card', (e) => e.hidden), true);
+      assert.equal(await textOf(page, '#holder-name'), '');
+      assert.equal(await page.$$eval('#finding-list li', (items) => items.length), 0);
+      assert.equal(await page.$eval('#sheet-front', (img) => img.hasAttribute('src')), false);
     } finally {
       await page.close();
     }
