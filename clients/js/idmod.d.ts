@@ -107,3 +107,5 @@ export declare function status(opts?: StatusOptions): Promise<ServiceStatus>;
 export declare function readCard(opts?: ReadOptions): Promise<Card>;
 /** Listens for cards at the service at DEFAULT_BASE_URL; returns the function that stops listening. */
 export declare function onCard(callback: (event: CardEvent) => void): () => void;
+/** The checks a desk makes on a read card (checks.js). */
+export * from './checks.js';
