@@ -136,9 +136,33 @@ set(package_lines
   "lib|${package_def}"
   "simulated|${package_templates}/simulated/README.txt"
   "simulated|${package_templates}/simulated/sdtapi.ini")
-foreach(shipped Idmod read-card card-viewer)
+foreach(shipped Idmod read-card card-viewer idmod-service)
   idmod_stripped(${shipped} bin)
 endforeach()
+# The reader service's settings, commented, and the browser side: the client with its type
+# declarations and the demo page, which imports the client's modules from the folder above it.
+list(APPEND package_lines "bin|${IDMOD_ROOT}/packaging/idmod-service.ini")
+file(GLOB web_files CONFIGURE_DEPENDS ${IDMOD_ROOT}/clients/js/*.js ${IDMOD_ROOT}/clients/js/*.d.ts)
+list(APPEND web_files ${IDMOD_ROOT}/clients/js/README.md)
+foreach(file IN LISTS web_files)
+  list(APPEND package_lines "web|${file}")
+endforeach()
+file(GLOB demo_page_files CONFIGURE_DEPENDS ${IDMOD_ROOT}/examples/web/*.html
+  ${IDMOD_ROOT}/examples/web/*.css ${IDMOD_ROOT}/examples/web/*.js)
+set(demo_page_generated ${sdk_generated}/web/demo)
+file(MAKE_DIRECTORY ${demo_page_generated})
+foreach(file IN LISTS demo_page_files)
+  get_filename_component(name ${file} NAME)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(READ ${file} text)
+  string(REPLACE "'../../clients/js/" "'../" text "${text}")
+  file(GENERATE OUTPUT ${demo_page_generated}/${name} CONTENT "${text}")
+  list(APPEND package_lines "web/demo|${demo_page_generated}/${name}")
+endforeach()
+configure_file(${package_templates}/web/README.txt ${demo_page_generated}/README.txt COPYONLY)
+list(APPEND package_lines "web/demo|${demo_page_generated}/README.txt")
+list(APPEND web_files ${demo_page_files} ${package_templates}/web/README.txt
+  ${IDMOD_ROOT}/packaging/idmod-service.ini)
 foreach(stand_in sdtapi_U sdtapi_D WltRS)
   idmod_stripped(${stand_in} simulated)
 endforeach()
@@ -154,6 +178,8 @@ endforeach()
 file(GLOB_RECURSE example_sources CONFIGURE_DEPENDS RELATIVE ${IDMOD_ROOT}/examples
   ${IDMOD_ROOT}/examples/*.h ${IDMOD_ROOT}/examples/*.cpp ${IDMOD_ROOT}/examples/*.rc
   ${IDMOD_ROOT}/examples/*.manifest ${IDMOD_ROOT}/examples/README.md)
+# The Linux demo host and the web page (packaged under web/) are not Windows examples.
+list(FILTER example_sources EXCLUDE REGEX "^(read-card-linux|web)/")
 set(example_files "")
 foreach(file IN LISTS example_sources)
   get_filename_component(folder ${file} DIRECTORY)
@@ -172,12 +198,13 @@ add_custom_command(
   OUTPUT ${IDMOD_PACKAGE_ZIP}
   COMMAND ${CMAKE_COMMAND} -DMANIFEST=${sdk_generated}/package-manifest.txt
           -DSTAGE=${CMAKE_BINARY_DIR}/package -DNAME=${IDMOD_PACKAGE_NAME} -DDIST=${IDMOD_DIST_DIR}
-          -P ${IDMOD_ROOT}/cmake/PackageSdk.cmake
+          -DSIGN=${IDMOD_ROOT}/packaging/sign -P ${IDMOD_ROOT}/cmake/PackageSdk.cmake
   DEPENDS ${sdk_generated}/package-manifest.txt ${IDMOD_ROOT}/cmake/PackageSdk.cmake
           ${sdk_generated}/README.txt ${package_templates}/simulated/README.txt
           ${package_templates}/simulated/sdtapi.ini ${IDMOD_ROOT}/include/Idmod.h ${package_def}
           ${IDMOD_SDK_LIB_DIR}/libIdmod.a ${IDMOD_SDK_LIB_DIR}/Idmod.lib
           ${doc_files} ${doc_images} ${sample_cards} ${example_files} ${stripped_files}
+          ${web_files} ${IDMOD_ROOT}/packaging/sign
           ${IDMOD_ROOT}/LICENSE
   COMMENT "Package ${IDMOD_PACKAGE_NAME}.zip"
   VERBATIM)

@@ -1,7 +1,10 @@
 # Lays out the distribution package from its manifest and zips it:
-#   cmake -DMANIFEST=<file> -DSTAGE=<folder> -DNAME=<package name> -DDIST=<folder> -P PackageSdk.cmake
+#   cmake -DMANIFEST=<file> -DSTAGE=<folder> -DNAME=<package name> -DDIST=<folder>
+#         [-DSIGN=<signing script>] -P PackageSdk.cmake
 # Each manifest line is "<folder in the package>|<file>". The package is laid out afresh in
-# <STAGE>/<NAME>, zipped to <STAGE>/<NAME>.zip and copied into <DIST>.
+# <STAGE>/<NAME>, zipped to <STAGE>/<NAME>.zip and copied into <DIST>. With the environment
+# variables IDMOD_SIGN_CERT and IDMOD_SIGN_KEY set, every program and library in the package is
+# signed by the SIGN script before it is zipped.
 foreach(var MANIFEST STAGE NAME DIST)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "PackageSdk.cmake needs -D${var}=...")
@@ -22,6 +25,14 @@ foreach(line IN LISTS lines)
   endif()
   file(COPY "${file}" DESTINATION "${root}/${folder}")
 endforeach()
+
+if(DEFINED SIGN AND NOT "$ENV{IDMOD_SIGN_CERT}" STREQUAL "" AND NOT "$ENV{IDMOD_SIGN_KEY}" STREQUAL "")
+  file(GLOB_RECURSE binaries "${root}/*.dll" "${root}/*.exe")
+  execute_process(COMMAND bash "${SIGN}" ${binaries} RESULT_VARIABLE signed)
+  if(NOT signed EQUAL 0)
+    message(FATAL_ERROR "could not sign the programs and libraries of ${NAME}")
+  endif()
+endif()
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E tar cf "${NAME}.zip" --format=zip "${NAME}"

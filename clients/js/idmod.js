@@ -388,3 +388,4 @@ export function readCard(opts) {
 export function onCard(callback) {
   return client().onCard(callback);
 }
+export * from './checks.js';

@@ -1,65 +1,66 @@
 // The fields of each card kind in the order the card shows them, with a label
-// for people; the names are those of the service's "fields" object.
+// for people in English and in Chinese; the names are those of the service's
+// "fields" object.
 
 const RESIDENT = [
-  ['PeopleName', 'Name'],
-  ['PeopleSex', 'Sex'],
-  ['PeopleNation', 'Nation'],
-  ['NationCode', 'Nation code'],
-  ['PeopleBirthday', 'Birth date'],
-  ['PeopleAddress', 'Address'],
-  ['PeopleIDCode', 'Identity number'],
-  ['Department', 'Issuing authority'],
-  ['StartDate', 'Valid from'],
-  ['EndDate', 'Valid to'],
-  ['NewAppMsg', 'Appended address'],
+  ['PeopleName', 'Name', '姓名'],
+  ['PeopleSex', 'Sex', '性别'],
+  ['PeopleNation', 'Nation', '民族'],
+  ['NationCode', 'Nation code', '民族代码'],
+  ['PeopleBirthday', 'Birth date', '出生日期'],
+  ['PeopleAddress', 'Address', '住址'],
+  ['PeopleIDCode', 'Identity number', '公民身份号码'],
+  ['Department', 'Issuing authority', '签发机关'],
+  ['StartDate', 'Valid from', '有效期起'],
+  ['EndDate', 'Valid to', '有效期至'],
+  ['NewAppMsg', 'Appended address', '追加住址'],
 ];
 
 const FOREIGN_OLD = [
-  ['PeopleName', 'English name'],
-  ['ChineseName', 'Chinese name'],
-  ['PeopleSex', 'Sex'],
-  ['PeopleNation', 'Nationality'],
-  ['NationalityCode', 'Nationality code'],
-  ['PeopleBirthday', 'Birth date'],
-  ['PeopleIDCode', 'Card number'],
-  ['Department', 'Authority code'],
-  ['StartDate', 'Valid from'],
-  ['EndDate', 'Valid to'],
-  ['CertVersion', 'Card version'],
+  ['PeopleName', 'English name', '英文姓名'],
+  ['ChineseName', 'Chinese name', '中文姓名'],
+  ['PeopleSex', 'Sex', '性别'],
+  ['PeopleNation', 'Nationality', '国籍'],
+  ['NationalityCode', 'Nationality code', '国籍代码'],
+  ['PeopleBirthday', 'Birth date', '出生日期'],
+  ['PeopleIDCode', 'Card number', '证件号码'],
+  ['Department', 'Authority code', '受理机关代码'],
+  ['StartDate', 'Valid from', '有效期起'],
+  ['EndDate', 'Valid to', '有效期至'],
+  ['CertVersion', 'Card version', '证件版本号'],
 ];
 
 const PERMIT = [
-  ['PeopleName', 'Name'],
-  ['PeopleSex', 'Sex'],
-  ['PeopleBirthday', 'Birth date'],
-  ['PeopleAddress', 'Address'],
-  ['PeopleIDCode', 'Identity number'],
-  ['Department', 'Issuing authority'],
-  ['StartDate', 'Valid from'],
-  ['EndDate', 'Valid to'],
-  ['PassCheckID', 'Pass number'],
+  ['PeopleName', 'Name', '姓名'],
+  ['PeopleSex', 'Sex', '性别'],
+  ['PeopleBirthday', 'Birth date', '出生日期'],
+  ['PeopleAddress', 'Address', '住址'],
+  ['PeopleIDCode', 'Identity number', '公民身份号码'],
+  ['Department', 'Issuing authority', '签发机关'],
+  ['StartDate', 'Valid from', '有效期起'],
+  ['EndDate', 'Valid to', '有效期至'],
+  ['PassCheckID', 'Pass number', '通行证号码'],
 ];
 
 const FOREIGN_NEW = [
-  ['PeopleName', 'English name'],
-  ['StandbyEName', 'English name, continued'],
-  ['ChineseName', 'Chinese name'],
-  ['PeopleSex', 'Sex'],
-  ['PeopleNation', 'Nationality'],
-  ['NationalityCode', 'Nationality code'],
-  ['PeopleBirthday', 'Birth date'],
-  ['PeopleIDCode', 'Card number'],
-  ['StartDate', 'Valid from'],
-  ['EndDate', 'Valid to'],
-  ['OldIDCardNumber', 'Old card number'],
+  ['PeopleName', 'English name', '英文姓名'],
+  ['StandbyEName', 'English name, continued', '英文姓名（续）'],
+  ['ChineseName', 'Chinese name', '中文姓名'],
+  ['PeopleSex', 'Sex', '性别'],
+  ['PeopleNation', 'Nationality', '国籍'],
+  ['NationalityCode', 'Nationality code', '国籍代码'],
+  ['PeopleBirthday', 'Birth date', '出生日期'],
+  ['PeopleIDCode', 'Card number', '证件号码'],
+  ['StartDate', 'Valid from', '有效期起'],
+  ['EndDate', 'Valid to', '有效期至'],
+  ['OldIDCardNumber', 'Old card number', '旧证件号码关联项'],
 ];
 
 // Fields every kind may carry beside its own.
 const COMMON = [
-  ['IssuesNum', 'Issue count'],
-  ['SexCode', 'Sex code'],
-  ['CertType', 'Card type letter'],
+  ['IssuesNum', 'Issue count', '签发次数'],
+  ['SexCode', 'Sex code', '性别代码'],
+  ['CertType', 'Card type letter', '证件类型标识'],
 ];
 
 const BY_KIND = {
@@ -69,29 +70,51 @@ const BY_KIND = {
   'foreign-new': FOREIGN_NEW,
 };
 
+// Internal codes a clerk does not need: shown only behind the page's "details" toggle.
+const DETAIL = new Set(['NationCode', 'SexCode', 'CertType', 'NationalityCode', 'CertVersion', 'IssuesNum',
+  'OldIDCardNumber', 'StandbyEName']);
+
 /**
- * The card's fields as [label, value] rows: the kind's own in card order,
- * then the common ones that hold something, then any the page has no label
- * for, by their names.
+ * @typedef {object} FieldEntry
+ * @property {string} name the service's field name
+ * @property {string} en the label in English (the name itself for a field the page has no label for)
+ * @property {string} zh the label in Chinese
+ * @property {string|number} value as the service gave it
+ * @property {boolean} detail an internal code, for the details view only
+ */
+
+/**
+ * The card's fields: the kind's own in card order, then the common ones that
+ * hold something, then any the page has no label for, by their names.
+ * @param {string} kind
+ * @param {Object<string, string|number>} fields
+ * @returns {FieldEntry[]}
+ */
+export function fieldEntries(kind, fields) {
+  const own = BY_KIND[kind] ?? [];
+  const entries = [];
+  const seen = new Set();
+  for (const [name, en, zh] of [...own, ...COMMON]) {
+    if (seen.has(name) || !Object.hasOwn(fields, name)) continue;
+    seen.add(name);
+    // A common field the kind leaves empty (the resident card's type letter) says nothing.
+    if (fields[name] === '' && !own.some(([n]) => n === name)) continue;
+    entries.push({ name, en, zh, value: fields[name], detail: DETAIL.has(name) });
+  }
+  for (const [name, value] of Object.entries(fields)) {
+    if (!seen.has(name)) entries.push({ name, en: name, zh: name, value, detail: true });
+  }
+  return entries;
+}
+
+/**
+ * The card's fields as [English label, value] rows, in the order of fieldEntries.
  * @param {string} kind
  * @param {Object<string, string|number>} fields
  * @returns {Array<[string, string]>}
  */
 export function fieldRows(kind, fields) {
-  const own = BY_KIND[kind] ?? [];
-  const rows = [];
-  const seen = new Set();
-  for (const [name, label] of [...own, ...COMMON]) {
-    if (seen.has(name) || !Object.hasOwn(fields, name)) continue;
-    seen.add(name);
-    // A common field the kind leaves empty (the resident card's type letter) says nothing.
-    if (fields[name] === '' && !own.some(([n]) => n === name)) continue;
-    rows.push([label, String(fields[name])]);
-  }
-  for (const [name, value] of Object.entries(fields)) {
-    if (!seen.has(name)) rows.push([name, String(value)]);
-  }
-  return rows;
+  return fieldEntries(kind, fields).map((e) => [e.en, String(e.value)]);
 }
 
 /**

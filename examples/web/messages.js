@@ -1,5 +1,6 @@
 // What the front-desk clerk reads when a read fails: one sentence per code
-// the reader service or the client can give, saying what to do next.
+// the reader service or the client can give, saying what to do next, in
+// English (ERROR_WORDS) and in Chinese (ERROR_WORDS_ZH).
 
 /** Sentences by code: the library's status names, the service's own codes, the client's. */
 export const ERROR_WORDS = Object.freeze({
@@ -35,17 +36,57 @@ export const ERROR_WORDS = Object.freeze({
   BadResponse: 'The card reader service gave an answer this page does not understand. Please call IT support.',
 });
 
+/** The same sentences in Chinese, by the same codes. */
+export const ERROR_WORDS_ZH = Object.freeze({
+  // The library's status names.
+  NoModule: '本机未安装读卡器软件。请联系 IT 支持。',
+  NoEntryPoint: '本机的读卡器软件版本过旧。请联系 IT 支持。',
+  PortClosed: '读卡器未连接。请检查连接线，然后再按“读卡”。',
+  ModuleRefused: '读卡器未能读出此证件。请拿起证件，重新平放在读卡器上，再按“读卡”。',
+  SecurityModuleNotReady: '读卡器尚未就绪。请拔下读卡器，重新插上，再按“读卡”。',
+  NoCardKind: '本前台无法读取此类证件：请使用居民身份证、外国人永久居留身份证或港澳台居民居住证。',
+  PhotoNotDecoded: '证件已读出，但照片无法显示。请再按“读卡”；如仍失败，请联系 IT 支持。',
+  BadBuffer: '读卡器软件内部出错。请再按“读卡”；如仍失败，请联系 IT 支持。',
+  FileNotWritten: '证件已读出，但无法保存在本机。请联系 IT 支持。',
+  BadOption: '读卡服务的设置有误。请联系 IT 支持。',
+  NoContent: '尚未读过证件。请把证件放在读卡器上，再按“读卡”。',
+  NoField: '此证件没有这一项信息；其他信息照常读取。',
+  NoReader: '未找到读卡器。请检查读卡器是否已插好，然后再按“读卡”。',
+  FileNotDeleted: '无法删除本机上一次读卡留下的文件。请联系 IT 支持。',
+  BadArgument: '读卡服务收到了无法理解的请求。请联系 IT 支持。',
+  // The service's own codes.
+  NoCard: '读卡器上没有证件。请把宾客的证件平放在读卡器上。',
+  Busy: '读卡器正忙于另一次读卡。请稍候，再按“读卡”。',
+  ReaderUnavailable: '读卡器不可用。请检查读卡器是否已插好；如仍失败，请联系 IT 支持。',
+  ReaderFault: '读卡器在读卡时停止工作，正在重新启动。请稍候几秒，再按“读卡”。',
+  ForbiddenOrigin: '读卡服务不允许本页面使用。请联系 IT 支持开通。',
+  ForbiddenHost: '读卡服务拒绝了本页面的地址。请联系 IT 支持。',
+  BadRequest: '本页面与读卡服务无法互相理解。请联系 IT 支持。',
+  NotFound: '本机读卡服务的版本与本页面不符。请联系 IT 支持。',
+  MethodNotAllowed: '本页面与读卡服务无法互相理解。请联系 IT 支持。',
+  TooLarge: '本页面一次向读卡服务发送的内容过多。请联系 IT 支持。',
+  // The client's own codes.
+  ServiceUnreachable: '本机读卡服务未运行，或不允许本页面使用。请启动读卡服务，或联系 IT 支持。',
+  BadResponse: '读卡服务的回答本页面无法理解。请联系 IT 支持。',
+});
+
 const FALLBACK = 'The card could not be read. Press Read again; if it keeps failing, call IT support.';
+const FALLBACK_ZH = '未能读出证件。请再按“读卡”；如仍失败，请联系 IT 支持。';
 
 /**
- * The clerk's sentence for a failure. ReaderUnavailable is said by the
- * library status behind it where there is one.
+ * The clerk's sentence for a failure, in English or in Chinese. ReaderUnavailable
+ * is said by the library status behind it where there is one.
  * @param {{code?: string, libraryStatus?: string|null}} error
+ * @param {'en'|'zh'} [lang] default English
  */
-export function describeError(error) {
+export function describeError(error, lang = 'en') {
+  const words = lang === 'zh' ? ERROR_WORDS_ZH : ERROR_WORDS;
   const code = error && typeof error.code === 'string' ? error.code : '';
-  if (code === 'ReaderUnavailable' && error.libraryStatus && Object.hasOwn(ERROR_WORDS, error.libraryStatus)) {
-    return ERROR_WORDS[error.libraryStatus];
+  if (code === 'ReaderUnavailable' && error.libraryStatus && Object.hasOwn(words, error.libraryStatus)) {
+    return words[error.libraryStatus];
   }
-  return Object.hasOwn(ERROR_WORDS, code) ? ERROR_WORDS[code] : FALLBACK;
+  if (Object.hasOwn(words, code)) return words[code];
+  // A code with English words only (added later) is said in English rather than not at all.
+  if (Object.hasOwn(ERROR_WORDS, code)) return ERROR_WORDS[code];
+  return lang === 'zh' ? FALLBACK_ZH : FALLBACK;
 }

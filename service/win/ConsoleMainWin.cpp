@@ -29,6 +29,7 @@ const char kUsage[] =
     "usage: idmod-service [--config PATH]\n"
     "       idmod-service --install [--config PATH]   install as the Windows service IdmodService\n"
     "       idmod-service --uninstall                 stop and remove it\n"
+    "       idmod-service --stop                      stop it and wait until its process ended\n"
     "       idmod-service --service [--config PATH]   (run by the service manager)\n"
     "Settings: [Service] of idmod-service.ini beside the program, or of PATH.\n";
 
@@ -39,7 +40,7 @@ int main() {
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr) return 2;
   std::wstring config;
-  enum { Console, Install, Uninstall, Service } action = Console;
+  enum { Console, Install, Uninstall, Stop, Service } action = Console;
   bool ok = true;
   for (int i = 1; i < argc && ok; ++i) {
     std::wstring arg = argv[i];
@@ -49,6 +50,8 @@ int main() {
       action = Install;
     } else if (arg == L"--uninstall") {
       action = Uninstall;
+    } else if (arg == L"--stop") {
+      action = Stop;
     } else if (arg == L"--service") {
       action = Service;
     } else {
@@ -71,6 +74,8 @@ int main() {
       return InstallService(config);
     case Uninstall:
       return UninstallService();
+    case Stop:
+      return StopRunningService();
     case Service:
       return RunAsService(config);
     case Console:

@@ -133,6 +133,55 @@ int UninstallService() {
   return 0;
 }
 
+int StopRunningService() {
+  ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  if (!manager) {
+    Fail("opening the service control manager");
+    return 1;
+  }
+  ScHandle service(OpenServiceW(manager.handle, kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS));
+  if (!service) {
+    // Nothing installed is nothing to stop: an installer may ask before every removal.
+    if (GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST) return 0;
+    Fail("opening the service");
+    return 1;
+  }
+  SERVICE_STATUS_PROCESS process = {};
+  DWORD needed = 0;
+  if (!QueryServiceStatusEx(service.handle, SC_STATUS_PROCESS_INFO,
+                            reinterpret_cast<BYTE*>(&process), sizeof process, &needed)) {
+    Fail("asking the service's state");
+    return 1;
+  }
+  if (process.dwCurrentState == SERVICE_STOPPED) return 0;
+  // Its program and the library stay in use until the process has ended, not only until the
+  // service reports stopped: whoever replaces or removes those files waits for the process.
+  HANDLE running = OpenProcess(SYNCHRONIZE, FALSE, process.dwProcessId);
+  SERVICE_STATUS status = {};
+  if (!ControlService(service.handle, SERVICE_CONTROL_STOP, &status) &&
+      GetLastError() != ERROR_SERVICE_NOT_ACTIVE) {
+    Fail("stopping the service");
+    if (running != nullptr) CloseHandle(running);
+    return 1;
+  }
+  for (int i = 0; i < 300 && QueryServiceStatus(service.handle, &status) &&
+                  status.dwCurrentState != SERVICE_STOPPED;
+       ++i) {
+    Sleep(100);
+  }
+  DWORD ended = WAIT_OBJECT_0;
+  if (running != nullptr) {
+    ended = WaitForSingleObject(running, 30000);
+    CloseHandle(running);
+  }
+  if (status.dwCurrentState != SERVICE_STOPPED || ended != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "idmod-service: %ls did not stop within 30 s\n", kServiceName);
+    return 1;
+  }
+  std::fprintf(stderr, "idmod-service: stopped %ls\n", kServiceName);
+  return 0;
+}
+
 int RunAsService(const std::wstring& configPath) {
   g_configPath = configPath;
   wchar_t name[sizeof kServiceName / sizeof(wchar_t)];

@@ -82,6 +82,8 @@ async function openDemo(pages) {
   }, HOLDER);
   const url = new URL('/examples/web/index.html', pages.origin);
   url.searchParams.set('port', String(new URL(service.baseUrl).port));
+  // These tests read the page's English; desk.test.mjs reads both languages.
+  url.searchParams.set('lang', 'en');
   await page.goto(url.href, { waitUntil: 'load' });
   return page;
 }

@@ -14,6 +14,8 @@ the system's.
 from ._library import LIBRARY_VARIABLE, library_candidates
 from .cards import (Card, Face, Faces, ForeignCardNew, ForeignCardOld, Photo, ResidencePermit,
                     ResidentCard)
+from .checks import (EXPIRES_SOON_DAYS, FINDING_CODES, WITHOUT_END, Finding, check_card,
+                     check_character)
 from .errors import (BadOptionError, IdmodError, LibraryNotLoaded, ModuleRefusedError,
                      NoCardError, NoModuleError, NoReaderError, PortClosedError)
 from .printing import print_face, write_copy_sheet
@@ -23,6 +25,7 @@ from .reader import (READ_MODE_FULL, READ_MODE_NO_FILES, READ_MODE_RAW, READ_MOD
 __version__ = "1.0.0"
 
 __all__ = [
+    "EXPIRES_SOON_DAYS", "FINDING_CODES", "Finding", "WITHOUT_END", "check_card", "check_character",
     "BadOptionError", "Card", "Face", "Faces", "ForeignCardNew", "ForeignCardOld", "IdmodError",
     "LIBRARY_VARIABLE", "LibraryNotLoaded", "ModuleRefusedError", "NoCardError", "NoModuleError",
     "NoReaderError", "Photo", "PortClosedError", "READ_MODE_FULL", "READ_MODE_NO_FILES",

@@ -51,6 +51,17 @@ class Card:
 
     kind: ClassVar[str] = ""
 
+    name: str
+    sex: str
+    sex_code: int
+    birth_date: str
+    id_number: str
+    valid_from: str
+    valid_to: str
+    photo: Photo = field(repr=False)
+    fingerprint: Optional[bytes] = field(repr=False)
+    faces: Optional[Faces] = field(repr=False)
+
 
 @dataclass(frozen=True)
 class ResidentCard(Card):

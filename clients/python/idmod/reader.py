@@ -6,7 +6,7 @@ import ctypes
 import itertools
 import threading
 from types import TracebackType
-from typing import Dict, List, Mapping, Optional, Tuple, Type, Union
+from typing import Any, Dict, List, Mapping, Optional, Tuple, Type, Union
 
 from . import _library as lib
 from .cards import (Card, Face, Faces, ForeignCardNew, ForeignCardOld, Photo, ResidencePermit,
@@ -270,7 +270,7 @@ class Reader:
         if kind is None:
             raise error_for("NoCardKind", f"NoCardKind: a card of kind '{letter}'", 0,
                             "GetCertTypeU", 1)
-        values: Dict[str, object] = {name: self._text(accessor)
+        values: Dict[str, Any] = {name: self._text(accessor)
                                      for name, accessor in _TEXT_FIELDS[kind]}
         sex_code, size = ctypes.c_int(0), ctypes.c_int(ctypes.sizeof(ctypes.c_int))
         result = self._library.GetSexCode(ctypes.byref(sex_code), ctypes.byref(size))

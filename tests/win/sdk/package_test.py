@@ -12,6 +12,7 @@ usage: package_test.py <build dir> <zip> <dist copy> <wine-run> <c++ compiler> <
 """
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -22,6 +23,10 @@ import zipfile
 EXPECTED_FILES = [
     "README.txt", "LICENSE",
     "bin/Idmod.dll", "bin/read-card.exe", "bin/card-viewer.exe",
+    "bin/idmod-service.exe", "bin/idmod-service.ini",
+    "web/idmod.js", "web/idmod.d.ts", "web/README.md",
+    "web/demo/index.html", "web/demo/demo.js", "web/demo/fields.js", "web/demo/messages.js",
+    "web/demo/demo.css", "web/demo/README.txt",
     "include/Idmod.h",
     "lib/libIdmod.a", "lib/Idmod.lib", "lib/Idmod.def",
     "docs/api-reference.md", "docs/integration-guide.md", "docs/troubleshooting.md",
@@ -86,6 +91,25 @@ def check_contents(root):
         inside = os.path.relpath(folder, root).replace(os.sep, "/")
         for name in STAND_INS.intersection(files):
             check(inside == "simulated", f"stand-in {inside}/{name} outside simulated/")
+    # Only what builds on Windows: the Linux demo host stays out of the examples.
+    check(not os.path.exists(os.path.join(root, "examples", "read-card-linux")),
+          "the package holds the Linux example")
+    # The demo page imports the client's modules from beside its folder, as the package lays it
+    # out: every module it names is there.
+    for name in os.listdir(os.path.join(root, "web", "demo")):
+        if name.endswith(".js"):
+            with open(os.path.join(root, "web", "demo", name), encoding="utf-8") as page:
+                text = page.read()
+            check("clients/js" not in text, "web/demo/%s still imports from clients/js" % name)
+            for imported in re.findall(r"from '(\.\.?/[^']+)'", text):
+                check(os.path.isfile(os.path.normpath(os.path.join(root, "web", "demo", imported))),
+                      "web/demo/%s imports %s, which the package lacks" % (name, imported))
+    # Every setting of the service's commented ini is one the service knows.
+    with open(os.path.join(root, "bin", "idmod-service.ini"), encoding="ascii") as ini:
+        keys = [line.split("=", 1)[0] for line in ini.read().splitlines()
+                if "=" in line and not line.startswith(";")]
+    check(keys == ["Port", "AllowedOrigins", "Fingerprint", "PollIntervalMs", "ReaderPort", "Log"],
+          "idmod-service.ini keys: %s" % keys)
     with open(os.path.join(root, "simulated", "README.txt"), encoding="ascii") as readme:
         check("SIMULATED STAND-INS - NOT FOR PRODUCTION" in readme.readline(),
               "simulated/README.txt does not open with its warning")
