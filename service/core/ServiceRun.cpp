@@ -80,8 +80,11 @@ int RunService(const RunOptions& options, StopSignal& stop) {
     worker.Stop();
     return 1;
   }
-  note(std::string("version ") + kServiceVersion + " listening on http://127.0.0.1:" +
-       std::to_string(settings.port) + " and http://[::1]:" + std::to_string(settings.port));
+  std::string bound;
+  for (const std::string& address : http.Addresses()) {
+    bound += (bound.empty() ? "" : " and ") + address;
+  }
+  note(std::string("version ") + kServiceVersion + " listening on " + bound);
   if (options.started) options.started();
   stop.Wait();
   note("stopping");

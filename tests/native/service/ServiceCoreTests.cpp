@@ -92,6 +92,77 @@ TEST(RequestRules, LoopbackHosts) {
   }
 }
 
+TEST(RequestRules, HeadsThatDeclareABodyOrCannotBeTaken) {
+  struct Case {
+    HeaderLines head;
+    HeadVerdict::Kind kind;
+    bool declaresBody;
+  };
+  const Case cases[] = {
+      {{{"Host", "127.0.0.1"}}, HeadVerdict::Fine, false},
+      {{{"Content-Length", "0"}}, HeadVerdict::Fine, false},
+      {{{"Content-Length", "4096"}}, HeadVerdict::Fine, true},
+      {{{"Transfer-Encoding", "Chunked"}}, HeadVerdict::Fine, true},
+      {{{"Content-Length", "4097"}}, HeadVerdict::TooLarge, true},
+      {{{"Content-Length", "104857600"}}, HeadVerdict::TooLarge, true},
+      {{{"Content-Length", "99999999999999999999999"}}, HeadVerdict::Malformed, true},
+      {{{"Content-Length", "+5"}}, HeadVerdict::Malformed, true},
+      {{{"Content-Length", "5, 5"}}, HeadVerdict::Malformed, true},
+      {{{"Content-Length", "0"}, {"content-length", "40"}}, HeadVerdict::Malformed, true},
+      {{{"Content-Length", "40"}, {"Transfer-Encoding", "chunked"}}, HeadVerdict::Malformed, true},
+      {{{"Transfer-Encoding", "chunked, identity"}}, HeadVerdict::Malformed, true},
+      {{{"Transfer-Encoding", "chunked"}, {"Transfer-Encoding", "chunked"}},
+       HeadVerdict::Malformed, true},
+      {{{"Content-Length ", "40"}}, HeadVerdict::Malformed, false},
+      {{{"X Swallow", "1"}}, HeadVerdict::Malformed, false},
+      {{{"Host", "evil.example"}, {"HOST", "127.0.0.1"}}, HeadVerdict::Malformed, false},
+      {{{"Origin", "http://a.example"}, {"Origin", "http://b.example"}}, HeadVerdict::Malformed,
+       false},
+  };
+  for (const Case& c : cases) {
+    HeadVerdict verdict = JudgeHead(c.head, 4096);
+    std::string shown = c.head.front().first + ": " + c.head.front().second;
+    EXPECT_EQ(verdict.kind, c.kind) << shown;
+    EXPECT_EQ(verdict.declaresBody, c.declaresBody) << shown;
+    EXPECT_EQ(verdict.problem.empty(), c.kind == HeadVerdict::Fine) << shown;
+  }
+}
+
+TEST(RequestRules, WhoAsks) {
+  EXPECT_EQ(AskerOf({{"Host", "127.0.0.1"}}), Asker::LocalProgram);
+  EXPECT_EQ(AskerOf({{"Origin", "http://a.example"}, {"Sec-Fetch-Site", "cross-site"}}),
+            Asker::Page);
+  EXPECT_EQ(AskerOf({{"Sec-Fetch-Site", "none"}, {"Sec-Fetch-Mode", "navigate"}}),
+            Asker::BrowserOwn);
+  EXPECT_EQ(AskerOf({{"sec-fetch-site", "Same-Origin"}}), Asker::BrowserOwn);
+  EXPECT_EQ(AskerOf({{"Sec-Fetch-Site", "cross-site"}}), Asker::BrowserNoCors);
+  EXPECT_EQ(AskerOf({{"Sec-Fetch-Site", "same-site"}}), Asker::BrowserNoCors);
+  EXPECT_EQ(AskerOf({{"sec-fetch-mode", "cors"}}), Asker::LocalProgram)
+      << "Node's fetch sends the mode alone; every browser sends the site";
+  EXPECT_EQ(AskerOf({{"Sec-Fetch-Site", ""}}), Asker::BrowserNoCors);
+
+  EXPECT_EQ(ShareKey(Asker::Page, "HTTP://A.example", "127.0.0.1"),
+            ShareKey(Asker::Page, "http://a.example", "::1"));
+  EXPECT_NE(ShareKey(Asker::LocalProgram, "", "127.0.0.1"),
+            ShareKey(Asker::LocalProgram, "", "::1"));
+  EXPECT_NE(ShareKey(Asker::LocalProgram, "", "127.0.0.1"),
+            ShareKey(Asker::BrowserNoCors, "", "127.0.0.1"))
+      << "a page's no-cors loads must not use up the programs' share";
+}
+
+TEST(RequestRules, SharesOfTheConnectionSlots) {
+  ConnectionShares shares(2);
+  EXPECT_TRUE(shares.Take("a"));
+  EXPECT_TRUE(shares.Take("a"));
+  EXPECT_FALSE(shares.Take("a"));
+  EXPECT_TRUE(shares.Take("b"));
+  shares.Give("a");
+  EXPECT_EQ(shares.Held("a"), 1u);
+  EXPECT_TRUE(shares.Take("a"));
+  shares.Give("never-taken");
+  EXPECT_EQ(shares.Held("never-taken"), 0u);
+}
+
 TEST(Utf16Text, RoundTripsChineseAndSurrogates) {
   const std::string text = "陈思远 \xF0\x9F\x98\x80 A";  // a character outside the BMP
   LibraryString wide = FromUtf8(text);

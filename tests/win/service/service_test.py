@@ -21,6 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from service_host import (EventListener, ServiceHost, build_for, exchange, request,  # noqa: E402
                           read_head, SAM_ID)
+import attacks  # noqa: E402
 
 passed = 0
 failures = []
@@ -658,6 +659,17 @@ def main():
         for listener in listeners:
             listener.close()
         host.stop()
+    host = ServiceHost(os.path.join(work, "attacks"), bin_folder, build, cards,
+                       service_settings={"AllowedOrigins": allowed, "PollIntervalMs": "100"},
+                       reader_settings={"Trace": {"File": "calls.txt"}})
+    try:
+        host.start()
+        attacks.test_desync(host, check)
+        attacks.test_listeners_without_origin(host, allowed, check)
+        attacks.test_shares(host, allowed, check)
+    finally:
+        host.stop()
+    attacks.test_squatters(work, bin_folder, build, cards, check)
     test_missing_library(work, bin_folder, build, cards)
     test_bad_settings(work, bin_folder, build, cards)
     test_fingerprint_setting(work, bin_folder, build, cards)
