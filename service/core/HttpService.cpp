@@ -365,6 +365,9 @@ class GuardedServer : public httplib::Server {
       std::lock_guard<std::mutex> lock(mutex_);
       open_.insert(sock);
     }
+#if defined(_WIN32)
+    SetHandleInformation(reinterpret_cast<HANDLE>(sock), HANDLE_FLAG_INHERIT, 0);
+#endif
     // An answer's head and body go out as two writes; without this the body waits for the
     // client's delayed acknowledgement of the head.
     int noDelay = 1;
@@ -438,6 +441,8 @@ Json StatusJson(const StatusSnapshot& s) {
   status["reader"]["open"] = s.portOpen;
   status["securityModuleId"] = s.securityModuleId ? Json(*s.securityModuleId) : Json(nullptr);
   status["cardPresent"] = s.cardPresent;
+  status["worker"]["restarts"] = s.workerRestarts;
+  status["worker"]["lastFault"] = s.lastFault ? Json(*s.lastFault) : Json(nullptr);
   return status;
 }
 
@@ -487,7 +492,7 @@ void Other(const httplib::Request& req, httplib::Response& res) {
 }
 
 struct HttpService::Impl {
-  Impl(const ServiceSettings& s, const HttpLimits& l, ReaderWorker& w, EventHub& e, AccessLog& a)
+  Impl(const ServiceSettings& s, const HttpLimits& l, ReaderAccess& w, EventHub& e, AccessLog& a)
       : settings(s),
         limits(l),
         worker(w),
@@ -503,7 +508,7 @@ struct HttpService::Impl {
 
   ServiceSettings settings;
   HttpLimits limits;
-  ReaderWorker& worker;
+  ReaderAccess& worker;
   EventHub& events;
   AccessLog& log;
   RefusalLine refusals;
@@ -691,6 +696,8 @@ void HttpService::Impl::Configure(GuardedServer& server) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
                sizeof yes);
+    // A worker process started later must not inherit the listening socket.
+    SetHandleInformation(reinterpret_cast<HANDLE>(sock), HANDLE_FLAG_INHERIT, 0);
   });
 #else
   // cpp-httplib's own choice on Linux, SO_REUSEPORT, would let any process of the same user
@@ -781,7 +788,7 @@ void HttpService::Impl::Configure(GuardedServer& server) {
 }
 
 HttpService::HttpService(const ServiceSettings& settings, const HttpLimits& limits,
-                         ReaderWorker& worker, EventHub& events, AccessLog& log)
+                         ReaderAccess& worker, EventHub& events, AccessLog& log)
     : impl_(std::make_unique<Impl>(settings, limits, worker, events, log)) {}
 
 HttpService::~HttpService() { Stop(); }

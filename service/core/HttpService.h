@@ -26,7 +26,7 @@ struct HttpLimits {
 
 class HttpService {
  public:
-  HttpService(const ServiceSettings& settings, const HttpLimits& limits, ReaderWorker& worker,
+  HttpService(const ServiceSettings& settings, const HttpLimits& limits, ReaderAccess& worker,
               EventHub& events, AccessLog& log);
   ~HttpService();
   // Binds both loopback addresses, or none: false and `failure` (which address, and why) when

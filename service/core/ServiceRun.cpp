@@ -7,8 +7,7 @@
 #include "AccessLog.h"
 #include "EventHub.h"
 #include "HttpService.h"
-#include "ReaderLibrary.h"
-#include "ReaderWorker.h"
+#include "WorkerSupervisor.h"
 #include "ServiceSettings.h"
 #include "ServiceVersion.h"
 
@@ -63,11 +62,9 @@ int RunService(const RunOptions& options, StopSignal& stop) {
     return 2;
   }
 
-  LibraryLoad library = LoadReaderLibrary(options.programFolder);
-  if (!library.library) note("no reader library: " + library.failure);
+  // The library and the vendor's module run in a worker process of their own.
   EventHub events;
-  ReaderWorker worker(library.library ? &library.library->Calls() : nullptr, library.failure,
-                      settings, events);
+  WorkerSupervisor worker(settings, events);
   std::vector<std::string> notes;
   worker.Start(notes);
   HttpService http(settings, HttpLimits{}, worker, events, log);

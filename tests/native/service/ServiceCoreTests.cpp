@@ -187,14 +187,43 @@ TEST(EventHub, CardDataGoesOnlyToListenersThatMayHaveIt) {
   hub.Publish("card-placed", "{}", false);
   hub.Publish("card-read", "{\"kind\":\"resident\"}", true);
   std::string got;
+  const std::string noCard = "event: card-state\ndata: {\"cardPresent\":false}\n\n";
   ASSERT_EQ(hub.Take(page, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
-  EXPECT_EQ(got,
-            "event: card-placed\ndata: {}\n\nevent: card-read\ndata: {\"kind\":\"resident\"}\n\n");
+  EXPECT_EQ(got, noCard +
+                     "event: card-placed\ndata: {}\n\nevent: card-read\ndata: {\"kind\":\"resident\"}\n\n");
   got.clear();
   ASSERT_EQ(hub.Take(foreign, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
-  EXPECT_EQ(got, "event: card-placed\ndata: {}\n\n");
+  EXPECT_EQ(got, noCard + "event: card-placed\ndata: {}\n\n");
   got.clear();
   EXPECT_EQ(hub.Take(foreign, std::chrono::milliseconds(10), got), EventHub::Wait::Timeout);
+}
+
+TEST(EventHub, ANewListenerLearnsTheCardOnTheReader) {
+  EventHub hub;
+  hub.Publish("card-placed", "{}", false);
+  hub.Publish("card-read", "{\"kind\":\"resident\"}", true);
+  const std::string present = "event: card-state\ndata: {\"cardPresent\":true}\n\n";
+  const std::string read = "event: card-read\ndata: {\"kind\":\"resident\"}\n\n";
+  std::string got;
+  uint64_t page = hub.Join(true);
+  ASSERT_EQ(hub.Take(page, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
+  EXPECT_EQ(got, present + read);
+  got.clear();
+  uint64_t foreign = hub.Join(false);
+  ASSERT_EQ(hub.Take(foreign, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
+  EXPECT_EQ(got, present) << "no card for a listener that may not have it";
+
+  hub.Publish("card-removed", "{}", false);
+  hub.Publish("card-placed", "{}", false);
+  got.clear();
+  uint64_t late = hub.Join(true);
+  ASSERT_EQ(hub.Take(late, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
+  EXPECT_EQ(got, present) << "the earlier placement's read is not this card's";
+  hub.Publish("card-removed", "{}", false);
+  got.clear();
+  uint64_t after = hub.Join(true);
+  ASSERT_EQ(hub.Take(after, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
+  EXPECT_EQ(got, "event: card-state\ndata: {\"cardPresent\":false}\n\n");
 }
 
 TEST(EventHub, AListenerThatStopsTakingIsDropped) {
@@ -215,6 +244,8 @@ TEST(EventHub, AListenerThatStopsTakingIsDropped) {
 TEST(EventHub, CloseWakesAWaitingListener) {
   EventHub hub;
   uint64_t id = hub.Join(true);
+  std::string state;
+  ASSERT_EQ(hub.Take(id, std::chrono::milliseconds(10), state), EventHub::Wait::Events);
   std::thread closer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     hub.Close();

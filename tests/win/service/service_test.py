@@ -108,7 +108,8 @@ def test_status(host):
     check(status["securityModuleId"] == SAM_ID, "SAM id: %s" % status["securityModuleId"])
     check(status["cardPresent"] is True, "card present: %s" % status)
     check(set(status) == {"service", "library", "modules", "reader", "securityModuleId",
-                          "cardPresent"}, "status members: %s" % sorted(status))
+                          "cardPresent", "worker"}, "status members: %s" % sorted(status))
+    check(status["worker"] == {"restarts": 0, "lastFault": None}, "worker: %s" % status["worker"])
 
 
 def test_every_kind(host, expected):
