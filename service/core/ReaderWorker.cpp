@@ -22,10 +22,12 @@ constexpr int kCompressedPhotoBytes = 1024;
 constexpr int kPhotoBitmapBytes = 38862;
 
 // Results of the exports, as Idmod.h names them.
-constexpr int kAuthSelected = 1, kAuthNoCard = 2, kAuthNoPort = 4, kAuthNoModule = 0;
-constexpr int kReadDone = 1, kReadNoPort = 4, kReadNoModule = 99;
-constexpr int kPositionNoQuery = -3;
-constexpr int kPresenceDone = 0, kPresenceNoPort = -2;
+constexpr int kAuthSelected = IDMOD_AUTH_SELECTED, kAuthNoCard = IDMOD_AUTH_NO_CARD,
+              kAuthNoPort = IDMOD_AUTH_NO_PORT, kAuthNoModule = IDMOD_AUTH_NO_MODULE;
+constexpr int kReadDone = IDMOD_READ_DONE, kReadNoPort = IDMOD_READ_NO_PORT,
+              kReadNoModule = IDMOD_READ_NO_MODULE;
+constexpr int kPositionNoQuery = IDMOD_POSITION_NO_ENTRY_POINT;
+constexpr int kPresenceDone = IDMOD_PRESENCE_DONE, kPresenceNoPort = IDMOD_PRESENCE_NO_PORT;
 
 }  // namespace
 

@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from service_host import (EventListener, ServiceHost, build_for, exchange, request,  # noqa: E402
                           read_head, SAM_ID)
 import attacks  # noqa: E402
+import faults  # noqa: E402
 
 passed = 0
 failures = []
@@ -671,6 +672,7 @@ def main():
     finally:
         host.stop()
     attacks.test_squatters(work, bin_folder, build, cards, check)
+    faults.test_module_faults(work, bin_folder, build, cards, check)
     test_missing_library(work, bin_folder, build, cards)
     test_bad_settings(work, bin_folder, build, cards)
     test_fingerprint_setting(work, bin_folder, build, cards)
