@@ -78,9 +78,9 @@ def main():
     parser.add_argument("--placements", type=int, default=10)
     parser.add_argument("--listeners", type=int, default=4)
     parser.add_argument("--seconds", type=int, default=10)
-    # With the reading client and four listeners, this program's share of the service's
-    # connections (8 for one local peer).
-    parser.add_argument("--connections", type=int, default=3)
+    # With the reading client and four listeners, within this program's share of the service's
+    # connections (16 for one local peer).
+    parser.add_argument("--connections", type=int, default=11)
     args = parser.parse_args()
 
     host = ServiceHost(os.path.join(args.work, "bench"), args.bin, args.wine_run, args.cards,

@@ -64,6 +64,12 @@ EventHub::Wait EventHub::Take(uint64_t id, std::chrono::milliseconds timeout, st
   return Wait::Events;
 }
 
+void EventHub::ForgetCard() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cardPresent_ = false;
+  currentRead_.clear();
+}
+
 void EventHub::Close() {
   {
     std::lock_guard<std::mutex> lock(mutex_);

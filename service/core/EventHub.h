@@ -37,6 +37,10 @@ class EventHub : public EventSink {
   // Waits up to `timeout` for events of listener `id`; moves them, already framed, into `out`.
   Wait Take(uint64_t id, std::chrono::milliseconds timeout, std::string& out);
 
+  // Forgets the card on the reader without telling anyone: the reader's worker ended, and the
+  // next one tells again whether a card lies there.
+  void ForgetCard();
+
   // Wakes and ends every listener, for shutdown.
   void Close();
   size_t ListenerCount();

@@ -498,7 +498,6 @@ struct HttpService::Impl {
         worker(w),
         events(e),
         log(a),
-        shares(l.connectionsPerClient),
         pool(l.maxConnections) {}
 
   void Configure(GuardedServer& server);
@@ -547,7 +546,9 @@ httplib::Server::HandlerResponse HttpService::Impl::Guard(const httplib::Request
   Asker asker = AskerOf(head);
   std::string key = ShareKey(asker, req.get_header_value("Origin"), req.remote_addr);
   if (key != t_shareKey) {
-    if (!shares.Take(key)) {
+    size_t share =
+        asker == Asker::LocalProgram ? limits.connectionsPerProgram : limits.connectionsPerOrigin;
+    if (!shares.Take(key, share)) {
       t_request.closeAfter = true;
       res.set_header("Retry-After", "1");
       SendError(res, MakeError(ErrorKind::TooManyConnections,

@@ -15,7 +15,8 @@ namespace idmod_service {
 
 struct HttpLimits {
   size_t maxConnections = 64;      // served at once, event listeners included
-  size_t connectionsPerClient = 8; // of those, for one origin or one local peer
+  size_t connectionsPerOrigin = 8;    // of those, for one origin (or a browser's without one)
+  size_t connectionsPerProgram = 16;  // for the programs of one local peer address
   size_t maxHeadBytes = 8192;      // request line and headers together
   size_t maxBodyBytes = 4096;      // a read's options fit many times over
   int idleTimeoutMs = 5000;        // between requests on a kept-alive connection

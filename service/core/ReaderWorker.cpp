@@ -45,6 +45,9 @@ void ReaderWorker::Start(std::vector<std::string>& optionNotes) {
   thread_ = std::thread([this, &configured, &optionNotes] {
     Activity(true);
     Configure(optionNotes);
+    // The first poll too, so that the service starts knowing whether a card lies there.
+    Poll();
+    Publish();
     Activity(false);
     configured.set_value();
     Run();
@@ -91,7 +94,7 @@ ReadOutcome ReaderWorker::Read(const ReadRequest& request) {
 }
 
 void ReaderWorker::Run() {
-  auto nextPoll = Clock::now();
+  auto nextPoll = Clock::now() + std::chrono::milliseconds(settings_.pollIntervalMs);
   for (;;) {
     std::function<void()> job;
     {

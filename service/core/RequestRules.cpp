@@ -143,10 +143,10 @@ std::string ShareKey(Asker asker, const std::string& origin, const std::string& 
   return "browser " + remoteAddress;
 }
 
-bool ConnectionShares::Take(const std::string& key) {
+bool ConnectionShares::Take(const std::string& key, size_t share) {
   std::lock_guard<std::mutex> lock(mutex_);
   size_t& held = held_[key];
-  if (held >= share_) return false;
+  if (held >= share) return false;
   ++held;
   return true;
 }

@@ -49,13 +49,11 @@ std::string ShareKey(Asker asker, const std::string& origin, const std::string& 
 // Connection slots per key: a key at its share is refused until one of its connections ends.
 class ConnectionShares {
  public:
-  explicit ConnectionShares(size_t share) : share_(share) {}
-  bool Take(const std::string& key);
+  bool Take(const std::string& key, size_t share);
   void Give(const std::string& key);
   size_t Held(const std::string& key);
 
  private:
-  size_t share_;
   std::mutex mutex_;
   std::map<std::string, size_t> held_;
 };

@@ -182,6 +182,8 @@ void WorkerSupervisor::Faulted(Worker* worker, const std::string& why) {
   nextLaunch_ = Clock::now() + std::min<std::chrono::seconds>(
                                    kLongestBackOff, std::chrono::seconds(1 << (faultsInARow_ - 1)));
   events_.Publish("error", JsonText(ErrorJson(error)), false);
+  events_.ForgetCard();
+  status_.cardPresent = false;
   changed_.notify_all();
 }
 

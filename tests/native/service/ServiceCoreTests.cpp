@@ -151,14 +151,15 @@ TEST(RequestRules, WhoAsks) {
 }
 
 TEST(RequestRules, SharesOfTheConnectionSlots) {
-  ConnectionShares shares(2);
-  EXPECT_TRUE(shares.Take("a"));
-  EXPECT_TRUE(shares.Take("a"));
-  EXPECT_FALSE(shares.Take("a"));
-  EXPECT_TRUE(shares.Take("b"));
+  ConnectionShares shares;
+  EXPECT_TRUE(shares.Take("a", 2));
+  EXPECT_TRUE(shares.Take("a", 2));
+  EXPECT_FALSE(shares.Take("a", 2));
+  EXPECT_TRUE(shares.Take("b", 2));
   shares.Give("a");
   EXPECT_EQ(shares.Held("a"), 1u);
-  EXPECT_TRUE(shares.Take("a"));
+  EXPECT_TRUE(shares.Take("a", 2));
+  EXPECT_TRUE(shares.Take("a", 3)) << "each key's share is given with it";
   shares.Give("never-taken");
   EXPECT_EQ(shares.Held("never-taken"), 0u);
 }
@@ -223,6 +224,15 @@ TEST(EventHub, ANewListenerLearnsTheCardOnTheReader) {
   got.clear();
   uint64_t after = hub.Join(true);
   ASSERT_EQ(hub.Take(after, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
+  EXPECT_EQ(got, "event: card-state\ndata: {\"cardPresent\":false}\n\n");
+
+  // The reader's worker ended with a card read: the next listener is not told of it.
+  hub.Publish("card-placed", "{}", false);
+  hub.Publish("card-read", "{\"kind\":\"resident\"}", true);
+  hub.ForgetCard();
+  got.clear();
+  uint64_t afterFault = hub.Join(true);
+  ASSERT_EQ(hub.Take(afterFault, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
   EXPECT_EQ(got, "event: card-state\ndata: {\"cardPresent\":false}\n\n");
 }
 

@@ -199,8 +199,9 @@ def test_listeners_without_origin(host, allowed, check):
 
 
 def test_shares(host, allowed, check):
-    """No origin and no local peer holds more than 8 connections: the ninth is refused, others
-    are still served, and a listener that went away frees its slot within seconds."""
+    """No origin holds more than 8 connections and no local peer's programs more than 16: the
+    next is refused, others are still served, and a listener that went away frees its slot
+    within seconds."""
     port = host.port
     time.sleep(1.5)
     held = [EventListener(port, origin=allowed) for _ in range(8)]
@@ -228,10 +229,10 @@ def test_shares(host, allowed, check):
             listener.close()
         held, extra = [], []
         time.sleep(2.5)
-        programs = [EventListener(port) for _ in range(8)]
+        programs = [EventListener(port) for _ in range(16)]
         extra += programs
         answer = request(port, "GET", "/v1/status")
-        check(answer.status == 503, "a ninth connection of one local peer: %d" % answer.status)
+        check(answer.status == 503, "a 17th connection of one local peer: %d" % answer.status)
         page = EventListener(port, origin=allowed)
         extra.append(page)
         check(page.status == 200, "a page beside a full local peer: %s" % page.status)
