@@ -263,8 +263,7 @@ def test_squatters(work, bin_folder, build, cards, check):
     the port: the same, or it starts with both."""
     for family, address, shown in ((socket.AF_INET, "127.0.0.1", "127.0.0.1"),
                                    (socket.AF_INET6, "::1", "[::1]")):
-        host = ServiceHost(os.path.join(work, "squatter-" + shown.strip("[]").replace(":", "")),
-                           bin_folder, build, cards)
+        host = ServiceHost(os.path.join(work, "start-refused"), bin_folder, build, cards)
         squatter = socket.socket(family, socket.SOCK_STREAM)
         try:
             squatter.bind((address, host.port))
@@ -277,7 +276,7 @@ def test_squatters(work, bin_folder, build, cards, check):
         finally:
             squatter.close()
             host.stop()
-    host = ServiceHost(os.path.join(work, "time-wait"), bin_folder, build, cards)
+    host = ServiceHost(os.path.join(work, "start-refused"), bin_folder, build, cards)
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.bind(("127.0.0.1", host.port))
     listener.listen(1)
