@@ -471,6 +471,27 @@ IDMOD_API int IDMOD_CALL Idmod_GetFaceImage(int side, int format, unsigned char 
    later call tries that file again. */
 IDMOD_API int IDMOD_CALL Idmod_DeleteOutputFiles(void);
 
+/* The current card's front (side 0) or back (side 1) face for print: drawn
+   at true card size, 85.6 x 54.0 mm, at dpi dots per inch (150 to 600;
+   IDMOD_PRINT_DPI_DEFAULT, 300, gives 1011 x 638 pixels), every item at its
+   place on the face that Idmod_GetFaceImage gives, scaled, with its text at
+   the scaled size; a value too long for its place is narrowed (the new
+   foreign card's English name is first wrapped at word breaks over its two
+   lines) so that it stays on the card. Format 0 gives the bytes of a 24-bit
+   bitmap file, format 1 those of a JPEG file; both say their resolution.
+   Drawn at the call, from the last successful RDK_Read_Content(1), whether
+   or not it wrote its files. Buffer contract as Idmod_GetFaceImage: *size in
+   bytes, 1 delivered with *size the image's length; 0 and nothing written,
+   with the last error set, for a side or format that is neither 0 nor 1 or a
+   dpi outside 150 to 600 (BadArgument), when no mode-1 read has succeeded
+   since the last RDK_Read_Content started (NoContent) and for an unusable or
+   too small buffer (BadBuffer, "needs N bytes"). A bitmap at 600 dpi is
+   about 7.7 MB: allocate it on the heap. */
+#define IDMOD_PRINT_DPI_MIN 150
+#define IDMOD_PRINT_DPI_MAX 600
+#define IDMOD_PRINT_DPI_DEFAULT 300
+IDMOD_API int IDMOD_CALL Idmod_GetPrintFace(int side, int format, int dpi, unsigned char *buffer, int *size);
+
 #ifdef __cplusplus
 }
 #endif

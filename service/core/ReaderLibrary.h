@@ -40,6 +40,8 @@ struct ReaderLibrary {
   IDMOD_SLOT(Getbase64FrontBMPDataU);
   IDMOD_SLOT(Getbase64backBMPDataU);
   IDMOD_SLOT(GetFPDate);
+  // Optional: null with a library that has no faces for print.
+  IDMOD_SLOT(Idmod_GetPrintFace);
   // The text field accessors of every card kind, by export name (CardFieldTable).
   std::map<std::string, WideText> fields;
 };

@@ -5,6 +5,7 @@
 
 #include "Base64Text.h"
 #include "CardFieldTable.h"
+#include "PrintFaces.h"
 #include "Utf16Text.h"
 
 namespace idmod_service {
@@ -91,6 +92,22 @@ ReadOutcome ReaderWorker::Read(const ReadRequest& request) {
     answer->set_value(std::move(outcome));
   });
   return future.get();
+}
+
+PrintFacesOutcome ReaderWorker::PrintFaces(const PrintFacesRequest& request) {
+  PrintFacesOutcome outcome;
+  WithLibrary([&](const ReaderLibrary* lib) { outcome = DrawPrintFaces(lib, request); });
+  return outcome;
+}
+
+void ReaderWorker::WithLibrary(const std::function<void(const ReaderLibrary*)>& job) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  Post([this, &job, done] {
+    job(lib_);
+    done->set_value();
+  });
+  finished.get();
 }
 
 void ReaderWorker::Run() {

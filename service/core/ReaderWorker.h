@@ -49,6 +49,17 @@ struct StatusSnapshot {
   bool cardPresent = false;
 };
 
+struct PrintFacesRequest {
+  int dpi = 300;
+  int format = 1;  // the library's: 0 bitmap, 1 JPEG
+};
+
+struct PrintFacesOutcome {
+  bool ok = false;
+  Json answer;  // {"dpi", "width", "height", "front", "back"}, the faces in Base64
+  ServiceError error;
+};
+
 // What the HTTP side asks of the reader, whichever process calls the library.
 class ReaderAccess {
  public:
@@ -56,6 +67,8 @@ class ReaderAccess {
   virtual StatusSnapshot Status() = 0;
   // Runs one read and waits for it; answers Busy at once while another runs.
   virtual ReadOutcome Read(const ReadRequest& request) = 0;
+  // Both faces of the card read last in mode 1, for print, drawn by the library.
+  virtual PrintFacesOutcome PrintFaces(const PrintFacesRequest& request) = 0;
 };
 
 class ReaderWorker : public ReaderAccess {
@@ -76,6 +89,9 @@ class ReaderWorker : public ReaderAccess {
 
   StatusSnapshot Status() override;
   ReadOutcome Read(const ReadRequest& request) override;
+  PrintFacesOutcome PrintFaces(const PrintFacesRequest& request) override;
+  // Runs `job` on the worker with the library (null when it did not load) and waits for it.
+  void WithLibrary(const std::function<void(const ReaderLibrary*)>& job);
 
  private:
   void Run();

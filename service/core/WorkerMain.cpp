@@ -73,18 +73,33 @@ int RunWorker(const std::string& programFolderUtf8, ParentPipe& parent) {
     if (message.is_discarded()) continue;
     std::string op = message.value("op", "");
     if (op == "stop") break;
-    if (op != "read") continue;
-    ReadRequest request;
-    request.mode = message.value("mode", 1);
-    request.faces = message.value("faces", false);
-    request.fingerprint = message.value("fingerprint", false);
-    // The service sends one read at a time; the last one has answered before the next arrives.
+    // The service sends one request at a time; the last one has answered before the next comes.
     if (reading.joinable()) reading.join();
-    reading = std::thread([&out, &worker, request] {
-      Json answer = OutcomeToJson(worker.Read(request));
-      answer["type"] = "read";
-      out.Send(answer);
-    });
+    if (op == "read") {
+      ReadRequest request;
+      request.mode = message.value("mode", 1);
+      request.faces = message.value("faces", false);
+      request.fingerprint = message.value("fingerprint", false);
+      reading = std::thread([&out, &worker, request] {
+        Json answer = OutcomeToJson(worker.Read(request));
+        answer["type"] = "answer";
+        out.Send(answer);
+      });
+    } else if (op == "print-faces") {
+      PrintFacesRequest request;
+      request.dpi = message.value("dpi", request.dpi);
+      request.format = message.value("format", request.format);
+      reading = std::thread([&out, &worker, request] {
+        PrintFacesOutcome faces = worker.PrintFaces(request);
+        Json answer{{"type", "answer"}, {"ok", faces.ok}};
+        if (faces.ok) {
+          answer["faces"] = std::move(faces.answer);
+        } else {
+          answer["error"] = ErrorToJson(faces.error);
+        }
+        out.Send(answer);
+      });
+    }
   }
   if (reading.joinable()) reading.join();
   worker.Stop();

@@ -43,8 +43,8 @@ std::unique_ptr<ParentPipe> OpenParentPipe();
 
 // The frame around a message: a 4-byte little-endian length, then the bytes.
 std::string FrameOf(const std::string& message);
-// Frames longer than this are not believed: a worker's answer with faces is some 200 KB.
-constexpr size_t kMaxFrameBytes = 16 * 1024 * 1024;
+// Frames longer than this are not believed: faces for print as bitmaps at 600 dpi are some 20 MB.
+constexpr size_t kMaxFrameBytes = 64 * 1024 * 1024;
 size_t FrameLength(const unsigned char header[4]);
 
 // The worker's program: reads the start frame, loads the library, runs ReaderWorker and answers

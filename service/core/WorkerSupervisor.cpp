@@ -154,8 +154,8 @@ void WorkerSupervisor::Handle(Worker* worker, const std::string& frame) {
         }
       }
     }
-  } else if (type == "read") {
-    if (readPending_) readAnswer_ = OutcomeFromJson(message);
+  } else if (type == "answer") {
+    if (callPending_) callAnswer_ = std::move(message);
   }
   changed_.notify_all();
 }
@@ -172,11 +172,7 @@ void WorkerSupervisor::Faulted(Worker* worker, const std::string& why) {
   }
   lastFault_ = why;
   ServiceError error = FaultError(why);
-  if (readPending_ && !readAnswer_) {
-    ReadOutcome outcome;
-    outcome.error = error;
-    readAnswer_ = outcome;
-  }
+  if (callPending_ && !callAnswer_) callFault_ = error;
   if (Clock::now() - worker->started >= kHealthyRun) faultsInARow_ = 0;
   faultsInARow_ = std::min(faultsInARow_ + 1, 6);
   nextLaunch_ = Clock::now() + std::min<std::chrono::seconds>(
@@ -195,40 +191,70 @@ StatusSnapshot WorkerSupervisor::Status() {
   return status;
 }
 
-ReadOutcome WorkerSupervisor::Read(const ReadRequest& request) {
+bool WorkerSupervisor::Call(const Json& message, Json& answer, ServiceError& error) {
   std::unique_lock<std::mutex> lock(mutex_);
-  ReadOutcome outcome;
-  if (readPending_) {
-    outcome.error = MakeError(ErrorKind::Busy, "Another read is running; try again when it ends.");
-    return outcome;
+  if (callPending_) {
+    error = MakeError(ErrorKind::Busy, "Another read is running; try again when it ends.");
+    return false;
   }
   if (!current_ || !current_->ready) {
-    outcome.error = MakeError(ErrorKind::ReaderFault,
-                              "The reader's worker is starting again after a fault (" +
-                                  lastFault_.value_or("it is not ready yet") +
-                                  "); try again in a moment.");
-    return outcome;
+    error = MakeError(ErrorKind::ReaderFault,
+                      "The reader's worker is starting again after a fault (" +
+                          lastFault_.value_or("it is not ready yet") + "); try again in a moment.");
+    return false;
   }
-  readPending_ = true;
-  readAnswer_.reset();
+  callPending_ = true;
+  callAnswer_.reset();
+  callFault_.reset();
   std::shared_ptr<Worker> worker = current_;
   lock.unlock();
   {
     std::lock_guard<std::mutex> send(sending_);
-    worker->process->Send(JsonText(Json{{"op", "read"},
-                                        {"mode", request.mode},
-                                        {"faces", request.faces},
-                                        {"fingerprint", request.fingerprint}}));
+    worker->process->Send(JsonText(message));
   }
   lock.lock();
-  changed_.wait(lock, [&] { return readAnswer_.has_value() || stopping_; });
-  if (readAnswer_) {
-    outcome = std::move(*readAnswer_);
+  changed_.wait(lock, [&] { return callAnswer_ || callFault_ || stopping_; });
+  bool answered = callAnswer_.has_value();
+  if (answered) {
+    answer = std::move(*callAnswer_);
+  } else if (callFault_) {
+    error = *callFault_;
   } else {
-    outcome.error = MakeError(ErrorKind::ReaderUnavailable, "The service is stopping.");
+    error = MakeError(ErrorKind::ReaderUnavailable, "The service is stopping.");
   }
-  readAnswer_.reset();
-  readPending_ = false;
+  callAnswer_.reset();
+  callFault_.reset();
+  callPending_ = false;
+  return answered;
+}
+
+ReadOutcome WorkerSupervisor::Read(const ReadRequest& request) {
+  Json answer;
+  ReadOutcome outcome;
+  if (!Call(Json{{"op", "read"},
+                 {"mode", request.mode},
+                 {"faces", request.faces},
+                 {"fingerprint", request.fingerprint}},
+            answer, outcome.error)) {
+    return outcome;
+  }
+  return OutcomeFromJson(answer);
+}
+
+PrintFacesOutcome WorkerSupervisor::PrintFaces(const PrintFacesRequest& request) {
+  Json answer;
+  PrintFacesOutcome outcome;
+  if (!Call(Json{{"op", "print-faces"}, {"dpi", request.dpi}, {"format", request.format}}, answer,
+            outcome.error)) {
+    return outcome;
+  }
+  outcome.ok = answer.value("ok", false);
+  if (outcome.ok && answer.contains("faces")) {
+    outcome.answer = std::move(answer["faces"]);
+  } else {
+    outcome.ok = false;
+    outcome.error = answer.contains("error") ? ErrorFromJson(answer["error"]) : ServiceError{};
+  }
   return outcome;
 }
 

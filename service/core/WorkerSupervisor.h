@@ -33,6 +33,7 @@ class WorkerSupervisor : public ReaderAccess {
 
   StatusSnapshot Status() override;
   ReadOutcome Read(const ReadRequest& request) override;
+  PrintFacesOutcome PrintFaces(const PrintFacesRequest& request) override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -50,6 +51,9 @@ class WorkerSupervisor : public ReaderAccess {
   void Listen(Worker* worker);
   void Handle(Worker* worker, const std::string& frame);
   void Faulted(Worker* worker, const std::string& why);
+  // Sends one request to the worker and waits for its answer; false and `error` when the worker
+  // cannot take it (another runs, it is starting again) or met a fault before it answered.
+  bool Call(const Json& message, Json& answer, ServiceError& error);
 
   ServiceSettings settings_;
   EventHub& events_;
@@ -65,8 +69,9 @@ class WorkerSupervisor : public ReaderAccess {
   int faultsInARow_ = 0;
   std::optional<std::string> lastFault_;
   Clock::time_point nextLaunch_{};
-  bool readPending_ = false;
-  std::optional<ReadOutcome> readAnswer_;
+  bool callPending_ = false;
+  std::optional<Json> callAnswer_;
+  std::optional<ServiceError> callFault_;
   bool stopping_ = false;
   std::thread supervisor_;
 };

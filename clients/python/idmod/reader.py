@@ -229,6 +229,15 @@ class Reader:
                 raise _failure("RDK_Read_Content", result)
             return self._collect(mode == READ_MODE_FULL)
 
+    def print_face(self, side: Union[str, int], format: str = "jpeg",
+                   dpi: int = 300) -> bytes:
+        """The front ("front" or 0) or back ("back" or 1) of the card this process read last in
+        mode 1, at true card size (85.6 x 54.0 mm) at `dpi` (150 to 600), as JPEG ("jpeg") or
+        bitmap ("bmp") bytes; see idmod.printing.print_face."""
+        from .printing import print_face
+
+        return print_face(side, format, dpi)
+
     def _check_open(self) -> None:
         if not self._open:
             raise PortClosedError("PortClosed: this Reader was closed", status="PortClosed")

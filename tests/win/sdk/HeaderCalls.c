@@ -341,6 +341,12 @@ static void CallsToFaceExtensions(void) {
   size = (int)fileLength;
   CHECK(Idmod_GetFaceImage(0, 1, face, &size) == 1 && size == (int)fileLength);
   CHECK(Idmod_GetFaceImage(2, 1, face, &size) == 0);
+  size = (int)sizeof face;
+  CHECK(Idmod_GetPrintFace(0, 1, IDMOD_PRINT_DPI_DEFAULT, face, &size) == 1 && size > 0 &&
+        face[0] == 0xFF && face[1] == 0xD8);
+  size = (int)sizeof face;
+  CHECK(Idmod_GetPrintFace(1, 1, IDMOD_PRINT_DPI_MAX + 1, face, &size) == 0 &&
+        size == (int)sizeof face);
   CHECK(Idmod_DeleteOutputFiles() == 1);
   CHECK(FileSize("front.jpg") == -1 && FileSize("wz.txt") == -1);
   CHECK(RDK_CloseComm() == 1);
