@@ -423,7 +423,13 @@ IDMOD_API int IDMOD_CALL Idmod_SetOption(const IDMOD_WCHAR *name, const IDMOD_WC
    stable: Ok, NoModule, NoEntryPoint, PortClosed, ModuleRefused,
    SecurityModuleNotReady, NoCardKind, PhotoNotDecoded, BadBuffer,
    FileNotWritten, BadOption, NoContent, NoReader, FileNotDeleted,
-   BadArgument, NoField. An accessor that delivers nothing sets it too
+   BadArgument, NoField, NoCard. A module failure is named by what it
+   means: NoCard when the find, the select or a read reports no card (also
+   a card pulled away in the middle of a read), NoReader when the port does
+   not open or the reader on it stops answering, ModuleRefused for any other
+   answer; the result codes stay the module failure's. NoModule's subject
+   names the file that did not load with the system's error, or the entry
+   point that is missing. An accessor that delivers nothing sets it too
    (NoContent, BadBuffer with "needs N bytes", NoField, NoCardKind,
    PhotoNotDecoded). A read whose output file could not
    be written still returns 1; right after it the status is FileNotWritten
@@ -447,6 +453,23 @@ IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, IDMOD_WCHAR *text, 
    required entry point missing) each call binds again, so a host that
    started before the files were installed recovers without a restart. */
 IDMOD_API int IDMOD_CALL Idmod_FindReader(int *port);
+
+/* Idmod_WaitForCard */
+#define IDMOD_WAIT_DONE 1
+#define IDMOD_WAIT_TIMED_OUT 0
+#define IDMOD_WAIT_FAILED (-1)
+
+/* Waits until a card lies on the reader (present 1) or none does (present 0),
+   polling the open port with the find of RDK_FindCard every 300 ms, as the
+   integration guide's loop does; any find answer but "found" counts as no
+   card. Between polls the export lock is free, so other threads may call the
+   library while one waits. IDMOD_WAIT_DONE as soon as the wish holds (also at
+   the first poll); IDMOD_WAIT_TIMED_OUT when timeoutMs (0 or more; 0: one
+   poll) ran out first; IDMOD_WAIT_FAILED when the reader cannot tell, with
+   the last error: PortClosed, NoReader (the reader stopped answering, a
+   pulled cable), NoModule, or BadArgument for a present other than 0 or 1
+   or a negative timeoutMs. */
+IDMOD_API int IDMOD_CALL Idmod_WaitForCard(int present, int timeoutMs);
 /* The current card's front (side 0) or back (side 1) face, as the last
    successful RDK_Read_Content(1) drew it: format 0 gives the bytes of the
    face's bitmap file (front.bmp, back.bmp or the card kind's own face file

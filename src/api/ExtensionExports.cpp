@@ -89,7 +89,10 @@ IDMOD_EXPORT Idmod_FindReader(int* port) {
     const ReaderResult result =
         session ? session->FindReader(found) : ReaderResult{ReaderStatus::NoModule};
     if (!result.ok()) {
-      SetLastFailure(result.status, result.moduleCode);
+      SetLastFailure(result.status, result.moduleCode,
+                     result.status == ReaderStatus::NoReader
+                         ? L"no USB port 1001 to 1016 or serial port 1 to 16 opens"
+                         : L"");
       return 0;
     }
     *port = found;

@@ -84,6 +84,7 @@ static void TakeEveryExport(void) {
   TAKE(Idmod_SetOption);
   TAKE(Idmod_GetLastError);
   TAKE(Idmod_FindReader);
+  TAKE(Idmod_WaitForCard);
   TAKE(Idmod_GetFaceImage);
   TAKE(Idmod_DeleteOutputFiles);
   TAKE(Idmod_GetPrintFace);
