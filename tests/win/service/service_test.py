@@ -673,6 +673,7 @@ def main():
         host.stop()
     attacks.test_squatters(work, bin_folder, build, cards, check)
     faults.test_module_faults(work, bin_folder, build, cards, check)
+    faults.test_reader_faults(work, bin_folder, build, cards, check)
     test_missing_library(work, bin_folder, build, cards)
     test_bad_settings(work, bin_folder, build, cards)
     test_fingerprint_setting(work, bin_folder, build, cards)
