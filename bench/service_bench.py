@@ -78,7 +78,9 @@ def main():
     parser.add_argument("--placements", type=int, default=10)
     parser.add_argument("--listeners", type=int, default=4)
     parser.add_argument("--seconds", type=int, default=10)
-    parser.add_argument("--connections", type=int, default=32)
+    # With the reading client and four listeners, within this program's share of the service's
+    # connections (16 for one local peer).
+    parser.add_argument("--connections", type=int, default=11)
     args = parser.parse_args()
 
     host = ServiceHost(os.path.join(args.work, "bench"), args.bin, args.wine_run, args.cards,
@@ -98,6 +100,10 @@ def main():
         for listener in listeners:
             if listener.status != 200:
                 problems.append("a listener was answered %s" % listener.status)
+        # A new listener first hears the card on the reader (card-state, and its card-read):
+        # the placements' reads are counted after those.
+        time.sleep(0.5)
+        joined = [len(listener.events) for listener in listeners]
         added, library, answered, busy, nocard = [], [], [0], [0], [0]
         server_added = []
 
@@ -161,8 +167,8 @@ def main():
         stop_reads.set()
         workers[0].join()
         time.sleep(1.0)
-        for listener in listeners:
-            got = listener.names().count("card-read")
+        for listener, first in zip(listeners, joined):
+            got = listener.names()[first:].count("card-read")
             if got != args.placements:
                 problems.append("a listener got %d card-read events of %d placements" %
                                 (got, args.placements))

@@ -42,11 +42,14 @@ export const CLIENT_CODES = Object.freeze({
 
 /**
  * What `onCard` hands its callback: "connected" each time the event stream
- * opens (from then on no placement is missed), `card` with "card-read",
+ * opens (from then on no placement is missed), then "card-state" with
+ * `cardPresent` (whether a card lies on the reader; if it does and was read,
+ * its "card-read" follows), `card` with "card-read",
  * `error` with "error" (a failed automatic read, or the service out of
  * reach; `retrying` then says whether the connection is tried again).
  * @typedef {object} CardEvent
- * @property {'connected'|'card-placed'|'card-read'|'card-removed'|'error'} type
+ * @property {'connected'|'card-state'|'card-placed'|'card-read'|'card-removed'|'error'} type
+ * @property {boolean} [cardPresent]
  * @property {Card} [card]
  * @property {IdmodError} [error]
  * @property {boolean} [retrying]
@@ -210,12 +213,16 @@ function makeDispatcher(callback) {
       callback({ type: name });
       return;
     }
-    if (name !== 'card-read' && name !== 'error') return;
+    if (name !== 'card-read' && name !== 'error' && name !== 'card-state') return;
     let body;
     try {
       body = JSON.parse(data);
     } catch {
       body = undefined;
+    }
+    if (name === 'card-state' && typeof body?.cardPresent === 'boolean') {
+      callback({ type: 'card-state', cardPresent: body.cardPresent });
+      return;
     }
     if (name === 'card-read' && body && typeof body === 'object') {
       callback({ type: 'card-read', card: body });
@@ -244,7 +251,7 @@ function makeDispatcher(callback) {
   return { event, connected, lost };
 }
 
-const EVENT_NAMES = ['card-placed', 'card-read', 'card-removed'];
+const EVENT_NAMES = ['card-state', 'card-placed', 'card-read', 'card-removed'];
 
 function listenWithEventSource(Source, url, deliver) {
   const source = new Source(url);

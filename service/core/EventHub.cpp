@@ -2,10 +2,22 @@
 
 namespace idmod_service {
 
+namespace {
+
+std::string Framed(const std::string& event, const std::string& dataJson) {
+  return "event: " + event + "\ndata: " + dataJson + "\n\n";
+}
+
+}  // namespace
+
 uint64_t EventHub::Join(bool mayReceiveCardData) {
   std::lock_guard<std::mutex> lock(mutex_);
   uint64_t id = nextId_++;
-  listeners_[id].mayReceiveCardData = mayReceiveCardData;
+  Listener& listener = listeners_[id];
+  listener.mayReceiveCardData = mayReceiveCardData;
+  listener.pending.push_back(
+      Framed("card-state", cardPresent_ ? "{\"cardPresent\":true}" : "{\"cardPresent\":false}"));
+  if (mayReceiveCardData && !currentRead_.empty()) listener.pending.push_back(currentRead_);
   return id;
 }
 
@@ -15,9 +27,15 @@ void EventHub::Leave(uint64_t id) {
 }
 
 void EventHub::Publish(const std::string& event, const std::string& dataJson, bool cardData) {
-  std::string framed = "event: " + event + "\ndata: " + dataJson + "\n\n";
+  std::string framed = Framed(event, dataJson);
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (event == "card-placed" || event == "card-removed") {
+      cardPresent_ = event == "card-placed";
+      currentRead_.clear();
+    } else if (event == "card-read") {
+      currentRead_ = framed;
+    }
     for (auto& [id, listener] : listeners_) {
       if (cardData && !listener.mayReceiveCardData) continue;
       if (listener.pending.size() >= kQueueLimit) {
@@ -44,6 +62,12 @@ EventHub::Wait EventHub::Take(uint64_t id, std::chrono::milliseconds timeout, st
   for (std::string& event : found->second.pending) out += event;
   found->second.pending.clear();
   return Wait::Events;
+}
+
+void EventHub::ForgetCard() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cardPresent_ = false;
+  currentRead_.clear();
 }
 
 void EventHub::Close() {

@@ -1,7 +1,9 @@
 // cpp-httplib serves the requests; what it leaves open is bounded here: every connection is read
 // through BoundedStream (request head and body sizes, the time a request may take to arrive, the
-// idle time between requests) and every accepted connection takes a slot of one pool shared by
-// both listeners, or is refused at once.
+// idle time between requests), every accepted connection takes a slot of one pool shared by both
+// listeners, or is refused at once, and no client (an origin, a program) holds more than its share
+// of the slots. A connection whose request was answered before its body was read is closed after
+// the answer: the unread body would otherwise be taken for the next request.
 #define CPPHTTPLIB_REQUEST_URI_MAX_LENGTH 2048
 #define CPPHTTPLIB_HEADER_MAX_LENGTH 4096
 // Browsers open connections in bursts; a short accept queue drops them into slow retries.
@@ -21,6 +23,7 @@
 #include <set>
 #include <thread>
 
+#include "LoopbackSocket.h"
 #include "PrintFaces.h"
 #include "RequestRules.h"
 #include "ServiceErrors.h"
@@ -60,6 +63,7 @@ class BoundedStream : public httplib::Stream {
   void BeginRequest() {
     deadline_ = Clock::now() + std::chrono::milliseconds(limits_.requestTimeoutMs);
     inHead_ = true;
+    bareLineFeed_ = false;
     headBytes_ = 0;
     bodyBytes_ = 0;
     lastFour_ = 0;
@@ -67,11 +71,15 @@ class BoundedStream : public httplib::Stream {
 
   bool HeadTooLarge() const { return headTooLarge_; }
   bool TimedOut() const { return timedOut_; }
+  // A line of the head ended by a bare LF: cpp-httplib skips such a line, another reader of
+  // HTTP would not.
+  bool BareLineFeed() const { return bareLineFeed_; }
+  bool PeerGone() const { return offset_ >= length_ && PeerClosed(sock_); }
   bool Spoiled() const { return headTooLarge_ || timedOut_ || bodyTooLarge_; }
 
   bool is_readable() const override { return offset_ < length_; }
   bool is_writable() const override {
-    return httplib::detail::select_write(sock_, limits_.requestTimeoutMs / 1000, 0) > 0;
+    return WaitWritable(sock_, limits_.requestTimeoutMs * 1000LL) > 0;
   }
 
   ssize_t read(char* ptr, size_t size) override {
@@ -81,7 +89,9 @@ class BoundedStream : public httplib::Stream {
     if (inHead_) {
       size_t i = 0;
       while (i < n) {
-        lastFour_ = (lastFour_ << 8) | static_cast<unsigned char>(buffer_[offset_ + i]);
+        unsigned char c = static_cast<unsigned char>(buffer_[offset_ + i]);
+        if (c == '\n' && (lastFour_ & 0xFFu) != '\r') bareLineFeed_ = true;
+        lastFour_ = (lastFour_ << 8) | c;
         ++i;
         if (++headBytes_ > limits_.maxHeadBytes) {
           headTooLarge_ = true;
@@ -110,18 +120,18 @@ class BoundedStream : public httplib::Stream {
   // The socket's send time-out bounds a write; a select() before each one would double the
   // socket calls, which cost a round trip to the wine server each.
   ssize_t write(const char* ptr, size_t size) override {
-    return httplib::detail::send_socket(sock_, ptr, size, 0);
+    return SendSome(sock_, ptr, size);
   }
 
   // Asked for every request; a connection's addresses do not change, and each look-up is a
   // round trip to the wine server.
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    if (remotePort_ < 0) httplib::detail::get_remote_ip_and_port(sock_, remoteIp_, remotePort_);
+    if (remotePort_ < 0) SocketAddresses(sock_, true, remoteIp_, remotePort_);
     ip = remoteIp_;
     port = remotePort_;
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    if (localPort_ < 0) httplib::detail::get_local_ip_and_port(sock_, localIp_, localPort_);
+    if (localPort_ < 0) SocketAddresses(sock_, false, localIp_, localPort_);
     ip = localIp_;
     port = localPort_;
   }
@@ -133,8 +143,7 @@ class BoundedStream : public httplib::Stream {
     for (;;) {
       auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
       if (left.count() <= 0) return false;
-      ssize_t ready =
-          httplib::detail::select_read(sock_, left.count() / 1000000, left.count() % 1000000);
+      int ready = idmod_service::WaitReadable(sock_, left.count());
       if (ready != 0) return ready > 0;
     }
   }
@@ -148,7 +157,7 @@ class BoundedStream : public httplib::Stream {
       timedOut_ = true;
       return false;
     }
-    ssize_t got = httplib::detail::read_socket(sock_, buffer_, sizeof buffer_, 0);
+    SocketSize got = ReceiveSome(sock_, buffer_, sizeof buffer_);
     if (got <= 0) return false;
     offset_ = 0;
     length_ = static_cast<size_t>(got);
@@ -168,6 +177,7 @@ class BoundedStream : public httplib::Stream {
   bool headTooLarge_ = false;
   bool timedOut_ = false;
   bool bodyTooLarge_ = false;
+  bool bareLineFeed_ = false;
   bool knownReadable_ = false;
   mutable std::string remoteIp_, localIp_;
   mutable int remotePort_ = -1, localPort_ = -1;
@@ -178,6 +188,38 @@ thread_local BoundedStream* t_connection = nullptr;
 thread_local Clock::time_point t_requestStart{};
 // Set while the accepting thread hands over a connection that has no slot.
 thread_local bool t_refuse = false;
+
+// What the answer to the request being served must do to its connection.
+struct RequestState {
+  bool declaresBody = false;  // Content-Length above 0 or a Transfer-Encoding
+  bool bodyTaken = false;     // cpp-httplib read the whole body before the handler ran
+  bool closeAfter = false;    // the connection ends with this answer
+};
+thread_local RequestState t_request;
+// The share of the slots this connection counts under; empty before its first request.
+thread_local std::string t_shareKey;
+
+// Answers after which cpp-httplib may not have read the whole request, or the client is not
+// speaking HTTP as the service does.
+bool ClosesConnection(int status) {
+  switch (status) {
+    case 400:
+    case 408:
+    case 413:
+    case 414:
+    case 416:
+    case 431:
+    case 500:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// At most this much of what a client still sends after an answer that closes its connection is
+// read and dropped, and for at most this long.
+constexpr size_t kDrainBytes = 256 * 1024;
+constexpr int kDrainMs = 1000;
 
 // Answers refused connections with 503 and lets the answer arrive before the socket closes: a
 // socket closed with the request still unread resets the connection and the client never sees
@@ -197,7 +239,7 @@ class RefusalLine {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (queue_.size() >= 256) {
-        httplib::detail::close_socket(sock);
+        CloseAtOnce(sock);
         return;
       }
       queue_.push_back(sock);
@@ -223,14 +265,8 @@ class RefusalLine {
         sock = queue_.front();
         queue_.pop_front();
       }
-      httplib::detail::send_socket(sock, answer.data(), answer.size(), 0);
-      httplib::detail::shutdown_socket(sock);
-      char sink[2048];
-      auto until = Clock::now() + std::chrono::milliseconds(200);
-      while (Clock::now() < until && httplib::detail::select_read(sock, 0, 50000) > 0 &&
-             httplib::detail::read_socket(sock, sink, sizeof sink, 0) > 0) {
-      }
-      httplib::detail::close_socket(sock);
+      SendSome(sock, answer.data(), answer.size());
+      CloseAfterDraining(sock, 64 * 1024, 200);
     }
   }
   std::mutex mutex_;
@@ -311,13 +347,13 @@ class PoolHandle : public httplib::TaskQueue {
 
 class GuardedServer : public httplib::Server {
  public:
-  GuardedServer(const HttpLimits& limits, RefusalLine& refusals)
-      : limits_(limits), refusals_(refusals) {}
+  GuardedServer(const HttpLimits& limits, RefusalLine& refusals, ConnectionShares& shares)
+      : limits_(limits), refusals_(refusals), shares_(shares) {}
 
   // Wakes every connection's wait so that a stop does not wait for idle clients.
   void ShutDownConnections() {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (socket_t sock : open_) httplib::detail::shutdown_socket(sock);
+    for (socket_t sock : open_) ShutdownBoth(sock);
   }
 
  private:
@@ -330,6 +366,9 @@ class GuardedServer : public httplib::Server {
       std::lock_guard<std::mutex> lock(mutex_);
       open_.insert(sock);
     }
+#if defined(_WIN32)
+    SetHandleInformation(reinterpret_cast<HANDLE>(sock), HANDLE_FLAG_INHERIT, 0);
+#endif
     // An answer's head and body go out as two writes; without this the body waits for the
     // client's delayed acknowledgement of the head.
     int noDelay = 1;
@@ -341,26 +380,37 @@ class GuardedServer : public httplib::Server {
                sizeof sendBuffer);
     BoundedStream stream(sock, limits_);
     t_connection = &stream;
+    bool answeredEarly = false;
     for (int served = 0; served < kRequestsPerConnection; ++served) {
       if (!stream.WaitReadable(limits_.idleTimeoutMs)) break;
       stream.BeginRequest();
       t_requestStart = Clock::now();
+      t_request = RequestState();
       bool closed = false;
       bool written = process_request(stream, served + 1 == kRequestsPerConnection, closed, nullptr);
-      if (!written || closed || stream.Spoiled()) break;
+      answeredEarly = t_request.closeAfter || stream.Spoiled();
+      if (!written || closed || answeredEarly) break;
     }
     t_connection = nullptr;
+    if (!t_shareKey.empty()) {
+      shares_.Give(t_shareKey);
+      t_shareKey.clear();
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       open_.erase(sock);
     }
-    httplib::detail::shutdown_socket(sock);
-    httplib::detail::close_socket(sock);
+    if (answeredEarly) {
+      CloseAfterDraining(sock, kDrainBytes, kDrainMs);
+    } else {
+      CloseAtOnce(sock);
+    }
     return true;
   }
 
   const HttpLimits& limits_;
   RefusalLine& refusals_;
+  ConnectionShares& shares_;
   std::mutex mutex_;
   std::set<socket_t> open_;
 };
@@ -392,6 +442,8 @@ Json StatusJson(const StatusSnapshot& s) {
   status["reader"]["open"] = s.portOpen;
   status["securityModuleId"] = s.securityModuleId ? Json(*s.securityModuleId) : Json(nullptr);
   status["cardPresent"] = s.cardPresent;
+  status["worker"]["restarts"] = s.workerRestarts;
+  status["worker"]["lastFault"] = s.lastFault ? Json(*s.lastFault) : Json(nullptr);
   return status;
 }
 
@@ -441,8 +493,13 @@ void Other(const httplib::Request& req, httplib::Response& res) {
 }
 
 struct HttpService::Impl {
-  Impl(const ServiceSettings& s, const HttpLimits& l, ReaderWorker& w, EventHub& e, AccessLog& a)
-      : settings(s), limits(l), worker(w), events(e), log(a), pool(l.maxConnections) {}
+  Impl(const ServiceSettings& s, const HttpLimits& l, ReaderAccess& w, EventHub& e, AccessLog& a)
+      : settings(s),
+        limits(l),
+        worker(w),
+        events(e),
+        log(a),
+        pool(l.maxConnections) {}
 
   void Configure(GuardedServer& server);
   httplib::Server::HandlerResponse Guard(const httplib::Request& req, httplib::Response& res);
@@ -455,18 +512,58 @@ struct HttpService::Impl {
 
   ServiceSettings settings;
   HttpLimits limits;
-  ReaderWorker& worker;
+  ReaderAccess& worker;
   EventHub& events;
   AccessLog& log;
   RefusalLine refusals;
+  ConnectionShares shares;
   ConnectionPool pool;
   std::vector<std::unique_ptr<GuardedServer>> servers;
   std::vector<std::thread> listeners;
+  std::vector<std::string> addresses;
 };
+
+HeaderLines HeadOf(const httplib::Request& req) {
+  HeaderLines lines;
+  for (const auto& [name, value] : req.headers) lines.emplace_back(name, value);
+  return lines;
+}
 
 httplib::Server::HandlerResponse HttpService::Impl::Guard(const httplib::Request& req,
                                                           httplib::Response& res) {
   using R = httplib::Server::HandlerResponse;
+  HeaderLines head = HeadOf(req);
+  HeadVerdict verdict = JudgeHead(head, limits.maxBodyBytes);
+  t_request.declaresBody = verdict.declaresBody;
+  if (t_connection != nullptr && t_connection->BareLineFeed()) {
+    verdict.kind = HeadVerdict::Malformed;
+    verdict.problem = "A line of the request's head does not end with CR LF.";
+  }
+  if (verdict.kind != HeadVerdict::Fine) {
+    t_request.closeAfter = true;
+    SendError(res, MakeError(verdict.kind == HeadVerdict::TooLarge ? ErrorKind::TooLarge
+                                                                   : ErrorKind::BadRequest,
+                             verdict.problem));
+    return R::Handled;
+  }
+  // Counted before anything is refused: a refused request's connection holds a slot as long as
+  // an accepted one's.
+  Asker asker = AskerOf(head);
+  std::string key = ShareKey(asker, req.get_header_value("Origin"), req.remote_addr);
+  if (key != t_shareKey) {
+    size_t share =
+        asker == Asker::LocalProgram ? limits.connectionsPerProgram : limits.connectionsPerOrigin;
+    if (!shares.Take(key, share)) {
+      t_request.closeAfter = true;
+      res.set_header("Retry-After", "1");
+      SendError(res, MakeError(ErrorKind::TooManyConnections,
+                               "This client holds its share of the service's connections; close "
+                               "one or try again later."));
+      return R::Handled;
+    }
+    if (!t_shareKey.empty()) shares.Give(t_shareKey);
+    t_shareKey = key;
+  }
   // A page on a name that resolves to 127.0.0.1 (DNS rebinding) still sends its own name.
   if (!LoopbackHost(req.get_header_value("Host"))) {
     SendError(res,
@@ -483,6 +580,16 @@ httplib::Server::HandlerResponse HttpService::Impl::Guard(const httplib::Request
     }
     res.set_header("Access-Control-Allow-Origin", origin);
     res.set_header("Vary", "Origin");
+  }
+  // A browser's request without an Origin comes from an <img>, a <script> or the address bar:
+  // whatever page made it, the service cannot tell whether it may have a card.
+  bool cardPath = req.path == "/v1/read" || req.path == "/v1/events";
+  if (cardPath && (asker == Asker::BrowserNoCors ||
+                   (asker == Asker::BrowserOwn && req.path == "/v1/read"))) {
+    SendError(res, MakeError(ErrorKind::ForbiddenOrigin,
+                             "A browser's request without an Origin is not served here; pages "
+                             "use fetch or EventSource from an allowed origin."));
+    return R::Handled;
   }
   // A request without Content-Length or Transfer-Encoding has no body; cpp-httplib would wait for
   // one until the connection closes, so it is answered here.
@@ -519,6 +626,10 @@ httplib::Server::HandlerResponse HttpService::Impl::Guard(const httplib::Request
 }
 
 void HttpService::Impl::Read(const std::string& body, httplib::Response& res) {
+  if (body.size() > limits.maxBodyBytes) {
+    SendError(res, MakeError(ErrorKind::TooLarge, "The request's body is too large."));
+    return;
+  }
   ReadRequest request;
   std::string problem;
   if (!ParseReadRequest(body, request, problem)) {
@@ -537,33 +648,44 @@ void HttpService::Impl::Read(const std::string& body, httplib::Response& res) {
 }
 
 void HttpService::Impl::Events(const httplib::Request& req, httplib::Response& res) {
-  bool mayReceiveCardData =
-      !req.has_header("Origin") || OriginAllowed(settings, req.get_header_value("Origin"));
+  // Card data only for a page of an allowed origin (the guard refused the others) or a program
+  // on this machine; a browser's own request without an origin gets the events without the card.
+  bool mayReceiveCardData = req.has_header("Origin") || AskerOf(HeadOf(req)) == Asker::LocalProgram;
   uint64_t id = events.Join(mayReceiveCardData);
   res.set_header("Cache-Control", "no-store");
   res.set_header("X-Accel-Buffering", "no");
   auto first = std::make_shared<bool>(true);
+  auto lastWrite = std::make_shared<Clock::time_point>(Clock::now());
   EventHub* hub = &events;
-  int keepAliveMs = limits.keepAliveCommentMs;
+  auto keepAlive = std::chrono::milliseconds(limits.keepAliveCommentMs);
+  auto goneCheck = std::chrono::milliseconds(limits.goneListenerCheckMs);
   res.set_chunked_content_provider(
       "text/event-stream; charset=utf-8",
-      [hub, id, first, keepAliveMs](size_t, httplib::DataSink& sink) {
+      [hub, id, first, lastWrite, keepAlive, goneCheck](size_t, httplib::DataSink& sink) {
         if (*first) {
           *first = false;
           static const char kHello[] = "retry: 2000\n: listening\n\n";
           return sink.write(kHello, sizeof kHello - 1);
         }
-        std::string out;
-        switch (hub->Take(id, std::chrono::milliseconds(keepAliveMs), out)) {
-          case EventHub::Wait::Events:
-            return sink.write(out.data(), out.size());
-          case EventHub::Wait::Timeout:
-            out = ": keep-alive\n\n";
-            return sink.write(out.data(), out.size());
-          case EventHub::Wait::Gone:
-            break;
+        for (;;) {
+          std::string out;
+          switch (hub->Take(id, goneCheck, out)) {
+            case EventHub::Wait::Events:
+              *lastWrite = Clock::now();
+              return sink.write(out.data(), out.size());
+            case EventHub::Wait::Timeout:
+              // A listener that went away frees its slot now, not when a write finally fails.
+              if (t_connection != nullptr && t_connection->PeerGone()) return false;
+              if (Clock::now() - *lastWrite >= keepAlive) {
+                *lastWrite = Clock::now();
+                out = ": keep-alive\n\n";
+                return sink.write(out.data(), out.size());
+              }
+              continue;
+            case EventHub::Wait::Gone:
+              return false;
+          }
         }
-        return false;
       },
       [hub, id](bool) { hub->Leave(id); });
 }
@@ -582,6 +704,8 @@ void HttpService::Impl::Configure(GuardedServer& server) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
                sizeof yes);
+    // A worker process started later must not inherit the listening socket.
+    SetHandleInformation(reinterpret_cast<HANDLE>(sock), HANDLE_FLAG_INHERIT, 0);
   });
 #else
   // cpp-httplib's own choice on Linux, SO_REUSEPORT, would let any process of the same user
@@ -594,12 +718,38 @@ void HttpService::Impl::Configure(GuardedServer& server) {
 #endif
   server.set_pre_routing_handler(
       [this](const httplib::Request& req, httplib::Response& res) { return Guard(req, res); });
+  // A client that waits for "100 Continue" before it sends the body is judged on its head first:
+  // a refusal goes out in place of the go-ahead, and the body is never read.
+  server.set_expect_100_continue_handler(
+      [this](const httplib::Request& req, httplib::Response& res) {
+        httplib::Response verdict;
+        verdict.status = -1;
+        if (Guard(req, verdict) == R::Unhandled) return 100;
+        t_request.closeAfter = t_request.closeAfter || t_request.declaresBody;
+        res = verdict;
+        return res.status;
+      });
+  // Decided once the answer is known, before its head is written: an answer that leaves bytes of
+  // the request unread, or one to a client that does not speak HTTP as the service does, ends the
+  // connection.
+  server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!t_request.closeAfter && !(t_request.declaresBody && !t_request.bodyTaken) &&
+        !ClosesConnection(res.status)) {
+      return;
+    }
+    t_request.closeAfter = true;
+    res.headers.erase("Keep-Alive");
+    res.headers.erase("Connection");
+    res.set_header("Connection", "close");
+  });
 
   server.Get("/v1/status", [this](const httplib::Request&, httplib::Response& res) {
     SendJson(res, 200, StatusJson(worker.Status()));
   });
-  server.Post("/v1/read",
-              [this](const httplib::Request& req, httplib::Response& res) { Read(req.body, res); });
+  server.Post("/v1/read", [this](const httplib::Request& req, httplib::Response& res) {
+    t_request.bodyTaken = true;
+    Read(req.body, res);
+  });
   server.Get("/v1/events",
              [this](const httplib::Request& req, httplib::Response& res) { Events(req, res); });
   server.Post(kPrintFacesPath, [this](const httplib::Request& req, httplib::Response& res) {
@@ -628,6 +778,9 @@ void HttpService::Impl::Configure(GuardedServer& server) {
     } else if (res.status == 414) {
       error = MakeError(ErrorKind::TooLarge, "The request line is too long.");
       error.httpStatus = 414;
+    } else if (res.status == 416) {
+      error = MakeError(ErrorKind::BadRequest, "The Range header is not one the service reads.");
+      error.httpStatus = 416;
     } else if (res.status == 404) {
       error = MakeError(ErrorKind::NotFound, "There is no such endpoint.");
     } else if (res.status >= 500) {
@@ -646,30 +799,38 @@ void HttpService::Impl::Configure(GuardedServer& server) {
 }
 
 HttpService::HttpService(const ServiceSettings& settings, const HttpLimits& limits,
-                         ReaderWorker& worker, EventHub& events, AccessLog& log)
+                         ReaderAccess& worker, EventHub& events, AccessLog& log)
     : impl_(std::make_unique<Impl>(settings, limits, worker, events, log)) {}
 
 HttpService::~HttpService() { Stop(); }
 
 bool HttpService::Start(std::string& failure, std::vector<std::string>& notes) {
+  (void)notes;
+  // Every address or none: a client told to use one the service lacks would reach whatever
+  // program holds it instead.
   for (const char* address : {"127.0.0.1", "::1"}) {
-    auto server = std::make_unique<GuardedServer>(impl_->limits, impl_->refusals);
+    auto server = std::make_unique<GuardedServer>(impl_->limits, impl_->refusals, impl_->shares);
     impl_->Configure(*server);
+    std::string shown = std::string(address) == "::1" ? "[::1]" : address;
     if (!server->bind_to_port(address, impl_->settings.port)) {
-      notes.push_back(std::string("could not listen on ") + address + " port " +
-                      std::to_string(impl_->settings.port));
-      continue;
+      std::string reason = ListenFailure(address, impl_->settings.port);
+      failure = "cannot listen on " + shown + " port " + std::to_string(impl_->settings.port) +
+                ": " + (reason.empty() ? "the address could not be bound" : reason);
+      impl_->servers.clear();
+      impl_->addresses.clear();
+      return false;
     }
+    impl_->servers.push_back(std::move(server));
+    impl_->addresses.push_back("http://" + shown + ":" + std::to_string(impl_->settings.port));
+  }
+  for (auto& server : impl_->servers) {
     GuardedServer* raw = server.get();
     impl_->listeners.emplace_back([raw] { raw->listen_after_bind(); });
-    impl_->servers.push_back(std::move(server));
-  }
-  if (impl_->servers.empty()) {
-    failure = "no loopback address could be bound on port " + std::to_string(impl_->settings.port);
-    return false;
   }
   return true;
 }
+
+std::vector<std::string> HttpService::Addresses() const { return impl_->addresses; }
 
 void HttpService::Stop() {
   if (!impl_) return;

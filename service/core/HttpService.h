@@ -15,20 +15,26 @@ namespace idmod_service {
 
 struct HttpLimits {
   size_t maxConnections = 64;      // served at once, event listeners included
+  size_t connectionsPerOrigin = 8;    // of those, for one origin (or a browser's without one)
+  size_t connectionsPerProgram = 16;  // for the programs of one local peer address
   size_t maxHeadBytes = 8192;      // request line and headers together
   size_t maxBodyBytes = 4096;      // a read's options fit many times over
   int idleTimeoutMs = 5000;        // between requests on a kept-alive connection
   int requestTimeoutMs = 5000;     // for a whole request to arrive
   int keepAliveCommentMs = 15000;  // an event stream's sign of life
+  int goneListenerCheckMs = 1000;  // how soon a listener that went away frees its slot
 };
 
 class HttpService {
  public:
-  HttpService(const ServiceSettings& settings, const HttpLimits& limits, ReaderWorker& worker,
+  HttpService(const ServiceSettings& settings, const HttpLimits& limits, ReaderAccess& worker,
               EventHub& events, AccessLog& log);
   ~HttpService();
-  // Binds both loopback addresses; false and `failure` when neither could be bound.
+  // Binds both loopback addresses, or none: false and `failure` (which address, and why) when
+  // either cannot be bound.
   bool Start(std::string& failure, std::vector<std::string>& notes);
+  // The URLs of the addresses bound.
+  std::vector<std::string> Addresses() const;
   void Stop();
 
  private:

@@ -34,7 +34,9 @@ ServiceError LibraryError(const ReaderLibrary& lib) {
   return error;
 }
 
-PrintFacesOutcome Draw(const ReaderLibrary* lib, const PrintFacesRequest& request) {
+}  // namespace
+
+PrintFacesOutcome DrawPrintFaces(const ReaderLibrary* lib, const PrintFacesRequest& request) {
   PrintFacesOutcome outcome;
   if (lib == nullptr || lib->Idmod_GetPrintFace == nullptr) {
     outcome.error =
@@ -80,8 +82,6 @@ PrintFacesOutcome Draw(const ReaderLibrary* lib, const PrintFacesRequest& reques
   return outcome;
 }
 
-}  // namespace
-
 bool ParsePrintFacesRequest(const std::string& body, PrintFacesRequest& request,
                             std::string& problem) {
   if (body.find_first_not_of(" \t\r\n") == std::string::npos) return true;
@@ -112,7 +112,7 @@ bool ParsePrintFacesRequest(const std::string& body, PrintFacesRequest& request,
   return true;
 }
 
-PrintFacesOutcome PrintFaces(ReaderWorker& worker, const std::string& body) {
+PrintFacesOutcome PrintFaces(ReaderAccess& worker, const std::string& body) {
   PrintFacesRequest request;
   std::string problem;
   if (!ParsePrintFacesRequest(body, request, problem)) {
@@ -120,9 +120,7 @@ PrintFacesOutcome PrintFaces(ReaderWorker& worker, const std::string& body) {
     refused.error = MakeError(ErrorKind::BadRequest, problem);
     return refused;
   }
-  PrintFacesOutcome outcome;
-  worker.WithLibrary([&](const ReaderLibrary* lib) { outcome = Draw(lib, request); });
-  return outcome;
+  return worker.PrintFaces(request);
 }
 
 }  // namespace idmod_service

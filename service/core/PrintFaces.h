@@ -12,23 +12,15 @@ namespace idmod_service {
 
 constexpr const char* kPrintFacesPath = "/v1/print-faces";
 
-struct PrintFacesRequest {
-  int dpi = 300;
-  int format = 1;  // the library's: 0 bitmap, 1 JPEG
-};
-
 // The body {"dpi": 150..600, "format": "jpeg" | "bmp"}, both optional; empty is the defaults.
 bool ParsePrintFacesRequest(const std::string& body, PrintFacesRequest& request,
                             std::string& problem);
 
-struct PrintFacesOutcome {
-  bool ok = false;
-  Json answer;  // {"dpi", "width", "height", "front", "back"}, the faces in Base64
-  ServiceError error;
-};
-
 // The answer to a POST of `body`: 400 for a bad body, 422 NoContent while no mode-1 read has
 // left faces, the library's status otherwise.
-PrintFacesOutcome PrintFaces(ReaderWorker& worker, const std::string& body);
+PrintFacesOutcome PrintFaces(ReaderAccess& worker, const std::string& body);
+
+// The faces drawn by `lib` (null: no library), on the thread that calls the library.
+PrintFacesOutcome DrawPrintFaces(const ReaderLibrary* lib, const PrintFacesRequest& request);
 
 }  // namespace idmod_service

@@ -3,6 +3,8 @@
 // libidmod.so (dlsym). Nothing else in the service knows how the library was loaded.
 #pragma once
 
+#include <Idmod.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,46 +13,39 @@
 
 namespace idmod_service {
 
-#if defined(_WIN32)
-#define IDMOD_SERVICE_CALL __stdcall
-using LibraryChar = wchar_t;  // UTF-16 on Windows
-#else
-#define IDMOD_SERVICE_CALL
-using LibraryChar = uint16_t;  // the library's UTF-16 code units elsewhere
-#endif
+// The calls' types are those Idmod.h declares; the library is loaded at run time, so only the
+// types are taken from it, never an import.
+using LibraryChar = IDMOD_WCHAR;
+using WideText = int(IDMOD_CALL*)(IDMOD_WCHAR*, int*);
 
-using NoArgument = int(IDMOD_SERVICE_CALL*)();
-using IntArgument = int(IDMOD_SERVICE_CALL*)(int);
-using WideText = int(IDMOD_SERVICE_CALL*)(LibraryChar*, int*);
-using NarrowText = int(IDMOD_SERVICE_CALL*)(char*, int*);
-using Bytes = int(IDMOD_SERVICE_CALL*)(unsigned char*, int*);
-
+#define IDMOD_SLOT(name) decltype(&::name) name = nullptr
 struct ReaderLibrary {
-  NoArgument Idmod_GetVersion = nullptr;
-  int(IDMOD_SERVICE_CALL* Idmod_SetOption)(const LibraryChar*, const LibraryChar*) = nullptr;
-  int(IDMOD_SERVICE_CALL* Idmod_GetLastError)(int*, LibraryChar*, int*) = nullptr;
-  int(IDMOD_SERVICE_CALL* Idmod_FindReader)(int*) = nullptr;
-  IntArgument RDK_InitComm = nullptr;
-  NoArgument RDK_CloseComm = nullptr;
-  NoArgument RDK_FindCard = nullptr;
-  NoArgument RDK_SelectCard = nullptr;
-  NoArgument RDK_Authenticate = nullptr;
-  NoArgument RDK_CardInPosition = nullptr;
-  IntArgument RDK_Read_Content = nullptr;
-  int(IDMOD_SERVICE_CALL* RDK_GetSAMIDU)(LibraryChar*) = nullptr;
-  int(IDMOD_SERVICE_CALL* DecodeWltData)(unsigned char*, unsigned char*) = nullptr;
-  WideText GetCertTypeU = nullptr;
-  int(IDMOD_SERVICE_CALL* GetSexCode)(int*, int*) = nullptr;
-  int(IDMOD_SERVICE_CALL* GetIssuesNum)(int*) = nullptr;
-  NarrowText Getbase64JpgData = nullptr;
-  WideText Getbase64FrontBMPDataU = nullptr;
-  WideText Getbase64backBMPDataU = nullptr;
-  Bytes GetFPDate = nullptr;
+  IDMOD_SLOT(Idmod_GetVersion);
+  IDMOD_SLOT(Idmod_SetOption);
+  IDMOD_SLOT(Idmod_GetLastError);
+  IDMOD_SLOT(Idmod_FindReader);
+  IDMOD_SLOT(RDK_InitComm);
+  IDMOD_SLOT(RDK_CloseComm);
+  IDMOD_SLOT(RDK_FindCard);
+  IDMOD_SLOT(RDK_SelectCard);
+  IDMOD_SLOT(RDK_Authenticate);
+  IDMOD_SLOT(RDK_CardInPosition);
+  IDMOD_SLOT(RDK_Read_Content);
+  IDMOD_SLOT(RDK_GetSAMIDU);
+  IDMOD_SLOT(DecodeWltData);
+  IDMOD_SLOT(GetCertTypeU);
+  IDMOD_SLOT(GetSexCode);
+  IDMOD_SLOT(GetIssuesNum);
+  IDMOD_SLOT(Getbase64JpgData);
+  IDMOD_SLOT(Getbase64FrontBMPDataU);
+  IDMOD_SLOT(Getbase64backBMPDataU);
+  IDMOD_SLOT(GetFPDate);
   // Optional: null with a library that has no faces for print.
-  int(IDMOD_SERVICE_CALL* Idmod_GetPrintFace)(int, int, int, unsigned char*, int*) = nullptr;
+  IDMOD_SLOT(Idmod_GetPrintFace);
   // The text field accessors of every card kind, by export name (CardFieldTable).
   std::map<std::string, WideText> fields;
 };
+#undef IDMOD_SLOT
 
 // A loaded library: the table, and whatever keeps the library loaded while the table is used.
 class LoadedLibrary {

@@ -5,6 +5,7 @@
 
 #include "Base64Text.h"
 #include "CardFieldTable.h"
+#include "PrintFaces.h"
 #include "Utf16Text.h"
 
 namespace idmod_service {
@@ -21,20 +22,18 @@ constexpr int kFingerprintBytes = 1024;
 constexpr int kCompressedPhotoBytes = 1024;
 constexpr int kPhotoBitmapBytes = 38862;
 
-// A port that does not open is tried again this often, not on every poll: finding a reader
-// walks every USB and serial port.
-constexpr std::chrono::milliseconds kOpenRetry{2000};
-
 // Results of the exports, as Idmod.h names them.
-constexpr int kAuthSelected = 1, kAuthNoCard = 2, kAuthNoPort = 4, kAuthNoModule = 0;
-constexpr int kReadDone = 1, kReadNoPort = 4, kReadNoModule = 99;
-constexpr int kPositionNoQuery = -3;
-constexpr int kPresenceDone = 0, kPresenceNoPort = -2;
+constexpr int kAuthSelected = IDMOD_AUTH_SELECTED, kAuthNoCard = IDMOD_AUTH_NO_CARD,
+              kAuthNoPort = IDMOD_AUTH_NO_PORT, kAuthNoModule = IDMOD_AUTH_NO_MODULE;
+constexpr int kReadDone = IDMOD_READ_DONE, kReadNoPort = IDMOD_READ_NO_PORT,
+              kReadNoModule = IDMOD_READ_NO_MODULE;
+constexpr int kPositionNoQuery = IDMOD_POSITION_NO_ENTRY_POINT;
+constexpr int kPresenceDone = IDMOD_PRESENCE_DONE, kPresenceNoPort = IDMOD_PRESENCE_NO_PORT;
 
 }  // namespace
 
 ReaderWorker::ReaderWorker(const ReaderLibrary* library, std::string libraryFailure,
-                           ServiceSettings settings, EventHub& events)
+                           ServiceSettings settings, EventSink& events)
     : lib_(library),
       libraryFailure_(std::move(libraryFailure)),
       settings_(std::move(settings)),
@@ -45,7 +44,12 @@ ReaderWorker::~ReaderWorker() { Stop(); }
 void ReaderWorker::Start(std::vector<std::string>& optionNotes) {
   std::promise<void> configured;
   thread_ = std::thread([this, &configured, &optionNotes] {
+    Activity(true);
     Configure(optionNotes);
+    // The first poll too, so that the service starts knowing whether a card lies there.
+    Poll();
+    Publish();
+    Activity(false);
     configured.set_value();
     Run();
   });
@@ -90,6 +94,12 @@ ReadOutcome ReaderWorker::Read(const ReadRequest& request) {
   return future.get();
 }
 
+PrintFacesOutcome ReaderWorker::PrintFaces(const PrintFacesRequest& request) {
+  PrintFacesOutcome outcome;
+  WithLibrary([&](const ReaderLibrary* lib) { outcome = DrawPrintFaces(lib, request); });
+  return outcome;
+}
+
 void ReaderWorker::WithLibrary(const std::function<void(const ReaderLibrary*)>& job) {
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> finished = done->get_future();
@@ -101,7 +111,7 @@ void ReaderWorker::WithLibrary(const std::function<void(const ReaderLibrary*)>& 
 }
 
 void ReaderWorker::Run() {
-  auto nextPoll = Clock::now();
+  auto nextPoll = Clock::now() + std::chrono::milliseconds(settings_.pollIntervalMs);
   for (;;) {
     std::function<void()> job;
     {
@@ -113,6 +123,7 @@ void ReaderWorker::Run() {
         jobs_.pop_front();
       }
     }
+    Activity(true);
     if (job) {
       job();
     } else {
@@ -120,6 +131,7 @@ void ReaderWorker::Run() {
       nextPoll = Clock::now() + std::chrono::milliseconds(settings_.pollIntervalMs);
     }
     Publish();
+    Activity(false);
   }
   // Reads still waiting get an answer rather than a broken promise.
   std::deque<std::function<void()>> left;
@@ -185,8 +197,20 @@ ServiceError ReaderWorker::LastLibraryError(ErrorKind kind) {
   return error;
 }
 
+ServiceError ReaderWorker::ReadFailure(ErrorKind otherwise) {
+  ServiceError error = LastLibraryError(otherwise);
+  if (error.libraryStatus == "NoCard") {
+    error.kind = ErrorKind::NoCard;
+  } else if (error.libraryStatus == "NoReader" || error.libraryStatus == "PortClosed" ||
+             error.libraryStatus == "NoModule") {
+    error.kind = ErrorKind::ReaderUnavailable;
+    ClosePort();
+  }
+  return error;
+}
+
+// A port that does not open is tried again at every poll: a reader put back is found within two.
 bool ReaderWorker::TryOpenPort() {
-  nextOpenAttempt_ = Clock::now() + kOpenRetry;
   int port = 0;
   if (settings_.readerPort) {
     port = *settings_.readerPort;
@@ -218,11 +242,16 @@ bool ReaderWorker::TryOpenPort() {
 void ReaderWorker::ClosePort() {
   state_.portOpen = false;
   state_.securityModuleId.reset();
-  nextOpenAttempt_ = Clock::now();
 }
 
 bool ReaderWorker::CardOnReader() {
   int position = lib_->RDK_CardInPosition();
+  // The module passes its own value on; whether the reader stopped answering the library says.
+  if (position != 0 && position != 1 && position != kPositionNoQuery &&
+      LastLibraryError(ErrorKind::ReaderUnavailable).libraryStatus == "NoReader") {
+    ClosePort();
+    return false;
+  }
   if (position != kPositionNoQuery) return position > 0;
   // A module without a position query: a card that was found once counts as present while it
   // can still be selected, since some readers find a card only once per placement.
@@ -234,7 +263,7 @@ bool ReaderWorker::CardOnReader() {
 
 void ReaderWorker::Poll() {
   if (lib_ == nullptr) return;
-  if (!state_.portOpen && (Clock::now() < nextOpenAttempt_ || !TryOpenPort())) {
+  if (!state_.portOpen && !TryOpenPort()) {
     if (state_.cardPresent) {
       state_.cardPresent = false;
       events_.Publish("card-removed", "{}", false);
@@ -242,6 +271,13 @@ void ReaderWorker::Poll() {
     return;
   }
   bool present = CardOnReader();
+  if (!state_.portOpen) {
+    if (state_.cardPresent) {
+      state_.cardPresent = false;
+      events_.Publish("card-removed", "{}", false);
+    }
+    return;
+  }
   if (present && !state_.cardPresent) {
     state_.cardPresent = true;
     Publish();
@@ -291,7 +327,7 @@ ReadOutcome ReaderWorker::DoRead(const ReadRequest& request) {
   }
   int authenticated = lib_->RDK_Authenticate();
   if (authenticated == kAuthNoCard) {
-    outcome.error = MakeError(ErrorKind::NoCard, "No card lies on the reader.");
+    outcome.error = ReadFailure(ErrorKind::NoCard);
     return outcome;
   }
   if (authenticated == kAuthNoPort || authenticated == kAuthNoModule) {
@@ -300,7 +336,7 @@ ReadOutcome ReaderWorker::DoRead(const ReadRequest& request) {
     return outcome;
   }
   if (authenticated != kAuthSelected) {
-    outcome.error = LastLibraryError(ErrorKind::Library);
+    outcome.error = ReadFailure(ErrorKind::Library);
     return outcome;
   }
   auto start = Clock::now();
@@ -308,8 +344,7 @@ ReadOutcome ReaderWorker::DoRead(const ReadRequest& request) {
   outcome.libraryMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (read != kReadDone) {
     bool unavailable = read == kReadNoPort || read == kReadNoModule;
-    outcome.error =
-        LastLibraryError(unavailable ? ErrorKind::ReaderUnavailable : ErrorKind::Library);
+    outcome.error = ReadFailure(unavailable ? ErrorKind::ReaderUnavailable : ErrorKind::Library);
     if (unavailable) ClosePort();
     return outcome;
   }

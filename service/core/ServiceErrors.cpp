@@ -22,6 +22,7 @@ const KindRow kKinds[] = {
     {ErrorKind::ForbiddenOrigin, "ForbiddenOrigin", 403},
     {ErrorKind::ReaderUnavailable, "ReaderUnavailable", 503},
     {ErrorKind::TooManyConnections, "TooManyConnections", 503},
+    {ErrorKind::ReaderFault, "ReaderFault", 503},
     {ErrorKind::Library, "", 502},
 };
 

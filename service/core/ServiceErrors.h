@@ -20,6 +20,7 @@ enum class ErrorKind {
   ForbiddenOrigin,     // 403: Origin is not in the allow-list
   ReaderUnavailable,   // 503: the reader, its module or the library is missing
   TooManyConnections,  // 503: every connection slot is taken
+  ReaderFault,         // 503: the reader module hung or crashed; its worker is started again
   Library,             // 502: the library's own failure status, as its last error names it
 };
 

@@ -7,8 +7,7 @@
 #include "AccessLog.h"
 #include "EventHub.h"
 #include "HttpService.h"
-#include "ReaderLibrary.h"
-#include "ReaderWorker.h"
+#include "WorkerSupervisor.h"
 #include "ServiceSettings.h"
 #include "ServiceVersion.h"
 
@@ -63,11 +62,9 @@ int RunService(const RunOptions& options, StopSignal& stop) {
     return 2;
   }
 
-  LibraryLoad library = LoadReaderLibrary(options.programFolder);
-  if (!library.library) note("no reader library: " + library.failure);
+  // The library and the vendor's module run in a worker process of their own.
   EventHub events;
-  ReaderWorker worker(library.library ? &library.library->Calls() : nullptr, library.failure,
-                      settings, events);
+  WorkerSupervisor worker(settings, events);
   std::vector<std::string> notes;
   worker.Start(notes);
   HttpService http(settings, HttpLimits{}, worker, events, log);
@@ -80,8 +77,11 @@ int RunService(const RunOptions& options, StopSignal& stop) {
     worker.Stop();
     return 1;
   }
-  note(std::string("version ") + kServiceVersion + " listening on http://127.0.0.1:" +
-       std::to_string(settings.port) + " and http://[::1]:" + std::to_string(settings.port));
+  std::string bound;
+  for (const std::string& address : http.Addresses()) {
+    bound += (bound.empty() ? "" : " and ") + address;
+  }
+  note(std::string("version ") + kServiceVersion + " listening on " + bound);
   if (options.started) options.started();
   stop.Wait();
   note("stopping");

@@ -105,6 +105,12 @@ SettingsLoad ParseSettings(const std::string& fileText) {
       } else {
         load.errors.push_back(where + ": ReaderPort must be empty or a port number: " + value);
       }
+    } else if (name == "calltimeoutms") {
+      if (ParseInt(value, 1000, 600000, n)) {
+        s.callTimeoutMs = n;
+      } else {
+        load.errors.push_back(where + ": CallTimeoutMs must be from 1000 to 600000: " + value);
+      }
     } else if (name == "log") {
       s.log = value;
     } else {

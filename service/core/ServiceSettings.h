@@ -15,6 +15,8 @@ struct ServiceSettings {
   int pollIntervalMs = 300;
   std::optional<int> readerPort;  // none: the library finds the reader
   std::string log;                // the library's log file; the access log goes beside it
+  int callTimeoutMs = 15000;      // a call into the library (a poll, a read) that runs longer ends
+                                  // the worker
 };
 
 struct SettingsLoad {

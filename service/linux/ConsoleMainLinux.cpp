@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "../core/ServiceRun.h"
+#include "../core/WorkerProcess.h"
 
 using namespace idmod_service;
 
@@ -42,6 +43,17 @@ std::string ProgramFolder(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], kWorkerSwitch) == 0) {
+    // The service stops its worker through the pipe, and systemd's or a terminal's stop signal
+    // reaches the whole group: the worker waits for the service's word.
+    signal(SIGTERM, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
+    mallopt(M_ARENA_MAX, 2);
+    std::unique_ptr<ParentPipe> parent = OpenParentPipe();
+    return RunWorker(ProgramFolder(argv[0]), *parent);
+  }
+  // A worker that ended leaves its pipe broken; writing to it must fail, not end the service.
+  signal(SIGPIPE, SIG_IGN);
   std::string config;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--config") == 0 && i + 1 < argc) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../core/ServiceRun.h"
+#include "../core/WorkerProcess.h"
 #include "ServiceControl.h"
 #include "WideText.h"
 
@@ -39,6 +40,15 @@ int main() {
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr) return 2;
+  if (argc == 2 && std::wstring(argv[1]) == Widen(kWorkerSwitch)) {
+    LocalFree(argv);
+    // A console's Ctrl+C reaches the worker too: the service stops it through the pipe. A crash
+    // in the vendor's module ends the worker at once, without a window that waits for a person.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    std::unique_ptr<ParentPipe> parent = OpenParentPipe();
+    return RunWorker(Narrow(ProgramFolder()), *parent);
+  }
   std::wstring config;
   enum { Console, Install, Uninstall, Stop, Service } action = Console;
   bool ok = true;

@@ -95,7 +95,9 @@ const BUILDS = {
 export class ServiceUnderWine {
   /**
    * @param {{binDir: string, workDir: string, wineRun: string, arch: string,
-   *          allowedOrigins: string[], port: number, readerPort?: number}} options
+   *          allowedOrigins: string[], port: number, readerPort?: number,
+   *          trace?: boolean}} options  trace: the simulated reader lists its calls in calls.trace,
+   *          and the service keeps its access log, idmod-access.log
    */
   constructor(options) {
     this.options = { readerPort: 1001, ...options };
@@ -127,6 +129,7 @@ export class ServiceUnderWine {
         `AllowedOrigins=${this.options.allowedOrigins.join(' ')}`,
         'PollIntervalMs=100',
         'Fingerprint=0',
+        ...(this.options.trace ? ['Log=idmod.log'] : []),
       ]),
     );
     this.placeCard('resident', true);
@@ -153,10 +156,24 @@ export class ServiceUnderWine {
         `Ports=${this.options.readerPort}`,
         '[Results]',
         ...Object.entries(results).map(([entry, code]) => `${entry}=${code}`),
+        ...(this.options.trace ? ['[Trace]', 'File=calls.trace'] : []),
       ]),
     );
     this.stamp = Math.max(this.stamp + 1, Date.now() / 1000);
     fs.utimesSync(file, this.stamp, this.stamp);
+  }
+
+  /** How many card reads the simulated reader has been asked for (with trace set). */
+  readsSoFar() {
+    const file = path.join(this.dir, 'calls.trace');
+    if (!fs.existsSync(file)) return 0;
+    return fs.readFileSync(file, 'utf8').split('\n').filter((line) => line.includes('\tSDT_ReadBase')).length;
+  }
+
+  /** The lines of the service's access log (with trace set). */
+  accessLog() {
+    const file = path.join(this.dir, 'idmod-access.log');
+    return fs.existsSync(file) ? fs.readFileSync(file, 'utf8').split('\n') : [];
   }
 
   async start({ timeoutMs = 60000 } = {}) {

@@ -317,6 +317,24 @@ describe('onCard over fetch (no EventSource, as in Node 20)', () => {
     server.close();
   });
 
+  test('a new listener learns first whether a card lies on the reader, then its read', async () => {
+    const { server } = makeServer({
+      'GET /v1/events': async (req, res) => {
+        res.writeHead(200, { 'Content-Type': 'text/event-stream' });
+        res.write('event: card-state\ndata: {"cardPresent":true}\n\n');
+        res.write('event: card-read\ndata: {"kind":"resident","fields":{"PeopleName":"陈思远"}}\n\n');
+      },
+    });
+    const base = await listen(server);
+    const c = collector(3);
+    const stop = createClient({ baseUrl: base, EventSource: null }).onCard(c.callback);
+    await c.done;
+    stop();
+    assert.deepEqual(c.events.slice(0, 2), [{ type: 'connected' }, { type: 'card-state', cardPresent: true }]);
+    assert.equal(c.events[2].card.fields.PeopleName, '陈思远');
+    server.close();
+  });
+
   test('a refused stream ends listening with the service error and no retry', async () => {
     let connections = 0;
     const { server } = makeServer({

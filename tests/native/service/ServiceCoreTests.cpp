@@ -92,6 +92,78 @@ TEST(RequestRules, LoopbackHosts) {
   }
 }
 
+TEST(RequestRules, HeadsThatDeclareABodyOrCannotBeTaken) {
+  struct Case {
+    HeaderLines head;
+    HeadVerdict::Kind kind;
+    bool declaresBody;
+  };
+  const Case cases[] = {
+      {{{"Host", "127.0.0.1"}}, HeadVerdict::Fine, false},
+      {{{"Content-Length", "0"}}, HeadVerdict::Fine, false},
+      {{{"Content-Length", "4096"}}, HeadVerdict::Fine, true},
+      {{{"Transfer-Encoding", "Chunked"}}, HeadVerdict::Fine, true},
+      {{{"Content-Length", "4097"}}, HeadVerdict::TooLarge, true},
+      {{{"Content-Length", "104857600"}}, HeadVerdict::TooLarge, true},
+      {{{"Content-Length", "99999999999999999999999"}}, HeadVerdict::Malformed, true},
+      {{{"Content-Length", "+5"}}, HeadVerdict::Malformed, true},
+      {{{"Content-Length", "5, 5"}}, HeadVerdict::Malformed, true},
+      {{{"Content-Length", "0"}, {"content-length", "40"}}, HeadVerdict::Malformed, true},
+      {{{"Content-Length", "40"}, {"Transfer-Encoding", "chunked"}}, HeadVerdict::Malformed, true},
+      {{{"Transfer-Encoding", "chunked, identity"}}, HeadVerdict::Malformed, true},
+      {{{"Transfer-Encoding", "chunked"}, {"Transfer-Encoding", "chunked"}},
+       HeadVerdict::Malformed, true},
+      {{{"Content-Length ", "40"}}, HeadVerdict::Malformed, false},
+      {{{"X Swallow", "1"}}, HeadVerdict::Malformed, false},
+      {{{"Host", "evil.example"}, {"HOST", "127.0.0.1"}}, HeadVerdict::Malformed, false},
+      {{{"Origin", "http://a.example"}, {"Origin", "http://b.example"}}, HeadVerdict::Malformed,
+       false},
+  };
+  for (const Case& c : cases) {
+    HeadVerdict verdict = JudgeHead(c.head, 4096);
+    std::string shown = c.head.front().first + ": " + c.head.front().second;
+    EXPECT_EQ(verdict.kind, c.kind) << shown;
+    EXPECT_EQ(verdict.declaresBody, c.declaresBody) << shown;
+    EXPECT_EQ(verdict.problem.empty(), c.kind == HeadVerdict::Fine) << shown;
+  }
+}
+
+TEST(RequestRules, WhoAsks) {
+  EXPECT_EQ(AskerOf({{"Host", "127.0.0.1"}}), Asker::LocalProgram);
+  EXPECT_EQ(AskerOf({{"Origin", "http://a.example"}, {"Sec-Fetch-Site", "cross-site"}}),
+            Asker::Page);
+  EXPECT_EQ(AskerOf({{"Sec-Fetch-Site", "none"}, {"Sec-Fetch-Mode", "navigate"}}),
+            Asker::BrowserOwn);
+  EXPECT_EQ(AskerOf({{"sec-fetch-site", "Same-Origin"}}), Asker::BrowserOwn);
+  EXPECT_EQ(AskerOf({{"Sec-Fetch-Site", "cross-site"}}), Asker::BrowserNoCors);
+  EXPECT_EQ(AskerOf({{"Sec-Fetch-Site", "same-site"}}), Asker::BrowserNoCors);
+  EXPECT_EQ(AskerOf({{"sec-fetch-mode", "cors"}}), Asker::LocalProgram)
+      << "Node's fetch sends the mode alone; every browser sends the site";
+  EXPECT_EQ(AskerOf({{"Sec-Fetch-Site", ""}}), Asker::BrowserNoCors);
+
+  EXPECT_EQ(ShareKey(Asker::Page, "HTTP://A.example", "127.0.0.1"),
+            ShareKey(Asker::Page, "http://a.example", "::1"));
+  EXPECT_NE(ShareKey(Asker::LocalProgram, "", "127.0.0.1"),
+            ShareKey(Asker::LocalProgram, "", "::1"));
+  EXPECT_NE(ShareKey(Asker::LocalProgram, "", "127.0.0.1"),
+            ShareKey(Asker::BrowserNoCors, "", "127.0.0.1"))
+      << "a page's no-cors loads must not use up the programs' share";
+}
+
+TEST(RequestRules, SharesOfTheConnectionSlots) {
+  ConnectionShares shares;
+  EXPECT_TRUE(shares.Take("a", 2));
+  EXPECT_TRUE(shares.Take("a", 2));
+  EXPECT_FALSE(shares.Take("a", 2));
+  EXPECT_TRUE(shares.Take("b", 2));
+  shares.Give("a");
+  EXPECT_EQ(shares.Held("a"), 1u);
+  EXPECT_TRUE(shares.Take("a", 2));
+  EXPECT_TRUE(shares.Take("a", 3)) << "each key's share is given with it";
+  shares.Give("never-taken");
+  EXPECT_EQ(shares.Held("never-taken"), 0u);
+}
+
 TEST(Utf16Text, RoundTripsChineseAndSurrogates) {
   const std::string text = "陈思远 \xF0\x9F\x98\x80 A";  // a character outside the BMP
   LibraryString wide = FromUtf8(text);
@@ -116,14 +188,52 @@ TEST(EventHub, CardDataGoesOnlyToListenersThatMayHaveIt) {
   hub.Publish("card-placed", "{}", false);
   hub.Publish("card-read", "{\"kind\":\"resident\"}", true);
   std::string got;
+  const std::string noCard = "event: card-state\ndata: {\"cardPresent\":false}\n\n";
   ASSERT_EQ(hub.Take(page, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
-  EXPECT_EQ(got,
-            "event: card-placed\ndata: {}\n\nevent: card-read\ndata: {\"kind\":\"resident\"}\n\n");
+  EXPECT_EQ(got, noCard +
+                     "event: card-placed\ndata: {}\n\nevent: card-read\ndata: {\"kind\":\"resident\"}\n\n");
   got.clear();
   ASSERT_EQ(hub.Take(foreign, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
-  EXPECT_EQ(got, "event: card-placed\ndata: {}\n\n");
+  EXPECT_EQ(got, noCard + "event: card-placed\ndata: {}\n\n");
   got.clear();
   EXPECT_EQ(hub.Take(foreign, std::chrono::milliseconds(10), got), EventHub::Wait::Timeout);
+}
+
+TEST(EventHub, ANewListenerLearnsTheCardOnTheReader) {
+  EventHub hub;
+  hub.Publish("card-placed", "{}", false);
+  hub.Publish("card-read", "{\"kind\":\"resident\"}", true);
+  const std::string present = "event: card-state\ndata: {\"cardPresent\":true}\n\n";
+  const std::string read = "event: card-read\ndata: {\"kind\":\"resident\"}\n\n";
+  std::string got;
+  uint64_t page = hub.Join(true);
+  ASSERT_EQ(hub.Take(page, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
+  EXPECT_EQ(got, present + read);
+  got.clear();
+  uint64_t foreign = hub.Join(false);
+  ASSERT_EQ(hub.Take(foreign, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
+  EXPECT_EQ(got, present) << "no card for a listener that may not have it";
+
+  hub.Publish("card-removed", "{}", false);
+  hub.Publish("card-placed", "{}", false);
+  got.clear();
+  uint64_t late = hub.Join(true);
+  ASSERT_EQ(hub.Take(late, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
+  EXPECT_EQ(got, present) << "the earlier placement's read is not this card's";
+  hub.Publish("card-removed", "{}", false);
+  got.clear();
+  uint64_t after = hub.Join(true);
+  ASSERT_EQ(hub.Take(after, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
+  EXPECT_EQ(got, "event: card-state\ndata: {\"cardPresent\":false}\n\n");
+
+  // The reader's worker ended with a card read: the next listener is not told of it.
+  hub.Publish("card-placed", "{}", false);
+  hub.Publish("card-read", "{\"kind\":\"resident\"}", true);
+  hub.ForgetCard();
+  got.clear();
+  uint64_t afterFault = hub.Join(true);
+  ASSERT_EQ(hub.Take(afterFault, std::chrono::milliseconds(10), got), EventHub::Wait::Events);
+  EXPECT_EQ(got, "event: card-state\ndata: {\"cardPresent\":false}\n\n");
 }
 
 TEST(EventHub, AListenerThatStopsTakingIsDropped) {
@@ -144,6 +254,8 @@ TEST(EventHub, AListenerThatStopsTakingIsDropped) {
 TEST(EventHub, CloseWakesAWaitingListener) {
   EventHub hub;
   uint64_t id = hub.Join(true);
+  std::string state;
+  ASSERT_EQ(hub.Take(id, std::chrono::milliseconds(10), state), EventHub::Wait::Events);
   std::thread closer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     hub.Close();

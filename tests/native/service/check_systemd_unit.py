@@ -23,7 +23,8 @@ REQUIRED = [
     ("ProtectHome", r"yes", "no home folders"),
     ("PrivateTmp", r"yes", "a /tmp of its own for the library's work files"),
     ("CapabilityBoundingSet", r"", "no capabilities"),
-    ("RestrictAddressFamilies", r"AF_INET AF_INET6 AF_UNIX", "IP and local sockets only"),
+    ("RestrictAddressFamilies", r"AF_INET AF_INET6 AF_UNIX AF_NETLINK",
+     "IP and local sockets, and netlink, which libusb needs to find a USB reader"),
     ("IPAddressDeny", r"any", "no address but those allowed"),
     ("IPAddressAllow", r"localhost", "the loopback alone"),
     ("LogsDirectory", r"idmod", "a folder for the logs, the only place it writes besides its cache"),
@@ -32,7 +33,7 @@ REQUIRED = [
     ("RestartPreventExitStatus", r"2", "not restarted for settings it cannot run with"),
     ("UMask", r"0077", "its files its own"),
 ]
-MAX_EXPOSURE = 2.5
+MAX_EXPOSURE = 1.3
 
 
 def main():

@@ -190,7 +190,7 @@ def request(port, method, path, body=None, headers=None, host=None, address="127
 class EventListener:
     """One /v1/events stream, read on a thread of its own into a list of (name, data)."""
 
-    def __init__(self, port, origin=None):
+    def __init__(self, port, origin=None, headers=None, address="127.0.0.1"):
         self.events = []
         self.comments = []
         self.status = None
@@ -198,10 +198,11 @@ class EventListener:
         self.closed = threading.Event()
         self.ready = threading.Event()
         self._lock = threading.Lock()
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=60)
+        self.sock = socket.create_connection((address, port), timeout=60)
         lines = ["GET /v1/events HTTP/1.1", "Host: localhost:%d" % port, "Accept: text/event-stream"]
         if origin:
             lines.append("Origin: " + origin)
+        lines += ["%s: %s" % item for item in (headers or {}).items()]
         self.sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
         self.thread = threading.Thread(target=self._run, daemon=True)
         self.thread.start()

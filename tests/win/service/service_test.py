@@ -21,6 +21,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from service_host import (EventListener, ServiceHost, build_for, exchange, request,  # noqa: E402
                           read_head, SAM_ID)
+import attacks  # noqa: E402
+import faults  # noqa: E402
 
 passed = 0
 failures = []
@@ -107,7 +109,8 @@ def test_status(host):
     check(status["securityModuleId"] == SAM_ID, "SAM id: %s" % status["securityModuleId"])
     check(status["cardPresent"] is True, "card present: %s" % status)
     check(set(status) == {"service", "library", "modules", "reader", "securityModuleId",
-                          "cardPresent"}, "status members: %s" % sorted(status))
+                          "cardPresent", "worker"}, "status members: %s" % sorted(status))
+    check(status["worker"] == {"restarts": 0, "lastFault": None}, "worker: %s" % status["worker"])
 
 
 def test_every_kind(host, expected):
@@ -659,6 +662,19 @@ def main():
         for listener in listeners:
             listener.close()
         host.stop()
+    host = ServiceHost(os.path.join(work, "attacks"), bin_folder, build, cards,
+                       service_settings={"AllowedOrigins": allowed, "PollIntervalMs": "100"},
+                       reader_settings={"Trace": {"File": "calls.txt"}})
+    try:
+        host.start()
+        attacks.test_desync(host, check)
+        attacks.test_listeners_without_origin(host, allowed, check)
+        attacks.test_shares(host, allowed, check)
+    finally:
+        host.stop()
+    attacks.test_squatters(work, bin_folder, build, cards, check)
+    faults.test_module_faults(work, bin_folder, build, cards, check)
+    faults.test_reader_faults(work, bin_folder, build, cards, check)
     test_missing_library(work, bin_folder, build, cards)
     test_bad_settings(work, bin_folder, build, cards)
     test_fingerprint_setting(work, bin_folder, build, cards)
