@@ -97,6 +97,19 @@ async function openDesk(query = {}) {
 const textOf = (page, selector) => page.$eval(selector, (e) => e.textContent);
 
 // Until the page shows the holder `name` with every picture loaded.
+// A guest's card leaves the reader before the next one is laid on it, as at a desk: the
+// service then knows the new card as a new placement and reads it.
+async function takeCardOff() {
+  service.placeCard('resident', false);
+  const deadline = Date.now() + 15000;
+  for (;;) {
+    const response = await fetch(`${service.baseUrl}/v1/status`, { signal: AbortSignal.timeout(2000) });
+    if (response.ok && (await response.json()).cardPresent === false) return;
+    if (Date.now() > deadline) throw new Error('the service still sees a card on the reader');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
 async function waitForCard(page, name) {
   await page.waitForFunction(
     (n) => document.getElementById('holder-name').textContent === n &&
@@ -131,6 +144,7 @@ describe('every sample card, laid on the reader before the page opens', () => {
         const values = sampleValues(card);
         // The descriptions name the kinds as the service does.
         const kind = values.kind;
+        await takeCardOff();
         service.placeCard(card, true);
         const page = await openDesk({ lang });
         try {
@@ -185,6 +199,7 @@ describe('every sample card, laid on the reader before the page opens', () => {
 describe('the page at the desk', () => {
   test('a broken number is a warning in the page\'s language', async () => {
     const values = sampleValues('resident-badnumber', path.join(ROOT, 'tests/browser/cards'));
+    await takeCardOff();
     service.placeCard('resident-badnumber', true);
     const page = await openDesk({ lang: 'zh' });
     try {
@@ -203,6 +218,7 @@ describe('the page at the desk', () => {
   });
 
   test('keys: L switches the language, D the details, Esc clears, R reads', async () => {
+    await takeCardOff();
     service.placeCard('resident', true);
     const page = await openDesk({ lang: 'en' });
     try {
@@ -231,6 +247,7 @@ describe('the page at the desk', () => {
   });
 
   test('a failed read clears the previous guest and says why in Chinese', async () => {
+    await takeCardOff();
     service.placeCard('resident', true);
     const page = await openDesk({ lang: 'zh' });
     try {
@@ -252,6 +269,7 @@ describe('the page at the desk', () => {
   });
 
   test('after the idle time the previous guest is cleared', async () => {
+    await takeCardOff();
     service.placeCard('permit-hk', true);
     const page = await openDesk({ lang: 'zh', idle: '2' });
     try {
@@ -268,6 +286,7 @@ describe('the page at the desk', () => {
   });
 
   test('the copy sheet prints both faces at card size on one A4 page, front above back', async () => {
+    await takeCardOff();
     service.placeCard('resident', true);
     const page = await openDesk({ lang: 'zh' });
     const pdf = path.join(outDir, 'desk-copy.pdf');
