@@ -243,7 +243,7 @@ function showFailure(error) {
   renderMessage();
 }
 
-async function readNow({ retryBusy = false } = {}) {
+async function readNow() {
   if (reading) return;
   const mine = ++generation;
   reading = true;
@@ -257,8 +257,9 @@ async function readNow({ retryBusy = false } = {}) {
         if (mine === generation) showCard(card);
         return;
       } catch (error) {
-        // At the page's start the service may be reading the same card by itself.
-        if (retryBusy && error?.code === 'Busy' && attempt < 3 && mine === generation) {
+        // The service may be busy a moment with the same card: its own read of a placement, or the
+        // faces for print it draws after a read. Only a service busy for seconds is a failure.
+        if (error?.code === 'Busy' && attempt < 6 && mine === generation) {
           await new Promise((resolve) => setTimeout(resolve, 500));
           if (mine !== generation) return;
           continue;
@@ -386,5 +387,5 @@ client.onCard((event) => {
 render();
 // The card already on the reader when the page opens is shown at once.
 showServiceStatus().then((status) => {
-  if (status?.cardPresent && !state.card && !reading) readNow({ retryBusy: true });
+  if (status?.cardPresent && !state.card && !reading) readNow();
 });

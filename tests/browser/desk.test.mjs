@@ -294,11 +294,17 @@ describe('the page at the desk', () => {
       await waitForCard(page, '陈思远');
       await page.type('#copy-for', '入住登记');
       // The faces for print where the service draws them, else the read's own.
-      const printFaces = await fetch(`${service.baseUrl}/v1/print-faces`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ dpi: 300, format: 'jpeg' }),
-      });
+      // The page asks for the same faces at the same time: a busy service is asked again.
+      let printFaces;
+      for (let attempt = 0; attempt < 20; attempt++) {
+        printFaces = await fetch(`${service.baseUrl}/v1/print-faces`, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify({ dpi: 300, format: 'jpeg' }),
+        });
+        if (printFaces.status !== 409) break;
+        await new Promise((resolve) => setTimeout(resolve, 250));
+      }
       const drawn = printFaces.ok ? 'print' : 'catalogue';
       await page.waitForFunction((want) => document.getElementById('copy-sheet').dataset.faces === want,
         { timeout: WAIT_MS, polling: 50 }, drawn);
