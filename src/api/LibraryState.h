@@ -34,6 +34,10 @@ struct LibraryState {
   std::wstring FingerprintPath;
   // Messages=0: a missing module is reported by codes and the last error only.
   bool messages = true;
+  // Faces=0: mode-1 reads neither draw nor encode the faces.
+  bool faces = true;
+  // The current card's mode-1 read left its faces out (Faces=0), so the face accessors have none.
+  bool facesSkipped = false;
   // Idmod.ini is read once, before the modules are first bound.
   bool iniOptionsRead = false;
 };

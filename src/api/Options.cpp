@@ -59,6 +59,11 @@ bool ApplyOption(const std::wstring& name, const std::wstring& value) {
     SetFileWritesEnabled(on);
     return true;
   }
+  if (SameName(name, L"Faces")) {
+    if (!SwitchValue(value, on)) return false;
+    state.faces = on;
+    return true;
+  }
   if (SameName(name, L"OutputFolder")) return ApplyOutputFolder(value);
   if (SameName(name, L"Charset")) return SetEightBitCharset(value);
   if (SameName(name, L"Log")) return UseCallLog(value);

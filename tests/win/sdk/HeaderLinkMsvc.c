@@ -86,6 +86,7 @@ static void TakeEveryExport(void) {
   TAKE(Idmod_FindReader);
   TAKE(Idmod_GetFaceImage);
   TAKE(Idmod_DeleteOutputFiles);
+  TAKE(Idmod_GetLastStatus);
 }
 
 /* The process's entry point; what it returns becomes the exit code. */
