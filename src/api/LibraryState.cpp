@@ -3,7 +3,6 @@
 #include "api/CallLog.h"
 #include "api/LastError.h"
 #include "api/Options.h"
-#include "carddata/CountryTable.h"
 #include "shell/HostText.h"
 #include "shell/LibraryFiles.h"
 #include "shell/OutputFiles.h"
@@ -28,8 +27,8 @@ void LoadLibraryState(void* module) {
   LibraryState& state = State();
   state.module = module;
   if (state.session) return;
-  state.moduleFolder = GetLibraryFolder(module);
-  UseOutputFolder(state.moduleFolder);
+  state.libraryFolder = GetLibraryFolder(module);
+  UseOutputFolder(state.libraryFolder);
 }
 
 void UseOutputFolder(const std::wstring& folder) {
@@ -46,7 +45,7 @@ ReaderSession* SessionOnDemand() {
   if (!state.session) {
     ReadIniOptions();
     state.session =
-        std::make_unique<ReaderSession>(MakeReaderModules(state.moduleFolder, &state.messages));
+        std::make_unique<ReaderSession>(MakeReaderModules(state.libraryFolder, &state.messages));
   }
   return state.session.get();
 }
@@ -66,7 +65,6 @@ void UnloadLibraryState() {
   state.pipelineBuffers.reset();
   state.CurrentRecord.reset();
   state.ContentValid = false;
-  ReleaseCountryTable();
   ResetOutputFiles();
   ForgetAllFailures();
   CloseCallLog();

@@ -25,8 +25,8 @@ struct LibraryState {
   PipelineBuffersPtr pipelineBuffers;
   std::unique_ptr<CardRecord> CurrentRecord;
   bool ContentValid = false;
-  std::wstring moduleFolder;
-  // Where reads put their files: the module folder unless OutputFolder names another.
+  std::wstring libraryFolder;
+  // Where reads put their files: the library's own folder unless OutputFolder names another.
   std::wstring outputFolder;
   std::wstring PhotoWltPath;
   std::wstring PhotoBmpPath;

@@ -36,7 +36,7 @@ bool ApplyOutputFolder(std::wstring folder) {
   LibraryState& state = State();
   while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
   if (folder.empty()) {
-    UseOutputFolder(state.moduleFolder);
+    UseOutputFolder(state.libraryFolder);
     return true;
   }
   if (!CreateFolderPath(folder)) return false;
@@ -75,7 +75,7 @@ void ReadIniOptions() {
   if (state.iniOptionsRead) return;
   state.iniOptionsRead = true;
   for (const auto& [name, value] :
-       ReadProfileSection(JoinPath(state.moduleFolder, L"Idmod.ini"), L"Options")) {
+       ReadProfileSection(JoinPath(state.libraryFolder, L"Idmod.ini"), L"Options")) {
     // %LOCALAPPDATA% and the like in the file's values, so that one Idmod.ini beside the library
     // serves every user of the PC with a folder of their own.
     ApplyOption(name, ExpandEnvironmentVariables(value));

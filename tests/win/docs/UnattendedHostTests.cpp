@@ -299,7 +299,7 @@ TEST(UnattendedHost, StartsWithoutModulesSilentlyAndReadsWithNoFileOnceTheyAreBa
   EXPECT_EQ(IDMOD_CLOSECOMM_CLOSED, lib.Call("RDK_CloseComm"));
   EXPECT_EQ(0, g_windows) << "a message box was attempted";
 
-  // Nothing written anywhere: the module folder holds what it held plus the three module files,
+  // Nothing written anywhere: the library folder holds what it held plus the three module files,
   // the output folder (made by the option) no file, the temp work folder what it held.
   Listing moduleAfter = Files(lib.Path());
   for (const wchar_t* file : {L"sdtapi_U.dll", L"sdtapi_D.dll", L"WltRS.dll"}) {

@@ -266,7 +266,7 @@ TEST(OutputFolder, AnUnusableFolderIsRefusedAndChangesNothing) {
   EXPECT_TRUE(FileExists(folder.Lib().File(L"wz.txt")));
 }
 
-TEST(OutputFolder, EmptyReturnsToTheModuleFolder) {
+TEST(OutputFolder, EmptyReturnsToTheLibraryFolder) {
   OptionFolder folder;
   folder.Lib().Load();
   const std::wstring out = folder.Lib().Path() + L"\\elsewhere";
