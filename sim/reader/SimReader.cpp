@@ -3,8 +3,10 @@
 // One source, built as sdtapi_U.dll and sdtapi_D.dll (and test variants that
 // lack some entry points). Everything it does is steered by the settings
 // file, re-read whenever it changes, so a person or a test can put a card on
-// the reader, take it away, force any entry point's result, and follow every
-// call in a trace file.
+// the reader, take it away, force any entry point's result, follow every
+// call in a trace file, and give it the conditions of the field: slow
+// answers, a card pulled mid-read, a pulled cable, failing radio reads, and
+// calls that hang or crash.
 #if defined(_WIN32)
 #include <windows.h>
 
@@ -41,7 +43,11 @@ constexpr int kSelectFailed = 129;  // select: no card to select
 constexpr int kNoFingerprint = 33;  // the card holds no fingerprint block
 constexpr int kNoAppendedMessage = 145;
 constexpr int kBadArgument = 33;
-constexpr int kNoReaderOnPort = 1;  // open: nothing answers on the port
+constexpr int kNoReaderOnPort = 1;      // open: nothing answers on the port
+constexpr int kReaderNotAnswering = 2;  // the port is open but the reader answers no more
+// A call told to hang gives up after this long, so a forgotten setting never blocks a host for
+// good.
+constexpr uint64_t kHangLimitMs = 10 * 60 * 1000;
 
 // A file's modification time and size, as the settings' change check compares them.
 struct FileStampValue {
@@ -66,9 +72,27 @@ struct Settings {
   CardFixture card;
   bool cardValid = false;
   std::vector<std::pair<std::string, int>> forced;  // [Results] entries
+  std::vector<std::pair<std::string, int>> delays;  // [Timing] entries, milliseconds
+  // [Faults]
+  std::string removeCardAfter;
+  bool unplugged = false;
+  double failRate = 0;
+  std::wstring failSeed;  // empty: a seed of its own each time the settings change
+  std::string hangIn;
+  std::string crashIn;
 };
 
 Settings g_settings;
+
+// What the faults have done since the card was placed: a card taken away by RemoveCardAfter
+// stays away until the card settings or the fault key change.
+struct Placement {
+  std::wstring key;
+  bool removed = false;
+};
+
+Placement g_placement;
+uint64_t g_failState = 0;  // the random draws of FailRate
 
 #if defined(_WIN32)
 HMODULE g_module = nullptr;
@@ -102,11 +126,11 @@ int ReadIniInt(const wchar_t* section, const wchar_t* key, int fallback) {
   return static_cast<int>(GetPrivateProfileIntW(section, key, fallback, IniPath().c_str()));
 }
 
-std::vector<std::pair<std::string, int>> ReadIniResults() {
+std::vector<std::pair<std::string, int>> ReadIniNumbers(const wchar_t* name) {
   std::vector<std::pair<std::string, int>> results;
   std::vector<wchar_t> section(32768);
-  DWORD got = GetPrivateProfileSectionW(kResultsSection, section.data(),
-                                        static_cast<DWORD>(section.size()), IniPath().c_str());
+  DWORD got = GetPrivateProfileSectionW(name, section.data(), static_cast<DWORD>(section.size()),
+                                        IniPath().c_str());
   for (const wchar_t* p = section.data(); p < section.data() + got && *p; p += wcslen(p) + 1) {
     std::wstring line(p);
     size_t eq = line.find(L'=');
@@ -154,6 +178,11 @@ void AppendToFile(const std::wstring& path, const std::string& line) {
   WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   CloseHandle(file);
 }
+
+void SleepFor(uint64_t ms) { Sleep(static_cast<DWORD>(ms)); }
+uint64_t NowMs() { return GetTickCount64(); }
+uint64_t FreshSeed() { return GetTickCount64() ^ (uint64_t{GetCurrentProcessId()} << 32); }
+std::string Plain(const std::wstring& text) { return Narrow(text, CP_UTF8); }
 #else
 // Paths are kept as wide text, as on Windows; on Linux the simulated module takes them as UTF-8.
 std::string Utf8(const std::wstring& text) {
@@ -221,10 +250,9 @@ int ReadIniInt(const wchar_t* section, const wchar_t* key, int fallback) {
   return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
 }
 
-std::vector<std::pair<std::string, int>> ReadIniResults() {
+std::vector<std::pair<std::string, int>> ReadIniNumbers(const wchar_t* name) {
   std::vector<std::pair<std::string, int>> results;
-  for (const auto& [key, value] :
-       idmod::ReadProfileEntries(Utf8(IniPath()), Utf8(kResultsSection))) {
+  for (const auto& [key, value] : idmod::ReadProfileEntries(Utf8(IniPath()), Utf8(name))) {
     results.emplace_back(key, std::atoi(value.c_str()));
   }
   return results;
@@ -260,6 +288,26 @@ void AppendToFile(const std::wstring& path, const std::string& line) {
   }
   close(file);
 }
+
+void SleepFor(uint64_t ms) {
+  timespec pause{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0) {
+  }
+}
+
+uint64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+uint64_t FreshSeed() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32);
+}
+
+std::string Plain(const std::wstring& text) { return Utf8(text); }
 #endif
 
 std::wstring ModuleFolder() {
@@ -279,6 +327,56 @@ std::wstring IniPath() { return idmod::sim::SettingsFilePath(ModuleFolder()); }
 std::wstring Resolve(const std::wstring& path) {
   if (path.empty()) return path;
   return IsAbsolute(path) ? path : ModuleFolder() + kSeparator + path;
+}
+
+// "0.25" as a fraction from 0 to 1, whatever the locale says a decimal point is.
+double Fraction(const std::wstring& text) {
+  double value = 0;
+  double scale = 0;
+  for (const wchar_t c : text) {
+    if (c == L'.' && scale == 0) {
+      scale = 1;
+    } else if (c >= L'0' && c <= L'9') {
+      if (scale == 0) {
+        value = value * 10 + (c - L'0');
+      } else {
+        scale /= 10;
+        value += (c - L'0') * scale;
+      }
+    } else if (c != L' ') {
+      break;
+    }
+  }
+  return value < 0 ? 0 : value > 1 ? 1 : value;
+}
+
+uint64_t NextDraw() {
+  g_failState += 0x9E3779B97F4A7C15u;
+  uint64_t z = g_failState;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+void ReadFieldConditions(Settings& s) {
+  s.delays = ReadIniNumbers(kTimingSection);
+  const std::wstring removeAfter = ReadIniString(kFaultsSection, kRemoveCardAfterKey, L"");
+  s.removeCardAfter = Plain(removeAfter);
+  s.unplugged = ReadIniInt(kFaultsSection, kUnpluggedKey, 0) != 0;
+  const std::wstring rate = ReadIniString(kFaultsSection, kFailRateKey, L"");
+  const std::wstring seed = ReadIniString(kFaultsSection, kFailSeedKey, L"");
+  // A new rate or seed starts the draws afresh, so a seeded run repeats from the moment it is set.
+  if (Fraction(rate) != s.failRate || seed != s.failSeed) {
+    g_failState = seed.empty() ? FreshSeed()
+                               : static_cast<uint64_t>(std::wcstoull(seed.c_str(), nullptr, 10));
+  }
+  s.failRate = Fraction(rate);
+  s.failSeed = seed;
+  s.hangIn = Plain(ReadIniString(kFaultsSection, kHangInKey, L""));
+  s.crashIn = Plain(ReadIniString(kFaultsSection, kCrashInKey, L""));
+  std::wstring placement = s.fixturePath + L"|" + (s.present ? L"1" : L"0") + L"|" +
+                           std::to_wstring(s.fixtureStamp.time) + L"|" + removeAfter;
+  if (placement != g_placement.key) g_placement = Placement{placement, false};
 }
 
 // Re-reads the settings (and the card fixture) when either file has changed.
@@ -324,7 +422,7 @@ Settings& CurrentSettings() {
     s.readerPorts.push_back(static_cast<int>(port));
     p = end;
   }
-  s.forced = ReadIniResults();
+  s.forced = ReadIniNumbers(kResultsSection);
   s.cardValid = false;
   s.card = CardFixture{};
   std::vector<uint8_t> bytes;
@@ -332,6 +430,7 @@ Settings& CurrentSettings() {
     FileStamp(s.fixturePath, s.fixtureStamp);
     s.cardValid = idmod::sim::ParseCardFixture(bytes, s.card) && s.card.text.size() == 256;
   }
+  ReadFieldConditions(s);
   return s;
 }
 
@@ -346,8 +445,56 @@ bool ReaderOnPort(int port) {
 
 bool CardOnReader() {
   Settings& s = CurrentSettings();
-  return s.present && s.cardValid;
+  return s.present && s.cardValid && !g_placement.removed;
 }
+
+bool Unplugged() { return CurrentSettings().unplugged; }
+
+// A card call that the radio loses, as often as FailRate says; the module then reports it as it
+// reports a card that is not there.
+bool RadioFails() {
+  const double rate = CurrentSettings().failRate;
+  if (rate <= 0) return false;
+  return static_cast<double>(NextDraw() >> 11) * (1.0 / 9007199254740992.0) < rate;
+}
+
+// The card calls: they fail with no card on the reader, and now and then on the radio.
+bool CardAnswers() { return CardOnReader() && !RadioFails(); }
+
+// A write into the first page, which nothing maps, through an address the compiler cannot see:
+// the fault is the processor's, as a vendor module's would be, not a sanitizer's report.
+#if defined(__GNUC__) && !defined(_WIN32)
+__attribute__((no_sanitize("address", "undefined")))
+#endif
+void Crash() {
+  volatile uintptr_t nowhere = 16;
+  *reinterpret_cast<volatile int*>(nowhere) = 1;
+}
+
+// What the field makes of one call before and after it does its own work: the time it takes, a
+// hang, a crash, and the card leaving as it returns.
+class FieldCall {
+ public:
+  explicit FieldCall(const char* entry) : entry_(entry) {
+    for (const auto& [name, ms] : CurrentSettings().delays) {
+      if (name == entry && ms > 0) {
+        SleepFor(static_cast<uint64_t>(ms));
+        break;
+      }
+    }
+    const uint64_t start = NowMs();
+    while (CurrentSettings().hangIn == entry && NowMs() - start < kHangLimitMs) SleepFor(20);
+    if (CurrentSettings().crashIn == entry) Crash();
+  }
+  ~FieldCall() {
+    if (CurrentSettings().removeCardAfter == entry_) g_placement.removed = true;
+  }
+  FieldCall(const FieldCall&) = delete;
+  FieldCall& operator=(const FieldCall&) = delete;
+
+ private:
+  const char* entry_;
+};
 
 void Trace(const char* entry, const std::string& args) {
   Settings& s = CurrentSettings();
@@ -413,37 +560,46 @@ void CopyPadded(unsigned char* dest, size_t capacity, const std::vector<uint8_t>
 
 SIM_EXPORT SDT_OpenPort(int port) {
   Trace("SDT_OpenPort", Num(port));
-  if (!ReaderOnPort(port)) return kNoReaderOnPort;
+  FieldCall call("SDT_OpenPort");
+  if (Unplugged() || !ReaderOnPort(port)) return kNoReaderOnPort;
   int forced;
   return Forced("SDT_OpenPort", forced) ? forced : kSuccess;
 }
 
 SIM_EXPORT SDT_ClosePort(int port) {
   Trace("SDT_ClosePort", Num(port));
+  FieldCall call("SDT_ClosePort");
+  if (Unplugged()) return kReaderNotAnswering;
   int forced;
   return Forced("SDT_ClosePort", forced) ? forced : kSuccess;
 }
 
 SIM_EXPORT SDT_GetSAMStatus(int port, int ifOpen) {
   Trace("SDT_GetSAMStatus", Args({Num(port), Num(ifOpen)}));
+  FieldCall call("SDT_GetSAMStatus");
+  if (Unplugged()) return kReaderNotAnswering;
   int forced;
   return Forced("SDT_GetSAMStatus", forced) ? forced : kSuccess;
 }
 
 SIM_EXPORT SDT_StartFindIDCard(int port, unsigned char* manageInfo, int ifOpen) {
   Trace("SDT_StartFindIDCard", Args({Num(port), Hex(manageInfo, 4), Num(ifOpen)}));
+  FieldCall call("SDT_StartFindIDCard");
+  if (Unplugged()) return kReaderNotAnswering;
   int forced;
   if (Forced("SDT_StartFindIDCard", forced)) return forced;
-  if (!CardOnReader()) return kNoCard;
+  if (!CardAnswers()) return kNoCard;
   if (manageInfo) std::memset(manageInfo, 0, 4);
   return kFindSuccess;
 }
 
 SIM_EXPORT SDT_SelectIDCard(int port, unsigned char* manageInfo, int ifOpen) {
   Trace("SDT_SelectIDCard", Args({Num(port), Hex(manageInfo, 8), Num(ifOpen)}));
+  FieldCall call("SDT_SelectIDCard");
+  if (Unplugged()) return kReaderNotAnswering;
   int forced;
   if (Forced("SDT_SelectIDCard", forced)) return forced;
-  if (!CardOnReader()) return kSelectFailed;
+  if (!CardAnswers()) return kSelectFailed;
   if (manageInfo) std::memset(manageInfo, 0x11, 8);
   return kSuccess;
 }
@@ -451,9 +607,11 @@ SIM_EXPORT SDT_SelectIDCard(int port, unsigned char* manageInfo, int ifOpen) {
 SIM_EXPORT SDT_ReadBaseMsg(int port, unsigned char* text, unsigned int* textLength,
                            unsigned char* photo, unsigned int* photoLength, int ifOpen) {
   Trace("SDT_ReadBaseMsg", Args({Num(port), Len(textLength), Len(photoLength), Num(ifOpen)}));
+  FieldCall call("SDT_ReadBaseMsg");
+  if (Unplugged()) return kReaderNotAnswering;
   int forced;
   if (Forced("SDT_ReadBaseMsg", forced)) return forced;
-  if (!CardOnReader()) return kNoCard;
+  if (!CardAnswers()) return kNoCard;
   const CardFixture& card = CurrentSettings().card;
   CopyPadded(text, 256, card.text);
   CopyPadded(photo, 1024, card.wlt);
@@ -468,9 +626,11 @@ SIM_EXPORT SDT_ReadBaseFPMsg(int port, unsigned char* text, unsigned int* textLe
                              int ifOpen) {
   Trace("SDT_ReadBaseFPMsg",
         Args({Num(port), Len(textLength), Len(photoLength), Len(fingerprintLength), Num(ifOpen)}));
+  FieldCall call("SDT_ReadBaseFPMsg");
+  if (Unplugged()) return kReaderNotAnswering;
   int forced;
   if (Forced("SDT_ReadBaseFPMsg", forced)) return forced;
-  if (!CardOnReader()) return kNoCard;
+  if (!CardAnswers()) return kNoCard;
   const CardFixture& card = CurrentSettings().card;
   if (!card.hasFingerprint) return kNoFingerprint;
   CopyPadded(text, 256, card.text);
@@ -489,9 +649,11 @@ SIM_EXPORT SDT_ReadNewAppMsg(int port, unsigned char* message, unsigned int* len
   Trace("SDT_ReadNewAppMsg",
         Args({Num(port), capacity && message ? (zero ? "zeroed" : "dirty") : "none", Len(length),
               Num(ifOpen)}));
+  FieldCall call("SDT_ReadNewAppMsg");
+  if (Unplugged()) return kReaderNotAnswering;
   int forced;
   if (Forced("SDT_ReadNewAppMsg", forced)) return forced;
-  if (!CardOnReader()) return kNoCard;
+  if (!CardAnswers()) return kNoCard;
   const CardFixture& card = CurrentSettings().card;
   if (card.appendedAddress.empty()) return kNoAppendedMessage;
   size_t n = card.appendedAddress.size() < capacity ? card.appendedAddress.size() : capacity;
@@ -502,6 +664,8 @@ SIM_EXPORT SDT_ReadNewAppMsg(int port, unsigned char* message, unsigned int* len
 
 SIM_EXPORT SDT_GetSAMID(int port, unsigned char* samId, int ifOpen) {
   Trace("SDT_GetSAMID", Args({Num(port), Num(ifOpen)}));
+  FieldCall call("SDT_GetSAMID");
+  if (Unplugged()) return kReaderNotAnswering;
   int forced;
   if (Forced("SDT_GetSAMID", forced)) return forced;
   if (samId) {
@@ -513,6 +677,8 @@ SIM_EXPORT SDT_GetSAMID(int port, unsigned char* samId, int ifOpen) {
 SIM_EXPORT SDT_GetSAMIDToStr(int port, char* samId, int ifOpen) {
   Trace("SDT_GetSAMIDToStr",
         Args({Num(port), Hex(reinterpret_cast<unsigned char*>(samId), 70), Num(ifOpen)}));
+  FieldCall call("SDT_GetSAMIDToStr");
+  if (Unplugged()) return kReaderNotAnswering;
   int forced;
   if (Forced("SDT_GetSAMIDToStr", forced)) return forced;
   const std::string& id = CurrentSettings().samId;
@@ -526,12 +692,16 @@ SIM_EXPORT SDT_GetSAMIDToStr(int port, char* samId, int ifOpen) {
 
 SIM_EXPORT SDT_SetMaxRFByte(int port, unsigned char maxByte, int ifOpen) {
   Trace("SDT_SetMaxRFByte", Args({Num(port), Num(maxByte), Num(ifOpen)}));
+  FieldCall call("SDT_SetMaxRFByte");
+  if (Unplugged()) return kReaderNotAnswering;
   int forced;
   return Forced("SDT_SetMaxRFByte", forced) ? forced : kSuccess;
 }
 
 SIM_EXPORT SDT_SetCOMBaud(int port, unsigned int currentBaud, unsigned int newBaud) {
   Trace("SDT_SetCOMBaud", Args({Num(port), Num(currentBaud), Num(newBaud)}));
+  FieldCall call("SDT_SetCOMBaud");
+  if (Unplugged()) return kReaderNotAnswering;
   int forced;
   if (Forced("SDT_SetCOMBaud", forced)) return forced;
   switch (newBaud) {
@@ -548,6 +718,8 @@ SIM_EXPORT SDT_SetCOMBaud(int port, unsigned int currentBaud, unsigned int newBa
 
 SIM_EXPORT SDT_CardInPosition(int* position) {
   Trace("SDT_CardInPosition", position ? "in=" + Num(*position) : "null");
+  FieldCall call("SDT_CardInPosition");
+  if (Unplugged()) return kReaderNotAnswering;
   int forced;
   if (Forced("SDT_CardInPosition", forced)) return forced;
   Settings& s = CurrentSettings();
@@ -557,6 +729,8 @@ SIM_EXPORT SDT_CardInPosition(int* position) {
 
 SIM_EXPORT SDT_SwitchAntenna(int antenna) {
   Trace("SDT_SwitchAntenna", Num(antenna));
+  FieldCall call("SDT_SwitchAntenna");
+  if (Unplugged()) return kReaderNotAnswering;
   int forced;
   return Forced("SDT_SwitchAntenna", forced) ? forced : kSuccess;
 }

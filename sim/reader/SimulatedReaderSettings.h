@@ -37,6 +37,19 @@ constexpr wchar_t kSamIdKey[] = L"SAMID";
 constexpr wchar_t kReaderPortsKey[] = L"Ports";
 // [Results]: an entry point's name = the code it must return.
 constexpr wchar_t kResultsSection[] = L"Results";
+// [Timing]: an entry point's name = the milliseconds it takes before it answers.
+constexpr wchar_t kTimingSection[] = L"Timing";
+// [Faults]: the conditions of the field. RemoveCardAfter names the call as which the card leaves
+// the reader; Unplugged=1 takes the reader away; FailRate is the chance that a card call fails
+// (FailSeed makes the draws repeatable); HangIn names a call that blocks until the key goes;
+// CrashIn one that dies with an access violation (a segmentation fault on Linux).
+constexpr wchar_t kFaultsSection[] = L"Faults";
+constexpr wchar_t kRemoveCardAfterKey[] = L"RemoveCardAfter";
+constexpr wchar_t kUnpluggedKey[] = L"Unplugged";
+constexpr wchar_t kFailRateKey[] = L"FailRate";
+constexpr wchar_t kFailSeedKey[] = L"FailSeed";
+constexpr wchar_t kHangInKey[] = L"HangIn";
+constexpr wchar_t kCrashInKey[] = L"CrashIn";
 // [Trace]: the file that receives one line per call.
 constexpr wchar_t kTraceSection[] = L"Trace";
 constexpr wchar_t kTraceFileKey[] = L"File";
