@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "posix/FileDescriptor.h"
-#include "posix/PosixPaths.h"
+#include "posix/WorkFolder.h"
 #include "shell/OutputFiles.h"
 
 namespace idmod {
@@ -19,9 +19,10 @@ void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path
 }
 
 void WriteWorkFile(const uint8_t* bytes, size_t count, const std::wstring& path) {
-  // The work folder is this user's own; a symbolic link in it is not followed all the same.
-  FileDescriptor file(
-      open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  std::string folder;
+  std::string name;
+  SplitWorkPath(path, folder, name);
+  FileDescriptor file = OpenInFolder(OpenOwnFolder(folder), name, O_WRONLY | O_CREAT | O_TRUNC);
   if (!file) return;
   WriteWhole(file.get(), bytes, count);
   NoteFileWritten(path);

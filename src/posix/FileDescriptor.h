@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 
@@ -38,13 +39,25 @@ class FileDescriptor {
   int descriptor_ = -1;
 };
 
-// Opens `path` for writing, created or truncated. When it cannot be opened the earlier file of the
-// name is deleted and the open tried once more, so that an unwritable file never keeps an earlier
-// read's content. With file writes off (OutputFiles.h) nothing is opened or deleted. The file is
-// noted as written, or as a failure.
+// Opens `path` for writing card data: an existing plain file of this user's is emptied (and made
+// private), a missing one is created 0600. A symbolic link, a device or FIFO, or a file of another
+// user at the name is neither followed nor reused nor deleted: the write fails. When this user's
+// own file cannot be opened, or has other names (hard links), it is deleted and a new file
+// created, so that an unwritable file never keeps an earlier read's content. With file writes off
+// (OutputFiles.h) nothing is opened or deleted. The file is noted as written, or as a failure.
 FileDescriptor OpenForOverwrite(const std::wstring& path);
 
 // Writes all `count` bytes, resuming after interruptions; false when the file took fewer.
-bool WriteWhole(int descriptor, const void* bytes, size_t count);
+inline bool WriteWhole(int descriptor, const void* bytes, size_t count) {
+  const char* at = static_cast<const char*>(bytes);
+  while (count > 0) {
+    const ssize_t written = write(descriptor, at, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    at += written;
+    count -= static_cast<size_t>(written);
+  }
+  return true;
+}
 
 }  // namespace idmod

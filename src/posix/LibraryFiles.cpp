@@ -9,6 +9,7 @@
 #include "posix/PosixModuleLibrary.h"
 #include "posix/PosixPaths.h"
 #include "posix/ProfileFile.h"
+#include "posix/WorkFolder.h"
 #include "shell/HostText.h"
 
 namespace idmod {
@@ -67,7 +68,11 @@ std::wstring ExpandEnvironmentVariables(const std::wstring& value) {
 }
 
 void RecordPortInProfile(const std::wstring& path, int port) {
-  WriteProfileString(NativePath(path), "Connection", "Port", std::to_string(port).c_str());
+  std::string folder;
+  std::string name;
+  SplitWorkPath(path, folder, name);
+  WriteProfileString(OpenOwnFolder(folder), name, "Connection", "Port",
+                     std::to_string(port).c_str());
 }
 
 // cairo and pango need no start or shutdown.

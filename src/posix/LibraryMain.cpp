@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "api/LibraryState.h"
+#include "posix/MemoryProbeMethod.h"
 #include "shell/Threads.h"
 
 namespace {
@@ -32,6 +33,7 @@ __attribute__((destructor)) void UnloadIdmod() {
     idmod::UnloadLibraryState();
   } catch (...) {
   }
+  idmod::CloseMemoryProbe();
 }
 
 }  // namespace

@@ -264,6 +264,11 @@ bool HostTextLength(const char* text, size_t& length) {
   }
 }
 
+void CloseMemoryProbe() {
+  if (g_mapsDescriptor >= 0) close(g_mapsDescriptor);
+  g_mapsDescriptor = -1;
+}
+
 void UseProbeMethodForTesting(ProbeMethod method) {
   g_mapsUnreadable = method == ProbeMethod::kKernelCopy;
   g_queryUnsupported = method != ProbeMethod::kMappingQuery;

@@ -13,4 +13,8 @@ enum class ProbeMethod { kMappingQuery, kCopiesAndList, kMappingList, kKernelCop
 // Makes `method` the one in use, as on a kernel or system that offers no better one.
 void UseProbeMethodForTesting(ProbeMethod method);
 
+// Closes the mapping list the per-address query keeps open; at an unload, which would otherwise
+// leave the descriptor open in the host for good.
+void CloseMemoryProbe();
+
 }  // namespace idmod

@@ -1,7 +1,9 @@
 #include "posix/ProfileFile.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace idmod {
 namespace {
@@ -21,14 +23,23 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::vector<std::string> Lines(const std::string& path, bool& exists) {
-  std::ifstream file(path, std::ios::binary);
-  exists = static_cast<bool>(file);
+std::vector<std::string> Lines(const FileDescriptor& file) {
+  std::string text;
+  char buffer[4096];
+  ssize_t got = 0;
+  while (file && (got = read(file.get(), buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
   std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(file, line)) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
+    at = end + 1;
   }
   return lines;
 }
@@ -54,11 +65,10 @@ bool EntryLine(const std::string& line, std::string& key, std::string& value) {
 }  // namespace
 
 ProfileEntries ReadProfileEntries(const std::string& path, const std::string& section) {
-  bool exists = false;
   ProfileEntries entries;
   bool inside = false;
   bool seen = false;
-  for (const std::string& line : Lines(path, exists)) {
+  for (const std::string& line : Lines(FileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)))) {
     std::string name;
     if (SectionLine(line, name)) {
       if (inside) break;
@@ -85,10 +95,11 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
   return fallback;
 }
 
-bool WriteProfileString(const std::string& path, const std::string& section, const char* key,
-                        const char* value) {
-  bool exists = false;
-  const std::vector<std::string> lines = Lines(path, exists);
+namespace {
+
+// The file's new text: its `lines` with the entry set, added or removed.
+std::string WithEntry(const std::vector<std::string>& lines, const std::string& section,
+                      const char* key, const char* value) {
   std::vector<std::string> out;
   bool inside = false;
   bool done = false;
@@ -124,12 +135,31 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
     if (!inside) out.push_back("[" + section + "]");
     out.push_back(std::string(key) + "=" + value);
   }
-  std::ostringstream text;
-  for (const std::string& line : out) text << line << "\n";
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  file << text.str();
-  return static_cast<bool>(file.flush());
+  std::string text;
+  for (const std::string& line : out) text += line + "\n";
+  return text;
+}
+
+}  // namespace
+
+bool WriteProfileString(const std::string& path, const std::string& section, const char* key,
+                        const char* value) {
+  const std::string text = WithEntry(
+      Lines(FileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC))), section, key, value);
+  FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  return file && WriteWhole(file.get(), text.data(), text.size());
+}
+
+bool WriteProfileString(const FileDescriptor& folder, const std::string& fileName,
+                        const std::string& section, const char* key, const char* value) {
+  if (!folder) return false;
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW;
+  const std::string text =
+      WithEntry(Lines(FileDescriptor(openat(folder.get(), fileName.c_str(), O_RDONLY | kFlags))),
+                section, key, value);
+  FileDescriptor file(
+      openat(folder.get(), fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kFlags, 0600));
+  return file && WriteWhole(file.get(), text.data(), text.size());
 }
 
 }  // namespace idmod

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "posix/FileDescriptor.h"
+
 namespace idmod {
 
 using ProfileEntries = std::vector<std::pair<std::string, std::string>>;
@@ -23,5 +25,9 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
 // removes the key, a null key the whole section. False when the file cannot be written.
 bool WriteProfileString(const std::string& path, const std::string& section, const char* key,
                         const char* value);
+// The same for the file `fileName` in the open `folder`, read and replaced without following a
+// symbolic link and created 0600: for files of the library's own in a shared temp folder.
+bool WriteProfileString(const FileDescriptor& folder, const std::string& fileName,
+                        const std::string& section, const char* key, const char* value);
 
 }  // namespace idmod

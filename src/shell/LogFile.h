@@ -25,10 +25,14 @@ class LogFile {
 
  private:
   void Open();
+  bool NameHoldsOpenFile() const;
 
   std::wstring path_;
   size_t limit_;
   size_t size_ = 0;
+  // Whether this log made its file: a file it did not make (another's, or one planted at the
+  // name) is never emptied.
+  bool created_ = false;
 #if defined(_WIN32)
   FileHandle file_;
 #else

@@ -132,6 +132,42 @@ TEST(CallLog, RollsOverAndStaysBounded) {
   EXPECT_EQ('2', static_cast<char>(current.front()));
 }
 
+// calls.log.1 cannot be replaced (a folder holds the name): the log the library made starts again
+// in place, but a log file that was there before the library opened it is never emptied; the log
+// stops at the limit instead.
+TEST(CallLog, AtTheLimitEmptiesOnlyAFileItMade) {
+  const size_t limit = 1024 * 1024;
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "a file that was there" : "a file the library made");
+    OptionFolder folder;
+    const std::wstring log = folder.Lib().File(L"calls.log");
+    ASSERT_TRUE(CreateDirectoryW((log + L".1").c_str(), nullptr));
+    const std::string kept = "a line the operator keeps\r\n";
+    if (earlier) {
+      HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE);
+      DWORD written = 0;
+      WriteFile(file, kept.data(), static_cast<DWORD>(kept.size()), &written, nullptr);
+      CloseHandle(file);
+    }
+    folder.Lib().Load();
+    ASSERT_EQ(1, folder.SetOption(L"Log", log.c_str()));
+    const auto version = folder.Lib().Export<VersionFn>("Idmod_GetVersion");
+    for (int i = 0; i < 20000; ++i) version();
+    ASSERT_EQ(1, folder.SetOption(L"Log", L""));
+    const std::string text = LogText(log);
+    EXPECT_LE(text.size(), limit);
+    if (earlier) {
+      EXPECT_EQ(0u, text.rfind(kept, 0));
+      EXPECT_GT(text.size(), limit - 100);
+    } else {
+      EXPECT_LT(text.size(), limit / 2);
+      EXPECT_EQ('2', text.front());
+    }
+  }
+}
+
 // Reads every sample card in every mode with the log on, fetches every field,
 // and searches the log for each value in each encoding it could take.
 TEST(CallLog, HoldsNoFieldOfAnySampleCard) {
