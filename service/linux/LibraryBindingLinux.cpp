@@ -1,6 +1,6 @@
 // libidmod.so is loaded as any host loads it: by its full path, from the program's own folder or,
-// in the Linux package's layout (bin/ beside lib/), from lib/; its exports found by their plain
-// names. A full path keeps LD_LIBRARY_PATH and the working folder from choosing the library.
+// in the Linux package's layout (bin/ beside lib/), from lib/, or in the Debian package's
+// (/usr/bin beside /usr/lib/<triplet>) by its SONAME; its exports found by their plain names. A full path keeps LD_LIBRARY_PATH and the working folder from choosing the library.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -24,8 +24,9 @@ class LinuxLibrary : public LoadedLibrary {
 
 LibraryLoad LoadReaderLibrary(const std::string& programFolderUtf8) {
   LibraryLoad load;
-  const std::string candidates[] = {programFolderUtf8 + "/libidmod.so",
-                                    programFolderUtf8 + "/../lib/libidmod.so"};
+  const std::string candidates[] = {
+      programFolderUtf8 + "/libidmod.so", programFolderUtf8 + "/../lib/libidmod.so",
+      programFolderUtf8 + "/../lib/" IDMOD_LIBRARY_ARCHITECTURE "/libidmod.so.1"};
   std::string path;
   for (const std::string& candidate : candidates) {
     if (access(candidate.c_str(), F_OK) == 0) {
@@ -35,7 +36,8 @@ LibraryLoad LoadReaderLibrary(const std::string& programFolderUtf8) {
   }
   if (path.empty()) {
     load.failure = "libidmod.so is neither in " + programFolderUtf8 + " nor in " +
-                   programFolderUtf8 + "/../lib";
+                   programFolderUtf8 + "/../lib (nor libidmod.so.1 in " + programFolderUtf8 +
+                   "/../lib/" IDMOD_LIBRARY_ARCHITECTURE ")";
     return load;
   }
   // Bound at once, so that a library missing a dependency fails here and not in a read. Never

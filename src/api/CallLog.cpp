@@ -59,6 +59,10 @@ void EndLoggedCall(const ExportCall& call, int result) {
   g_log->Append(CallLine(call, result, g_hasModuleCode, g_moduleCode));
 }
 
+void LogNote(const std::string& line) {
+  if (g_log) g_log->Append(line);
+}
+
 void CloseCallLog() { g_log.reset(); }
 
 }  // namespace idmod

@@ -53,6 +53,9 @@ void BeginLoggedCall();
 void NoteModuleCode(int moduleCode);
 void EndLoggedCall(const ExportCall& call, int result);
 
+// A line of its own in the log when it is on (a refused entry of Idmod.ini); no card content.
+void LogNote(const std::string& line);
+
 // Closes the log file (unload).
 void CloseCallLog();
 

@@ -40,12 +40,19 @@ void UseOutputFolder(const std::wstring& folder) {
   state.FingerprintPath = JoinPath(folder, L"fp.dat");
 }
 
+bool EnsureOutputFolder() {
+  const LibraryState& state = State();
+  return state.outputFolder == state.libraryFolder || CreateFolderPath(state.outputFolder);
+}
+
 ReaderSession* SessionOnDemand() {
   LibraryState& state = State();
   if (!state.session) {
     ReadIniOptions();
     state.session =
-        std::make_unique<ReaderSession>(MakeReaderModules(state.libraryFolder, &state.messages));
+        std::make_unique<ReaderSession>(MakeReaderModules(
+            state.readerModuleFolder.empty() ? state.libraryFolder : state.readerModuleFolder,
+            &state.messages));
   }
   return state.session.get();
 }

@@ -28,6 +28,8 @@ struct LibraryState {
   std::wstring libraryFolder;
   // Where reads put their files: the library's own folder unless OutputFolder names another.
   std::wstring outputFolder;
+  // Where the reader module and photo decoder are loaded from (ModuleFolder); empty: libraryFolder.
+  std::wstring readerModuleFolder;
   std::wstring PhotoWltPath;
   std::wstring PhotoBmpPath;
   std::wstring TextExportPath;
@@ -53,6 +55,8 @@ void UnloadLibraryState();
 ReaderSession* SessionOnDemand();
 // Makes `folder` the output folder and builds the four file paths in it.
 void UseOutputFolder(const std::wstring& folder);
+// Makes the output folder (with its parents) before a read writes into it; false when it cannot be.
+bool EnsureOutputFolder();
 PipelineBuffers& PipelineBuffersOnDemand();
 
 }  // namespace idmod

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "api/CallLog.h"
+#include "api/LastError.h"
 #include "api/LibraryState.h"
+#include "shell/FileSystem.h"
 #include "shell/HostText.h"
 #include "shell/LibraryFiles.h"
 #include "shell/OutputFiles.h"
+#include "shell/ValueExpansion.h"
 
 namespace idmod {
 namespace {
@@ -32,16 +35,61 @@ bool SwitchValue(const std::wstring& value, bool& on) {
   return false;
 }
 
-bool ApplyOutputFolder(std::wstring folder) {
-  LibraryState& state = State();
+std::wstring WithoutTrailingSeparators(std::wstring folder) {
   while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return folder;
+}
+
+// True while Idmod.ini is applied.
+bool g_applyingFile = false;
+
+// A host's call makes the folder at once while files are written, as it always has; the file's
+// folder (one file for every user of the PC) is made only when a read writes into it
+// (EnsureOutputFolder), and with WriteFiles=0 none appears. A name that can never be a folder is
+// refused at once.
+bool ApplyOutputFolder(const std::wstring& value) {
+  LibraryState& state = State();
+  const std::wstring folder = WithoutTrailingSeparators(value);
   if (folder.empty()) {
     UseOutputFolder(state.libraryFolder);
     return true;
   }
-  if (!CreateFolderPath(folder)) return false;
+  if (!FolderCanBeMade(folder)) return false;
+  if (!g_applyingFile && FileWritesEnabled() && !CreateFolderPath(folder)) return false;
   UseOutputFolder(folder);
   return true;
+}
+
+// The reader module and photo decoder are loaded from this folder at the first binding; once bound,
+// only the folder they came from is accepted (a second host object naming it again).
+bool ApplyModuleFolder(const std::wstring& value) {
+  LibraryState& state = State();
+  const std::wstring folder = WithoutTrailingSeparators(value);
+  if (!folder.empty() && !IsFolder(folder)) return false;
+  if (state.session) return folder == state.readerModuleFolder;
+  state.readerModuleFolder = folder;
+  return true;
+}
+
+constexpr wchar_t kModuleFolderVariable[] = L"IDMOD_MODULE_FOLDER";
+
+// One refused entry of the options file or environment, told once the whole file has been applied
+// (so that a log it names further down sees it too).
+struct Refusal {
+  std::string logLine;
+  std::wstring subject;
+};
+
+void TellRefusals(const std::vector<Refusal>& refusals) {
+  for (const Refusal& refusal : refusals) LogNote(refusal.logLine);
+  if (!refusals.empty()) SetLastFailure(ReaderStatus::BadOption, 0, refusals.front().subject);
+}
+
+// Option names are ASCII; the log carries names of options and variables, never their values.
+std::string Ascii(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out += (c > 0 && c < 0x80) ? static_cast<char>(c) : '?';
+  return out;
 }
 
 }  // namespace
@@ -67,6 +115,7 @@ bool ApplyOption(const std::wstring& name, const std::wstring& value) {
   if (SameName(name, L"OutputFolder")) return ApplyOutputFolder(value);
   if (SameName(name, L"Charset")) return SetEightBitCharset(value);
   if (SameName(name, L"Log")) return UseCallLog(value);
+  if (SameName(name, L"ModuleFolder")) return ApplyModuleFolder(value);
   return false;
 }
 
@@ -74,12 +123,33 @@ void ReadIniOptions() {
   LibraryState& state = State();
   if (state.iniOptionsRead) return;
   state.iniOptionsRead = true;
-  for (const auto& [name, value] :
-       ReadProfileSection(JoinPath(state.libraryFolder, L"Idmod.ini"), L"Options")) {
-    // %LOCALAPPDATA% and the like in the file's values, so that one Idmod.ini beside the library
-    // serves every user of the PC with a folder of their own.
-    ApplyOption(name, ExpandEnvironmentVariables(value));
+  // The file beside the library; on Linux the machine's own when there is none.
+  std::wstring file = JoinPath(state.libraryFolder, L"Idmod.ini");
+  if (!PathExists(file) && !SystemOptionsFile().empty()) file = SystemOptionsFile();
+  std::vector<Refusal> refusals;
+  g_applyingFile = true;
+  for (const auto& [name, value] : ReadProfileSection(file, L"Options")) {
+    // %LOCALAPPDATA% and the like in the file's values, so that one Idmod.ini serves every user
+    // of the PC with a folder of their own.
+    const ExpandedValue expanded = ExpandEnvironmentVariables(value);
+    const std::wstring entry = name + L"=" + value;
+    if (!expanded.complete) {
+      refusals.push_back({"Idmod.ini " + Ascii(name) + " = BadOption (" + Ascii(expanded.missing) +
+                              " is not set)",
+                          file + L": " + entry + L" (" + expanded.missing + L" is not set)"});
+    } else if (!ApplyOption(name, expanded.value)) {
+      refusals.push_back({"Idmod.ini " + Ascii(name) + " = BadOption", file + L": " + entry});
+    }
   }
+  g_applyingFile = false;
+  // The environment names the vendor's folder for one process, over the file.
+  std::wstring moduleFolder;
+  if (EnvironmentValue(kModuleFolderVariable, moduleFolder) &&
+      !ApplyOption(L"ModuleFolder", moduleFolder)) {
+    refusals.push_back({Ascii(kModuleFolderVariable) + " = BadOption",
+                        std::wstring(kModuleFolderVariable) + L"=" + moduleFolder});
+  }
+  TellRefusals(refusals);
 }
 
 }  // namespace idmod

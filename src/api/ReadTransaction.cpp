@@ -73,6 +73,10 @@ ReaderResult ReadCard(ReaderSession& session, CardRecord& record) {
 // written is noted (OutputFiles.h), not reported here.
 void WriteModeFiles(int readMode, CardRecord& record, CardKind kind) {
   const LibraryState& state = State();
+  // A folder that cannot be made leaves each file to fail, and be noted, on its own.
+  const bool writes = readMode == kReadModeFull || readMode == kReadModeRaw ||
+                      readMode == kReadModeTextAndPhoto;
+  if (writes && FileWritesEnabled()) EnsureOutputFolder();
   switch (readMode) {
     case kReadModeFull:
       WriteTextExport(record, kind, state.TextExportPath);

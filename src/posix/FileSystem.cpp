@@ -18,6 +18,11 @@ bool IsFolder(const std::wstring& path) {
   return stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool PathExists(const std::wstring& path) {
+  struct stat info {};
+  return lstat(NativePath(path).c_str(), &info) == 0;
+}
+
 void MakeOneFolder(const std::wstring& path) { mkdir(NativePath(path).c_str(), 0777); }
 
 }  // namespace idmod

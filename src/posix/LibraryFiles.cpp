@@ -42,30 +42,17 @@ std::vector<std::pair<std::wstring, std::wstring>> ReadProfileSection(const std:
   return entries;
 }
 
-// The same %NAME% form as on Windows, so that one Idmod.ini reads alike on both systems.
-std::wstring ExpandEnvironmentVariables(const std::wstring& value) {
-  std::wstring expanded;
-  size_t at = 0;
-  while (at < value.size()) {
-    const size_t open = value.find(L'%', at);
-    const size_t close = open == std::wstring::npos ? open : value.find(L'%', open + 1);
-    if (close == std::wstring::npos) break;
-    expanded.append(value, at, open - at);
-    const std::wstring name = value.substr(open + 1, close - open - 1);
-    const char* setting = name.empty() ? nullptr : std::getenv(NativePath(name).c_str());
-    if (setting != nullptr) {
-      expanded += WidePath(setting);
-      at = close + 1;
-    } else {
-      // Not set: the text stays, and the closing % may open the next name.
-      expanded += L'%';
-      expanded += name;
-      at = close;
-    }
-  }
-  expanded.append(value, at, std::wstring::npos);
-  return expanded;
+// In a set-user-ID or set-group-ID host the caller's environment must not choose the libraries
+// loaded or the folders written: secure_getenv then answers nothing, as the loader ignores
+// LD_LIBRARY_PATH.
+bool EnvironmentValue(const std::wstring& name, std::wstring& value) {
+  const char* setting = name.empty() ? nullptr : secure_getenv(NativePath(name).c_str());
+  if (setting == nullptr || *setting == '\0') return false;
+  value = WidePath(setting);
+  return true;
 }
+
+const bool kShellVariableForms = true;
 
 void RecordPortInProfile(const std::wstring& path, int port) {
   std::string folder;

@@ -26,9 +26,14 @@ std::unique_ptr<ModuleLibrary> MakeReaderModules(const std::wstring& folder,
 std::vector<std::pair<std::wstring, std::wstring>> ReadProfileSection(const std::wstring& path,
                                                                       const std::wstring& section);
 
-// `value` with each %NAME% replaced by the environment variable NAME; a name that is not set stays
-// as written, "%" and all.
-std::wstring ExpandEnvironmentVariables(const std::wstring& value);
+// The environment variable `name`; false when it is not set or set to nothing.
+bool EnvironmentValue(const std::wstring& name, std::wstring& value);
+
+// Whether option values also take the shell's forms, $NAME, ${NAME} and a leading ~ (Linux).
+extern const bool kShellVariableForms;
+
+// The options file read when no Idmod.ini lies beside the library; empty where there is none.
+std::wstring SystemOptionsFile();
 
 // Records the last opened port as "[Connection] Port=<port>" in the profile file at `path`,
 // keeping its other entries; silent on failure.

@@ -66,4 +66,14 @@ bool CreateFolderPath(const std::wstring& folder) {
   return IsFolder(folder);
 }
 
+bool FolderCanBeMade(const std::wstring& folder) {
+  if (folder.empty()) return false;
+  if (PathExists(folder)) return IsFolder(folder);
+  const size_t cut = folder.find_last_of(L"\\/");
+  // A relative name with no parent is made in the current folder.
+  if (cut == std::wstring::npos) return true;
+  if (cut == 0) return true;
+  return FolderCanBeMade(folder.substr(0, cut));
+}
+
 }  // namespace idmod

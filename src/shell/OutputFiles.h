@@ -32,5 +32,7 @@ void ResetOutputFiles();
 
 // Creates the folder and any missing parents; true when it exists as a folder.
 bool CreateFolderPath(const std::wstring& folder);
+// Whether CreateFolderPath could make it: it is a folder, or its nearest existing parent is one.
+bool FolderCanBeMade(const std::wstring& folder);
 
 }  // namespace idmod

@@ -14,6 +14,10 @@ bool IsFolder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool PathExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 void MakeOneFolder(const std::wstring& path) { CreateDirectoryW(path.c_str(), nullptr); }
 
 }  // namespace idmod

@@ -50,15 +50,22 @@ std::vector<std::pair<std::wstring, std::wstring>> ReadProfileSection(const std:
   return entries;
 }
 
-std::wstring ExpandEnvironmentVariables(const std::wstring& value) {
-  if (value.find(L'%') == std::wstring::npos) return value;
-  const DWORD length = ExpandEnvironmentStringsW(value.c_str(), nullptr, 0);
-  if (length == 0) return value;
-  std::wstring expanded(length, L'\0');
-  if (ExpandEnvironmentStringsW(value.c_str(), expanded.data(), length) == 0) return value;
-  expanded.resize(wcslen(expanded.c_str()));
-  return expanded;
+bool EnvironmentValue(const std::wstring& name, std::wstring& value) {
+  if (name.empty()) return false;
+  const DWORD length = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+  if (length <= 1) return false;
+  std::wstring setting(length, L'\0');
+  const DWORD copied = GetEnvironmentVariableW(name.c_str(), setting.data(), length);
+  if (copied == 0 || copied >= length) return false;
+  setting.resize(copied);
+  value = setting;
+  return true;
 }
+
+const bool kShellVariableForms = false;
+
+// Windows has no machine-wide options file: Idmod.ini lies beside Idmod.dll.
+std::wstring SystemOptionsFile() { return std::wstring(); }
 
 void RecordPortInProfile(const std::wstring& path, int port) {
   const DWORD access = GENERIC_READ | GENERIC_WRITE;

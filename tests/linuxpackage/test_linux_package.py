@@ -30,7 +30,11 @@ SHIPPED = ["README.txt", "LICENSE", "include/Idmod.h", "bin/read-card", "lib/lib
            "lib/cards/resident.card", "lib/cards/permit-hk.card", "python/idmod/__init__.py",
            "python/idmod/py.typed", "python/pyproject.toml", "python/README.md",
            "docs/api-reference.md", "bin/idmod-service", "lib/idmod-service.service",
-           "docs/service.md"]
+           "docs/service.md", "lib/pkgconfig/idmod.pc", "lib/cmake/Idmod/IdmodConfig.cmake",
+           "lib/cmake/Idmod/IdmodConfigVersion.cmake", "clients/js/idmod.js",
+           "examples/web/index.html", "examples/web/demo.js", "examples/host/host.c",
+           "examples/host/CMakeLists.txt", "examples/read-card-linux/ReadCardLinux.cpp",
+           "examples/common/CardFields.h"]
 
 C_HOST = r"""
 #include <Idmod.h>
@@ -129,6 +133,50 @@ def test_the_python_package_installs_without_the_network(unpacked, tmp_path) -> 
         cwd=tmp_path, capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
     assert done.stdout.splitlines() == [str(tmp_path / "site" / "idmod" / "__init__.py"), HOLDER]
+
+
+def test_the_library_carries_its_soname_with_the_links_to_it(unpacked) -> None:
+    lib = unpacked / "lib"
+    assert os.readlink(lib / "libidmod.so") == "libidmod.so.1"
+    assert os.readlink(lib / "libidmod.so.1") == f"libidmod.so.{VERSION}"
+    dynamic = subprocess.run(["readelf", "-d", str(lib / f"libidmod.so.{VERSION}")],
+                             capture_output=True, text=True, check=True).stdout
+    assert "Library soname: [libidmod.so.1]" in dynamic
+
+
+def test_the_demo_pages_imports_are_in_the_package(unpacked) -> None:
+    page = unpacked / "examples/web"
+    for script in page.glob("*.js"):
+        for target in re.findall(r"^import .* from '([^']+)';", script.read_text(), re.M):
+            assert (page / target).resolve().is_file(), f"{script.name} imports {target}"
+            assert unpacked in (page / target).resolve().parents
+
+
+def readme_build_commands(readme: str) -> list[str]:
+    """The command lines of the README's "Building a host" section, as printed."""
+    section = readme.split("\nBuilding a host", 1)[1].split("\n\n", 1)[0]
+    return [line.strip() for line in section.splitlines() if re.match(r"    [^ (]", line)]
+
+
+def test_the_readmes_build_lines_work_as_printed(unpacked, tmp_path) -> None:
+    commands = readme_build_commands((unpacked / "README.txt").read_text(encoding="utf-8"))
+    assert len(commands) >= 5 and any("pkg-config" in c for c in commands), commands
+    assert any("find_package" in line or "CMAKE_PREFIX_PATH" in line for line in commands)
+    # A copy of the package elsewhere, so that nothing is found by where it was built.
+    copy = tmp_path / "elsewhere" / NAME
+    copy.parent.mkdir()
+    subprocess.run(["cp", "-a", str(unpacked), str(copy)], check=True)
+    env = clean_env(LC_ALL="C.UTF-8")
+    env.pop("PKG_CONFIG_PATH", None)
+    done = subprocess.run(["bash", "-e", "-c", "\n".join(commands)], cwd=copy, env=env,
+                          capture_output=True, text=True, timeout=600)
+    assert done.returncode == 0, done.stdout + done.stderr
+    # Each host built prints the holder: pkg-config, by hand, CMake, and the demo host.
+    assert done.stdout.count(HOLDER) >= 4, done.stdout
+    for program in ["host", "build/host/host", "read-card-built"]:
+        dynamic = subprocess.run(["readelf", "-d", str(copy / program)], capture_output=True,
+                                 text=True, check=True).stdout
+        assert "[libidmod.so.1]" in dynamic, program
 
 
 def free_port() -> int:

@@ -55,7 +55,7 @@ LinuxLibraryFolder::LinuxLibraryFolder(const std::string& name, const FolderSetu
     fs::copy_file(fs::path(IDMOD_NATIVE_BIN) / built, fs::path(path_) / as,
                   fs::copy_options::overwrite_existing);
   };
-  copy("libidmod.so", "libidmod.so");
+  copy(setup.library, "libidmod.so");
   copy(setup.usbLibrary, "libsdtapi_U.so");
   copy(setup.serialLibrary, "libsdtapi_D.so");
   copy(setup.photoLibrary, "libWltRS.so");

@@ -26,6 +26,8 @@ struct FolderSetup {
   std::string usbLibrary = "libsdtapi_U.so";
   std::string serialLibrary = "libsdtapi_D.so";
   std::string photoLibrary = "libWltRS.so";
+  // The build of the library copied in as libidmod.so.
+  std::string library = "libidmod.so";
 };
 
 class LinuxLibraryFolder {

@@ -246,7 +246,8 @@ TEST(SampleCards, ALibraryFolderWithAChineseNameServesInTheCLocale) {
   std::setlocale(LC_ALL, previous.c_str());
 }
 
-// Idmod.ini's values take %NAME% environment variables as on Windows; a name that is not set stays.
+// Idmod.ini's values take %NAME% environment variables as on Windows; a name that is not set refuses
+// the entry, so no folder is named after it and the files stay beside the library.
 TEST(SampleCards, IniValuesExpandEnvironmentVariables) {
   LinuxLibraryFolder folder;
   folder.PutSampleCard("resident");
@@ -256,8 +257,8 @@ TEST(SampleCards, IniValuesExpandEnvironmentVariables) {
   ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
   ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_TEXT_AND_PHOTO), 1);
   unsetenv("IDMOD_TEST_GUEST_DATA");
-  EXPECT_TRUE(FileExists(folder.File("guests/%IDMOD_TEST_UNSET%/wz.txt")));
-  EXPECT_FALSE(FileExists(folder.File("wz.txt")));
+  EXPECT_FALSE(FileExists(folder.File("guests")));
+  EXPECT_TRUE(FileExists(folder.File("wz.txt")));
 }
 
 TEST(SampleCards, NoCardOnTheReaderFailsTheReadAndLeavesNoFields) {

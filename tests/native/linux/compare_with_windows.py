@@ -19,7 +19,8 @@ import sys
 import tempfile
 
 WINDOWS = ["Idmod.dll", "sdtapi_U.dll", "sdtapi_D.dll", "WltRS.dll", "read-card.exe"]
-LINUX = ["libidmod.so", "libsdtapi_U.so", "libsdtapi_D.so", "libWltRS.so", "read-card"]
+# read-card is linked against the SONAME, libidmod.so.1.
+LINUX = ["libidmod.so", "libidmod.so.1", "libsdtapi_U.so", "libsdtapi_D.so", "libWltRS.so", "read-card"]
 SAME_BYTES = ["wz.txt", "xp.wlt", "fp.dat"]
 SKIPPED = 77
 failures = []

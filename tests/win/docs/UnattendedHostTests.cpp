@@ -300,7 +300,8 @@ TEST(UnattendedHost, StartsWithoutModulesSilentlyAndReadsWithNoFileOnceTheyAreBa
   EXPECT_EQ(0, g_windows) << "a message box was attempted";
 
   // Nothing written anywhere: the library folder holds what it held plus the three module files,
-  // the output folder (made by the option) no file, the temp work folder what it held.
+  // the local application data nothing (not even the output folder), the temp work folder what
+  // it held.
   Listing moduleAfter = Files(lib.Path());
   for (const wchar_t* file : {L"sdtapi_U.dll", L"sdtapi_D.dll", L"WltRS.dll"}) {
     EXPECT_EQ(1u, moduleAfter.erase(file));
@@ -309,12 +310,18 @@ TEST(UnattendedHost, StartsWithoutModulesSilentlyAndReadsWithNoFileOnceTheyAreBa
       << "before:" << Names(moduleBefore) << "\nafter:" << Names(moduleAfter);
   const Listing output = Files(appDataFolder);
   EXPECT_TRUE(output.empty()) << "in the output folder:" << Names(output);
-  // The output folder was made where %LOCALAPPDATA% in the file pointed.
-  const DWORD made = GetFileAttributesW((appDataFolder + L"\\Hotel\\Idmod").c_str());
-  EXPECT_TRUE(made != INVALID_FILE_ATTRIBUTES && (made & FILE_ATTRIBUTE_DIRECTORY) != 0);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((appDataFolder + L"\\Hotel").c_str()));
   const Listing tempAfter = Files(TempWorkFolder());
   EXPECT_EQ(tempBefore, tempAfter)
       << "before:" << Names(tempBefore) << "\nafter:" << Names(tempAfter);
+
+  // With files on again, a read puts them where %LOCALAPPDATA% in the file pointed.
+  using SetOptionFn = int(__stdcall*)(const wchar_t*, const wchar_t*);
+  ASSERT_EQ(1, lib.Export<SetOptionFn>("Idmod_SetOption")(L"WriteFiles", L"1"));
+  ASSERT_EQ(IDMOD_INITCOMM_OPENED, lib.Call("RDK_InitComm", 1001));
+  ASSERT_EQ(IDMOD_READ_DONE, lib.Call("RDK_Read_Content", IDMOD_READ_MODE_FULL));
+  EXPECT_EQ(IDMOD_CLOSECOMM_CLOSED, lib.Call("RDK_CloseComm"));
+  EXPECT_EQ(1u, Files(appDataFolder + L"\\Hotel\\Idmod").count(L"wz.txt"));
 }
 
 }  // namespace

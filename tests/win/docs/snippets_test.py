@@ -7,10 +7,10 @@
   beside Idmod.dll and the simulated reader. The polling loop must read each of three placements
   of a card once; the unattended read, under the guide's own Idmod.ini, must find the reader, read
   the card and fetch its front face from memory without writing a file.
-- C#: the file must be top-level statements first, then type declarations; Mono's compiler (C# 7,
-  which has no top-level statements) compiles it with the statements moved into a Main method, and
-  every DllImport declaration must match Idmod.h: name, argument count and types, stdcall, and
-  CharSet.Unicode for the UTF-16 functions. Running it needs a .NET runtime inside wine.
+- C#: Mono's compiler compiles the file as it stands, every DllImport names the library "idmod"
+  (Idmod.dll on Windows, libidmod.so on Linux) and matches Idmod.h: name, argument count and types,
+  stdcall, and CharSet.Unicode for the UTF-16 functions. Running it needs a .NET runtime inside
+  wine; tests/linuxpackage runs it under Mono against libidmod.so.
 - Python: it must compile, and every export it calls must be one that Idmod.h declares.
 
 usage: snippets_test.py <root> <bin dir> <import lib> <c compiler> <wine-run> <work dir> [<mcs>]
@@ -213,10 +213,6 @@ def check_unattended_read(code, declared, args, ini):
 
 # ---- C# ---------------------------------------------------------------------------------------
 
-TYPE_DECLARATION = re.compile(
-    r"^(?:(?:public|internal|static|sealed|abstract|partial|unsafe)\s+)*"
-    r"(?:class|struct|enum|interface|record)\b")
-
 # C# parameter forms that marshal to each header type.
 CSHARP_TYPES = {
     "int": {"int"},
@@ -232,28 +228,6 @@ CSHARP_TYPES = {
 }
 
 
-def split_top_level(code):
-    """(usings, statements, declarations) of a C# file with top-level statements."""
-    lines = code.splitlines()
-    first_type = next((i for i, line in enumerate(lines) if TYPE_DECLARATION.match(line)), None)
-    if not check(first_type is not None, "the C# snippet declares no type for its DllImports"):
-        return None
-    head, declarations = lines[:first_type], lines[first_type:]
-    usings = [line for line in head if line.startswith("using ")]
-    statements = [line for line in head if not line.startswith("using ")]
-    check(any(line.strip() for line in statements), "the C# snippet has no top-level statement")
-    # After the first type only types (or their members, indented) may follow.
-    for line in declarations:
-        if line and not line[0].isspace() and line not in ("}", "};") and \
-                not TYPE_DECLARATION.match(line) and not line.startswith("["):
-            check(False, f"a top-level statement after the type declarations: {line!r}")
-    for index, line in enumerate(head):
-        if line.startswith("using ") and any(l.strip() for l in head[:index]
-                                             if not l.startswith("using ")):
-            check(False, f"a using directive after a statement: {line!r}")
-    return usings, statements, declarations
-
-
 def check_dllimports(code, declared):
     constants = dict(re.findall(r'const\s+string\s+(\w+)\s*=\s*"([^"]*)"\s*;', code))
     imports = re.findall(r"\[DllImport\(([^\]]*)\)\]\s*(?:public\s+|internal\s+)?static\s+extern\s+"
@@ -264,7 +238,8 @@ def check_dllimports(code, declared):
         library = constants.get(parts[0], parts[0].strip('"'))
         named = dict(part.split("=", 1) for part in parts[1:] if "=" in part)
         named = {key.strip(): value.strip() for key, value in named.items()}
-        check(library == "Idmod.dll", f"{name} is imported from {library}, not Idmod.dll")
+        check(library == "idmod", f"{name} is imported from {library}, not idmod (Idmod.dll on "
+              "Windows, libidmod.so on Linux)")
         check(name in declared, f"{name} is not an export of Idmod.h")
         if name not in declared:
             continue
@@ -297,23 +272,15 @@ def check_csharp(code, declared, args):
         check(re.search(r"\.%s\(" % export, code), f"the C# snippet reads no card: no {export}")
     check(re.search(r"\.Get\w+U\(", code), "the C# snippet fetches no field")
     check_dllimports(code, declared)
-    parts = split_top_level(code)
-    if parts is None or not args["mcs"]:
-        if not args["mcs"]:
-            print("C#: no compiler given, the snippet was checked but not compiled")
+    if not args["mcs"]:
+        print("C#: no compiler given, the snippet was checked but not compiled")
         return
-    usings, statements, declarations = parts
-    body = "\n".join(statements)
-    returns_value = re.search(r"\breturn\s+[^;\s]", body) is not None
-    main = "static int Main(string[] args)" if returns_value else "static void Main(string[] args)"
-    program = "\n".join(usings + ["static class SnippetProgram {", main + " {", body, "}", "}"]
-                        + declarations) + "\n"
     folder = os.path.join(args["work"], "csharp")
     os.makedirs(folder, exist_ok=True)
     source = os.path.join(folder, "Program.cs")
     with open(source, "w", encoding="utf-8") as out:
-        out.write(program)
-    built = subprocess.run([args["mcs"], "-langversion:7.2", "-warnaserror+", "-target:exe",
+        out.write(code)
+    built = subprocess.run([args["mcs"], "-warnaserror+", "-target:exe",
                             "-out:" + os.path.join(folder, "Program.exe"), source],
                            capture_output=True, text=True)
     check(built.returncode == 0, f"the C# snippet does not compile:\n{built.stdout}{built.stderr}")
@@ -339,7 +306,7 @@ def main():
     declared = header_declarations(os.path.join(root, "include", "Idmod.h"))
     found = snippets(os.path.join(root, "docs", "integration-guide.md"))
     expected = {"polling-loop", "unattended-ini", "unattended-read", "read-card-csharp",
-                "read-card-python"}
+                "read-card-python", "unattended-ini-linux"}
     check(set(found) == expected, f"the guide's snippets are {sorted(found)}, "
           f"the test knows {sorted(expected)}")
     if "polling-loop" in found:

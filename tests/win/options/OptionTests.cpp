@@ -280,3 +280,119 @@ TEST(OutputFolder, EmptyReturnsToTheLibraryFolder) {
 
 }  // namespace
 }  // namespace idmod::test
+
+namespace idmod::test {
+namespace {
+
+// Sets (or, with null, removes) an environment variable of the test process for one scope; the
+// library reads the same process environment.
+class ScopedVariable {
+ public:
+  ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
+    wchar_t old[4096] = {};
+    const DWORD length = GetEnvironmentVariableW(name, old, 4096);
+    hadOld_ = length > 0 && length < 4096;
+    old_ = old;
+    SetEnvironmentVariableW(name, value);
+  }
+  ~ScopedVariable() { SetEnvironmentVariableW(name_, hadOld_ ? old_.c_str() : nullptr); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const wchar_t* name_;
+  bool hadOld_ = false;
+  std::wstring old_;
+};
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+FolderSetup NoModules() {
+  FolderSetup setup;
+  setup.usbLibrary.clear();
+  setup.serialLibrary.clear();
+  setup.photoLibrary.clear();
+  return setup;
+}
+
+// The vendor's DLLs in a folder of their own: named by the host, by Idmod.ini or by the
+// environment, they are loaded from there.
+TEST(ModuleFolder, EachWayOfNamingTheVendorsFolderBindsTheModulesFromThere) {
+  for (const std::string how : {"option", "ini", "environment"}) {
+    OptionFolder vendor;
+    vendor.Lib().SetSetting(L"Trace", L"File", L"calls.trace");
+    OptionFolder host(NoModules());
+    const std::wstring folder = vendor.Lib().Path();
+    if (how == "ini") host.WriteIni("[Options]\r\nModuleFolder=" + Narrow(folder) + "\r\n");
+    ScopedVariable variable(L"IDMOD_MODULE_FOLDER", how == "environment" ? folder.c_str() : nullptr);
+    host.Lib().Load();
+    if (how == "option") {
+      ASSERT_EQ(1, host.SetOption(L"ModuleFolder", folder.c_str())) << how;
+    }
+    ASSERT_EQ(1, host.Lib().Call("RDK_InitComm", 1001)) << how;
+    ASSERT_EQ(1, host.Lib().Call("RDK_Read_Content", 3)) << how;
+    EXPECT_EQ(kSampleName, host.PeopleName()) << how;
+    EXPECT_EQ(1u, vendor.Lib().CallsTo("SDT_ReadBaseFPMsg").size()) << how;
+  }
+}
+
+TEST(ModuleFolder, NoFolderIsRefusedAndOnceBoundOnlyTheSameFolderIsTaken) {
+  OptionFolder vendor;
+  OptionFolder host(NoModules());
+  host.Lib().Load();
+  EXPECT_EQ(0, host.SetOption(L"ModuleFolder", vendor.Lib().File(L"missing").c_str()));
+  EXPECT_EQ(0u, host.LastError().rfind(L"BadOption: ", 0));
+  ASSERT_EQ(1, host.SetOption(L"ModuleFolder", (vendor.Lib().Path() + L"\\").c_str()));
+  ASSERT_EQ(1, host.Lib().Call("RDK_InitComm", 1001));
+  EXPECT_EQ(1, host.SetOption(L"ModuleFolder", vendor.Lib().Path().c_str()));
+  EXPECT_EQ(0, host.SetOption(L"ModuleFolder", host.Lib().Path().c_str()));
+}
+
+// %NAME% in Idmod.ini: expanded when set; when not set the entry is refused (BadOption), never a
+// folder named "%NAME%". The shell's $NAME is no variable on Windows.
+TEST(IniValues, AVariableThatIsNotSetRefusesTheEntry) {
+  struct Case {
+    const char* value;
+    const wchar_t* landsIn;  // below the library folder; null: refused, files beside the library
+  } cases[] = {
+      {"%IDMOD_TEST_BASE%\\guests", L"guests"},
+      {"%IDMOD_TEST_UNSET%\\guests", nullptr},
+      {"%IDMOD_TEST_BASE%\\$IDMOD_TEST_BASE", L"$IDMOD_TEST_BASE"},
+  };
+  for (const Case& c : cases) {
+    OptionFolder folder;
+    ScopedVariable base(L"IDMOD_TEST_BASE", folder.Lib().Path().c_str());
+    ScopedVariable unset(L"IDMOD_TEST_UNSET", nullptr);
+    folder.WriteIni(std::string("[Options]\r\nOutputFolder=") + c.value + "\r\n");
+    folder.Lib().Load();
+    ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001)) << c.value;
+    const std::wstring afterOpen = folder.LastError();
+    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 4)) << c.value;
+    if (c.landsIn != nullptr) {
+      EXPECT_TRUE(FileExists(folder.Lib().Path() + L"\\" + c.landsIn + L"\\wz.txt")) << c.value;
+      EXPECT_EQ(L"Ok: no failure", afterOpen) << c.value;
+    } else {
+      EXPECT_TRUE(FileExists(folder.Lib().File(L"wz.txt"))) << c.value;
+      EXPECT_FALSE(FileExists(folder.Lib().File(L"%IDMOD_TEST_UNSET%"))) << c.value;
+      EXPECT_FALSE(FileExists(L"%IDMOD_TEST_UNSET%")) << c.value;
+      EXPECT_EQ(0u, afterOpen.rfind(L"BadOption: ", 0)) << c.value;
+      EXPECT_NE(std::wstring::npos, afterOpen.find(L"(IDMOD_TEST_UNSET is not set)")) << c.value;
+    }
+  }
+}
+
+TEST(OutputFolder, IsMadeOnlyWhenAReadWritesAFile) {
+  OptionFolder folder;
+  const std::wstring out = folder.Lib().Path() + L"\\data\\guests";
+  folder.WriteIni("[Options]\r\nOutputFolder=" + Narrow(out) + "\r\nWriteFiles=0\r\n");
+  folder.Lib().Load();
+  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
+  for (int mode : {1, 2, 3, 4}) ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", mode));
+  EXPECT_FALSE(FileExists(folder.Lib().File(L"data")));
+  ASSERT_EQ(1, folder.SetOption(L"WriteFiles", L"1"));
+  ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1));
+  EXPECT_TRUE(FileExists(out + L"\\front.jpg"));
+}
+
+}  // namespace
+}  // namespace idmod::test

@@ -59,6 +59,11 @@ class NativeBuild(WineBuild):
     def __init__(self):
         super().__init__(None)
 
+    @property
+    def libraries(self):
+        # read-card is linked against the SONAME; the service loads libidmod.so by its path.
+        return [self.library, "libidmod.so.1"] + self.reader_modules + [self.photo_decoder]
+
     def command(self, program, *args):
         return [os.path.join(".", program), *args]
 
