@@ -431,7 +431,13 @@ IDMOD_API int IDMOD_CALL Idmod_SetOption(const IDMOD_WCHAR *name, const IDMOD_WC
    stable: Ok, NoModule, NoEntryPoint, PortClosed, ModuleRefused,
    SecurityModuleNotReady, NoCardKind, PhotoNotDecoded, BadBuffer,
    FileNotWritten, BadOption, NoContent, NoReader, FileNotDeleted,
-   BadArgument, NoField. An accessor that delivers nothing sets it too
+   BadArgument, NoField, NoCard. A module failure is named by what it
+   means: NoCard when the find, the select or a read reports no card (also
+   a card pulled away in the middle of a read), NoReader when the port does
+   not open or the reader on it stops answering, ModuleRefused for any other
+   answer; the result codes stay the module failure's. NoModule's subject
+   names the file that did not load with the system's error, or the entry
+   point that is missing. An accessor that delivers nothing sets it too
    (NoContent, BadBuffer with "needs N bytes", NoField, NoCardKind,
    PhotoNotDecoded). A read whose output file could not
    be written still returns 1; right after it the status is FileNotWritten
@@ -463,6 +469,7 @@ IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, IDMOD_WCHAR *text, 
 #define IDMOD_STATUS_FILENOTDELETED 13
 #define IDMOD_STATUS_BADARGUMENT 14
 #define IDMOD_STATUS_NOFIELD 15
+#define IDMOD_STATUS_NOCARD 16
 IDMOD_API int IDMOD_CALL Idmod_GetLastStatus(void);
 
 /* Finds the port of the attached reader: tries the USB ports 1001 to 1016,
@@ -479,6 +486,23 @@ IDMOD_API int IDMOD_CALL Idmod_GetLastStatus(void);
    required entry point missing) each call binds again, so a host that
    started before the files were installed recovers without a restart. */
 IDMOD_API int IDMOD_CALL Idmod_FindReader(int *port);
+
+/* Idmod_WaitForCard */
+#define IDMOD_WAIT_DONE 1
+#define IDMOD_WAIT_TIMED_OUT 0
+#define IDMOD_WAIT_FAILED (-1)
+
+/* Waits until a card lies on the reader (present 1) or none does (present 0),
+   polling the open port with the find of RDK_FindCard every 300 ms, as the
+   integration guide's loop does; any find answer but "found" counts as no
+   card. Between polls the export lock is free, so other threads may call the
+   library while one waits. IDMOD_WAIT_DONE as soon as the wish holds (also at
+   the first poll); IDMOD_WAIT_TIMED_OUT when timeoutMs (0 or more; 0: one
+   poll) ran out first; IDMOD_WAIT_FAILED when the reader cannot tell, with
+   the last error: PortClosed, NoReader (the reader stopped answering, a
+   pulled cable), NoModule, or BadArgument for a present other than 0 or 1
+   or a negative timeoutMs. */
+IDMOD_API int IDMOD_CALL Idmod_WaitForCard(int present, int timeoutMs);
 /* The current card's front (side 0) or back (side 1) face, as the last
    successful RDK_Read_Content(1) drew it: format 0 gives the bytes of the
    face's bitmap file (front.bmp, back.bmp or the card kind's own face file
@@ -502,6 +526,27 @@ IDMOD_API int IDMOD_CALL Idmod_GetFaceImage(int side, int format, unsigned char 
    example one that another program holds open without delete sharing); a
    later call tries that file again. */
 IDMOD_API int IDMOD_CALL Idmod_DeleteOutputFiles(void);
+
+/* The current card's front (side 0) or back (side 1) face for print: drawn
+   at true card size, 85.6 x 54.0 mm, at dpi dots per inch (150 to 600;
+   IDMOD_PRINT_DPI_DEFAULT, 300, gives 1011 x 638 pixels), every item at its
+   place on the face that Idmod_GetFaceImage gives, scaled, with its text at
+   the scaled size; a value too long for its place is narrowed (the new
+   foreign card's English name is first wrapped at word breaks over its two
+   lines) so that it stays on the card. Format 0 gives the bytes of a 24-bit
+   bitmap file, format 1 those of a JPEG file; both say their resolution.
+   Drawn at the call, from the last successful RDK_Read_Content(1), whether
+   or not it wrote its files. Buffer contract as Idmod_GetFaceImage: *size in
+   bytes, 1 delivered with *size the image's length; 0 and nothing written,
+   with the last error set, for a side or format that is neither 0 nor 1 or a
+   dpi outside 150 to 600 (BadArgument), when no mode-1 read has succeeded
+   since the last RDK_Read_Content started (NoContent) and for an unusable or
+   too small buffer (BadBuffer, "needs N bytes"). A bitmap at 600 dpi is
+   about 7.7 MB: allocate it on the heap. */
+#define IDMOD_PRINT_DPI_MIN 150
+#define IDMOD_PRINT_DPI_MAX 600
+#define IDMOD_PRINT_DPI_DEFAULT 300
+IDMOD_API int IDMOD_CALL Idmod_GetPrintFace(int side, int format, int dpi, unsigned char *buffer, int *size);
 
 #ifdef __cplusplus
 }

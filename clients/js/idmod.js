@@ -63,8 +63,9 @@ export const CLIENT_CODES = Object.freeze({
 /** A failure the service reported, or the service out of reach. */
 export class IdmodError extends Error {
   /**
-   * @param {string} code the service's code (the library's status name or
-   *   one of the service's own, such as NoCard), or a CLIENT_CODES value
+   * @param {string} code the service's code (the library's status name, such
+   *   as NoCard or NoReader, or one of the service's own, such as Busy), or a
+   *   CLIENT_CODES value
    * @param {string} message
    * @param {{moduleCode?: number, httpStatus?: number, libraryStatus?: string|null, cause?: unknown}} [details]
    */

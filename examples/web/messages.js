@@ -23,6 +23,7 @@ export const ERROR_WORDS = Object.freeze({
   NoCard: 'There is no card on the reader. Lay the guest\'s card flat on the reader.',
   Busy: 'The reader is busy with another read. Wait a moment, then press Read again.',
   ReaderUnavailable: 'The card reader is not available. Check that it is plugged in; if it still fails, call IT support.',
+  ReaderFault: 'The card reader stopped working during the read and is being restarted. Wait a few seconds, then press Read again.',
   ForbiddenOrigin: 'The card reader service does not allow this page. Please call IT support to allow it.',
   ForbiddenHost: 'The card reader service refused this page\'s address. Please call IT support.',
   BadRequest: 'The page and the card reader service do not understand each other. Please call IT support.',

@@ -21,6 +21,7 @@
 #include <set>
 #include <thread>
 
+#include "PrintFaces.h"
 #include "RequestRules.h"
 #include "ServiceErrors.h"
 #include "ServiceVersion.h"
@@ -33,10 +34,10 @@ using Clock = std::chrono::steady_clock;
 // Requests served on one kept-alive connection before it is closed.
 constexpr int kRequestsPerConnection = 100;
 
-const char* const kKnownPaths[] = {"/v1/status", "/v1/read", "/v1/events"};
+const char* const kKnownPaths[] = {"/v1/status", "/v1/read", "/v1/events", kPrintFacesPath};
 
 const char* AllowedMethods(const std::string& path) {
-  if (path == "/v1/read") return "POST, OPTIONS";
+  if (path == "/v1/read" || path == kPrintFacesPath) return "POST, OPTIONS";
   return "GET, OPTIONS";
 }
 
@@ -447,6 +448,10 @@ struct HttpService::Impl {
   httplib::Server::HandlerResponse Guard(const httplib::Request& req, httplib::Response& res);
   void Events(const httplib::Request& req, httplib::Response& res);
   void Read(const std::string& body, httplib::Response& res);
+  void AnswerPrintFaces(const std::string& body, httplib::Response& res) {
+    const PrintFacesOutcome outcome = PrintFaces(worker, body);
+    outcome.ok ? SendJson(res, 200, outcome.answer) : SendError(res, outcome.error);
+  }
 
   ServiceSettings settings;
   HttpLimits limits;
@@ -486,6 +491,8 @@ httplib::Server::HandlerResponse HttpService::Impl::Guard(const httplib::Request
   if (mayHaveBody && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
     if (req.path == "/v1/read" && req.method == "POST") {
       Read(std::string(), res);
+    } else if (req.path == kPrintFacesPath && req.method == "POST") {
+      AnswerPrintFaces(std::string(), res);
     } else {
       Other(req, res);
     }
@@ -595,6 +602,9 @@ void HttpService::Impl::Configure(GuardedServer& server) {
               [this](const httplib::Request& req, httplib::Response& res) { Read(req.body, res); });
   server.Get("/v1/events",
              [this](const httplib::Request& req, httplib::Response& res) { Events(req, res); });
+  server.Post(kPrintFacesPath, [this](const httplib::Request& req, httplib::Response& res) {
+    AnswerPrintFaces(req.body, res);
+  });
 
   auto other = [](const httplib::Request& req, httplib::Response& res) { Other(req, res); };
   server.Get(".*", other);

@@ -46,6 +46,8 @@ struct ReaderLibrary {
   WideText Getbase64FrontBMPDataU = nullptr;
   WideText Getbase64backBMPDataU = nullptr;
   Bytes GetFPDate = nullptr;
+  // Optional: null with a library that has no faces for print.
+  int(IDMOD_SERVICE_CALL* Idmod_GetPrintFace)(int, int, int, unsigned char*, int*) = nullptr;
   // The text field accessors of every card kind, by export name (CardFieldTable).
   std::map<std::string, WideText> fields;
 };

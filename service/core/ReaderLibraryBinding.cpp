@@ -43,6 +43,9 @@ std::string BindReaderLibrary(ReaderLibrary& c, const std::function<void*(const 
   IDMOD_BIND(Getbase64backBMPDataU);
   IDMOD_BIND(GetFPDate);
 #undef IDMOD_BIND
+  // A library without the faces for print still serves everything else.
+  c.Idmod_GetPrintFace =
+      reinterpret_cast<decltype(c.Idmod_GetPrintFace)>(find("Idmod_GetPrintFace"));
   size_t count = 0;
   const char* const* names = FieldExportNames(count);
   for (size_t i = 0; i < count; ++i) Bind(find, names[i], c.fields[names[i]], missing);

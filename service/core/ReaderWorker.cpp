@@ -90,6 +90,16 @@ ReadOutcome ReaderWorker::Read(const ReadRequest& request) {
   return future.get();
 }
 
+void ReaderWorker::WithLibrary(const std::function<void(const ReaderLibrary*)>& job) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  Post([this, &job, done] {
+    job(lib_);
+    done->set_value();
+  });
+  finished.get();
+}
+
 void ReaderWorker::Run() {
   auto nextPoll = Clock::now();
   for (;;) {

@@ -61,6 +61,8 @@ class ReaderWorker {
   StatusSnapshot Status();
   // Runs one read on the worker and waits for it; answers Busy at once while another runs.
   ReadOutcome Read(const ReadRequest& request);
+  // Runs `job` on the worker with the library (null when it did not load) and waits for it.
+  void WithLibrary(const std::function<void(const ReaderLibrary*)>& job);
 
  private:
   void Run();

@@ -1,5 +1,5 @@
-// The exports beyond the catalogue (prefix Idmod_): the version, options and
-// the last error.
+// The exports beyond the catalogue (prefix Idmod_): the version, options,
+// the last error, the faces and the faces for print.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,7 +9,11 @@
 #include "api/Exports.h"
 #include "api/LastError.h"
 #include "api/Options.h"
+#include "carddata/CardKind.h"
+#include "faces/PrintFaceLayout.h"
+#include "imaging/PrintFaceImage.h"
 #include "shell/HostText.h"
+#include "shell/LibraryFiles.h"
 #include "shell/MemoryProbe.h"
 #include "shell/OutputFiles.h"
 
@@ -91,7 +95,10 @@ IDMOD_EXPORT Idmod_FindReader(int* port) {
     const ReaderResult result =
         session ? session->FindReader(found) : ReaderResult{ReaderStatus::NoModule};
     if (!result.ok()) {
-      SetLastFailure(result.status, result.moduleCode);
+      SetLastFailure(result.status, result.moduleCode,
+                     result.status == ReaderStatus::NoReader
+                         ? L"no USB port 1001 to 1016 or serial port 1 to 16 opens"
+                         : L"");
       return 0;
     }
     *port = found;
@@ -149,5 +156,49 @@ IDMOD_EXPORT Idmod_DeleteOutputFiles() {
     if (DeleteWrittenFiles(&firstLeft)) return 1;
     SetLastFailure(ReaderStatus::FileNotDeleted, 0, firstLeft);
     return 0;
+  });
+}
+// The current card's faces for print, drawn at true card size when asked.
+namespace {
+
+bool FacesDrawn(const CardRecord& record) {
+  return !record.FrontFace.bitmap.empty() || !record.FrontFace.jpeg.empty() ||
+         !record.BackFace.bitmap.empty() || !record.BackFace.jpeg.empty();
+}
+
+}  // namespace
+
+IDMOD_EXPORT Idmod_GetPrintFace(int side, int format, int dpi, unsigned char* buffer, int* size) {
+  return Guarded(ExportCall("Idmod_GetPrintFace", {"side", side}, {"dpi", dpi}), 0, [&] {
+    if (!KnownFace(side, format) || dpi < kPrintDpiMin || dpi > kPrintDpiMax) {
+      SetLastFailure(ReaderStatus::BadArgument, 0,
+                     L"side " + std::to_wstring(side) + L", format " + std::to_wstring(format) +
+                         L", dpi " + std::to_wstring(dpi));
+      return 0;
+    }
+    // Only a successful mode-1 read leaves faces to print.
+    const CardRecord* record = ValidRecord();
+    if (record == nullptr || !FacesDrawn(*record)) {
+      SetLastFailure(ReaderStatus::NoContent);
+      return 0;
+    }
+    CardKind kind = CardKind::kResident;
+    if (!DetectCardKind(record->TextRecord, &kind)) {
+      SetLastFailure(ReaderStatus::NoCardKind);
+      return 0;
+    }
+    if (!AccessorBuffer(buffer, size)) return 0;
+    // The JPEG encoder runs while a port is open; a host may ask after closing it.
+    ReaderSession* session = Session();
+    const bool imagingRunning = session != nullptr && session->PortOpen();
+    if (!imagingRunning) StartFaceImaging();
+    const std::vector<uint8_t> bytes = MakePrintFaceImage(
+        State().module, *record, kind, side == kFaceFront, format == kFaceFormatJpeg, dpi);
+    if (!imagingRunning) StopFaceImaging();
+    if (bytes.empty()) {
+      SetLastFailure(ReaderStatus::NoContent, 0, L"the face for print could not be drawn");
+      return 0;
+    }
+    return DeliverBytes(buffer, size, bytes.data(), bytes.size());
   });
 }

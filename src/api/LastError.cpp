@@ -3,6 +3,7 @@
 #include <map>
 
 #include "api/CallLog.h"
+#include "api/LibraryState.h"
 #include "shell/Threads.h"
 
 namespace idmod {
@@ -27,6 +28,10 @@ std::wstring Widened(const char* text) {
 
 void SetLastFailure(ReaderStatus status, int moduleCode, std::wstring subject) {
   if (moduleCode != 0) NoteModuleCode(moduleCode);
+  // A missing module is named with the file or entry point and the system's error.
+  if (status == ReaderStatus::NoModule && subject.empty() && State().session) {
+    subject = State().session->BindingFailure();
+  }
   Failures()[CurrentThreadId()] = LastFailure{status, moduleCode, std::move(subject)};
 }
 

@@ -110,9 +110,14 @@ int OtherStatusCode(Export exportName) {
   return 0;
 }
 
+ReaderStatus PublishedStatus(ReaderStatus status) {
+  return status == S::NoCard || status == S::NoReader ? S::ModuleRefused : status;
+}
+
 int PublishedCode(Export exportName, const ReaderResult& result, int value) {
+  const ReaderStatus status = PublishedStatus(result.status);
   for (const PublishedCodeRow& row : kRows) {
-    if (row.exportName != exportName || row.status != result.status) continue;
+    if (row.exportName != exportName || row.status != status) continue;
     if (row.moduleCode != kAnyModuleCode && row.moduleCode != result.moduleCode) continue;
     if (row.code == kPassModuleCode) return result.moduleCode;
     if (row.code == kPassValue) return value;

@@ -46,6 +46,10 @@ const PublishedCodeRow* PublishedCodeRows(int& count);
 // The code for a status that no row of the export names.
 int OtherStatusCode(Export exportName);
 
+// NoCard and NoReader name what a module's failure meant; the exports publish them as the
+// module failures they always were, so the catalogue's codes stay as they are.
+ReaderStatus PublishedStatus(ReaderStatus status);
+
 int PublishedCode(Export exportName, const ReaderResult& result, int value = 0);
 
 }  // namespace idmod

@@ -39,32 +39,46 @@ void AssignBase64(std::u16string& field, char* text) {
 
 // The photo and its JPEG and Base64 forms. A photo that does not decode does
 // not fail the read: BMPData stays zero and both Base64 fields keep their
-// reset value.
-void DecodePhotoInto(ReaderSession& session, CardRecord& record) {
-  if (!DecodeCardPhoto(session, record.WltData, record.BMPData).ok()) return;
+// reset value. True when it decoded.
+bool DecodePhotoInto(ReaderSession& session, CardRecord& record) {
+  if (!session.DecodePhoto(record.WltData, record.BMPData).ok()) return false;
   AssignBase64(record.Base64Jpg, PhotoToJpegBase64(record));
   AssignBase64(record.Base64Bmp, Base64Alloc(record.BMPData, kBMPDataSize));
+  return true;
+}
+
+// The decoded photo's copy in the temp work folder.
+void KeepDecodedPhoto(const uint8_t* bitmap) {
+  if (!FileWritesEnabled()) return;
+  const std::wstring folder = GetTempWorkFolder();
+  if (!folder.empty()) WriteWorkFile(bitmap, kBMPDataSize, folder + L"zp.bmp");
 }
 
 // The resident card's appended address: the module's block read as its 8-bit
 // text up to its first zero byte; an empty block gives empty text.
-void ReadAppendedAddress(ReaderSession& session, CardRecord& record) {
+ReaderResult ReadAppendedAddress(ReaderSession& session, CardRecord& record) {
   uint8_t message[129] = {};
-  session.ReadAppendedMessage(message);
+  const ReaderResult read = session.ReadAppendedMessage(message);
   const char* text = reinterpret_cast<const char*>(message);
   record.NewAppMsg = FromModuleText(text, strnlen(text, 128));
+  return read;
 }
 
-// Fills a fresh record from the card on the reader.
-ReaderResult ReadCard(ReaderSession& session, CardRecord& record) {
+// Fills a fresh record from the card on the reader. A card that leaves, or a
+// reader that stops answering, at any step fails the whole read.
+ReaderResult ReadCard(ReaderSession& session, CardRecord& record, bool& photoDecoded) {
   record.Reset();
   ReaderResult read =
       session.ReadRawBlocks(record.TextRecord, record.WltData, record.FPData, false);
   if (!read.ok()) return read;
-  DecodePhotoInto(session, record);
+  photoDecoded = DecodePhotoInto(session, record);
   CardKind kind = CardKind::kResident;
   if (!DetectCardKind(record.TextRecord, &kind)) return {ReaderStatus::NoCardKind};
-  if (kind == CardKind::kResident) ReadAppendedAddress(session, record);
+  if (kind == CardKind::kResident) {
+    if (ReaderResult appended = ReadAppendedAddress(session, record); !appended.ok()) {
+      return appended;
+    }
+  }
   DecodeTextRecord(record, record.TextRecord, kind);
   return read;
 }
@@ -106,10 +120,7 @@ void WriteModeFiles(int readMode, CardRecord& record, CardKind kind) {
 
 ReaderResult DecodeCardPhoto(ReaderSession& session, const uint8_t* compressed, uint8_t* bitmap) {
   ReaderResult decoded = session.DecodePhoto(compressed, bitmap);
-  if (!decoded.ok()) return decoded;
-  if (!FileWritesEnabled()) return decoded;
-  const std::wstring folder = GetTempWorkFolder();
-  if (!folder.empty()) WriteWorkFile(bitmap, kBMPDataSize, folder + L"zp.bmp");
+  if (decoded.ok()) KeepDecodedPhoto(bitmap);
   return decoded;
 }
 
@@ -129,8 +140,12 @@ int ReadContent(int readMode) {
   CardRecord& record = *state.CurrentRecord;
 
   ReaderSession* session = Session();
-  ReaderResult read = session ? ReadCard(*session, record) : ReaderResult{ReaderStatus::NoModule};
+  bool photoDecoded = false;
+  ReaderResult read =
+      session ? ReadCard(*session, record, photoDecoded) : ReaderResult{ReaderStatus::NoModule};
   if (!read.ok()) return Publish(Export::ReadContent, read);
+  // Only a card read whole leaves its photo in the temp work folder.
+  if (photoDecoded) KeepDecodedPhoto(record.BMPData);
   state.ContentValid = true;
 
   CardKind kind = CardKind::kResident;

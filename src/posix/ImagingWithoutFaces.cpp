@@ -1,9 +1,10 @@
 // A libidmod.so built without the faces library (src/posix/faces absent): a mode-1 read draws no
 // faces and the photo gets no JPEG form (GetJpgData and the JPEG Base64 text deliver nothing),
-// while everything else reads as usual. The full build uses PosixCardImagePipeline.cpp and
-// PosixJpegConversion.cpp instead.
+// there are no faces for print, and everything else reads as usual. The full build uses
+// PosixCardImagePipeline.cpp and PosixJpegConversion.cpp instead.
 #include "imaging/CardImagePipeline.h"
 #include "imaging/JpegConversion.h"
+#include "imaging/PrintFaceImage.h"
 
 namespace idmod {
 
@@ -23,5 +24,9 @@ bool BitmapToJpeg(const uint8_t*, int32_t, uint8_t*, int32_t& size, int32_t) {
 }
 
 char* PhotoToJpegBase64(CardRecord&) { return nullptr; }
+
+std::vector<uint8_t> MakePrintFaceImage(void*, const CardRecord&, CardKind, bool, bool, int) {
+  return {};
+}
 
 }  // namespace idmod

@@ -19,10 +19,12 @@ class PosixModuleLibrary : public ModuleLibrary {
   ~PosixModuleLibrary() override { Unload(); }
 
   // A missing required entry point is reported as one line "Could not get <name> address!" on
-  // standard error unless messages are off; there is no message box on Linux.
+  // standard error unless messages are off, naming it as the library exports it; there is no
+  // message box on Linux. A binding that fails again for the same piece prints no second line.
   bool Load(ModuleFlavour flavour) override;
   void Unload() override;
   const ModuleEntryPoints& Entry() const override { return entry_; }
+  std::wstring FailureDescription() const override { return failure_; }
 
  private:
   std::wstring folder_;
@@ -30,6 +32,10 @@ class PosixModuleLibrary : public ModuleLibrary {
   void* reader_ = nullptr;
   void* photo_ = nullptr;
   ModuleEntryPoints entry_;
+  std::string readerError_;  // dlopen's error for the reader module that did not load
+  std::string photoError_;
+  std::wstring failure_;
+  std::string reported_;  // the line last printed for a failed binding
 };
 
 }  // namespace idmod

@@ -1,5 +1,6 @@
 #include "shell/Threads.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -21,5 +22,19 @@ void EnterExportLock() { ExportLock().lock(); }
 void LeaveExportLock() { ExportLock().unlock(); }
 
 unsigned long CurrentThreadId() { return static_cast<unsigned long>(gettid()); }
+
+void SleepMilliseconds(unsigned int milliseconds) {
+  timespec pause{static_cast<time_t>(milliseconds / 1000),
+                 static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0) {
+  }
+}
+
+unsigned long long MonotonicMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<unsigned long long>(now.tv_sec) * 1000u +
+         static_cast<unsigned long long>(now.tv_nsec) / 1000000u;
+}
 
 }  // namespace idmod

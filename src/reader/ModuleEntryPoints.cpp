@@ -62,8 +62,8 @@ const EntryRow kEntryTable[] = {
 }  // namespace
 
 bool BindEntryPoints(EntryPointLookup lookup, void* context, ModuleEntryPoints& entry,
-                     const char*& missing) {
-  missing = nullptr;
+                     MissingEntryPoint& missing) {
+  missing = MissingEntryPoint{};
   for (const EntryRow& row : kEntryTable) {
     if (void* found = lookup(context, row.source, row.name)) {
       row.slot(entry, found);
@@ -76,7 +76,7 @@ bool BindEntryPoints(EntryPointLookup lookup, void* context, ModuleEntryPoints& 
       }
     }
     if (row.required) {
-      missing = row.messageName;
+      missing = MissingEntryPoint{row.name, row.fallback, row.messageName, row.source};
       return false;
     }
   }

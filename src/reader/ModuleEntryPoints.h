@@ -64,10 +64,17 @@ enum class ModuleSource { Reader, Photo };
 // the library is not loaded or lacks the name.
 using EntryPointLookup = void* (*)(void* context, ModuleSource source, const char* name);
 
+// The first required entry point a binding did not find.
+struct MissingEntryPoint {
+  const char* name = nullptr;         // as the library exports it ("GetBmp")
+  const char* fallback = nullptr;     // the name tried after it ("unpack"), or null
+  const char* messageName = nullptr;  // as the message box names it ("RDK_GetBmp")
+  ModuleSource source = ModuleSource::Reader;
+};
+
 // Resolves the entry points in their fixed order. At the first missing
-// required one the result is false and `missing` names it as the message
-// does ("SDT_OpenPort", "RDK_GetBmp" when neither GetBmp nor unpack exists).
+// required one the result is false and `missing` describes it.
 bool BindEntryPoints(EntryPointLookup lookup, void* context, ModuleEntryPoints& entry,
-                     const char*& missing);
+                     MissingEntryPoint& missing);
 
 }  // namespace idmod

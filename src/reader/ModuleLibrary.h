@@ -4,6 +4,8 @@
 // GetProcAddress on Windows); tests implement it with fake entry points.
 #pragma once
 
+#include <string>
+
 #include "reader/ModuleEntryPoints.h"
 
 namespace idmod {
@@ -21,6 +23,9 @@ class ModuleLibrary {
   // Forgets every entry point, then frees both libraries.
   virtual void Unload() = 0;
   virtual const ModuleEntryPoints& Entry() const = 0;
+  // Why the last Load failed (the file that did not load and the system's
+  // error, or the entry point it lacks); empty after a Load that succeeded.
+  virtual std::wstring FailureDescription() const { return {}; }
 };
 
 }  // namespace idmod

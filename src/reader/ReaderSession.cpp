@@ -10,10 +10,23 @@ constexpr int kFingerprintSize = 1024;
 
 ReaderResult Status(ReaderStatus status, int moduleCode = 0) { return {status, moduleCode}; }
 
-// Ok for the module's success code, ModuleRefused with its value otherwise.
-ReaderResult Judged(int moduleCode, int success = kModuleSuccess) {
-  return {moduleCode == success ? ReaderStatus::Ok : ReaderStatus::ModuleRefused, moduleCode};
+bool NoCardAnswer(int moduleCode) {
+  return moduleCode == kModuleNoCardFound || moduleCode == kModuleNoCardSelected;
 }
+
+// Ok for the module's success code; otherwise what the module's value says: the reader is not
+// there (NoReader), for a card call no card is (NoCard), else a refusal (ModuleRefused). The
+// value travels along, so each export publishes the code it always has.
+ReaderResult Judged(int moduleCode, int success = kModuleSuccess, bool cardCall = false) {
+  if (moduleCode == success) return {ReaderStatus::Ok, moduleCode};
+  if (moduleCode == kModulePortFailed || moduleCode == kModuleNoAnswer) {
+    return {ReaderStatus::NoReader, moduleCode};
+  }
+  if (cardCall && NoCardAnswer(moduleCode)) return {ReaderStatus::NoCard, moduleCode};
+  return {ReaderStatus::ModuleRefused, moduleCode};
+}
+
+constexpr bool kCardCall = true;
 
 }  // namespace
 
@@ -65,7 +78,8 @@ bool ReaderSession::BindFlavourFor(int port) {
 ReaderResult ReaderSession::OpenPort(int port) {
   if (!BindFlavourFor(port)) return Status(ReaderStatus::NoModule);
   const int opened = Entry().OpenPort(port);
-  if (opened != kModuleSuccess) return Status(ReaderStatus::ModuleRefused, opened);
+  // Whatever the module answers, a port that did not open has no reader for the host.
+  if (opened != kModuleSuccess) return Status(ReaderStatus::NoReader, opened);
   const int security = Entry().GetSAMStatus(port, 0);
   if (security == kModuleSuccess) {
     PortOpen_ = true;
@@ -133,13 +147,13 @@ ReaderResult ReaderSession::Ready() const {
 ReaderResult ReaderSession::FindCard() {
   if (ReaderResult ready = Ready(); !ready.ok()) return ready;
   unsigned char manageInfo[4] = {};
-  return Judged(Entry().StartFindIDCard(CurrentPort_, manageInfo, 0), kFindSuccess);
+  return Judged(Entry().StartFindIDCard(CurrentPort_, manageInfo, 0), kFindSuccess, kCardCall);
 }
 
 ReaderResult ReaderSession::SelectCard() {
   if (ReaderResult ready = Ready(); !ready.ok()) return ready;
   unsigned char manageInfo[8] = {};
-  return Judged(Entry().SelectIDCard(CurrentPort_, manageInfo, 0));
+  return Judged(Entry().SelectIDCard(CurrentPort_, manageInfo, 0), kModuleSuccess, kCardCall);
 }
 
 ReaderResult ReaderSession::CardPosition(int& position) {
@@ -182,12 +196,16 @@ ReaderResult ReaderSession::ReadRawBlocks(uint8_t* text, uint8_t* photo, uint8_t
     result = entry.ReadBaseMsg(CurrentPort_, text, &textLength, photo, &photoLength, 0);
     if (clearFingerprintOnFallback) std::memset(fingerprint, 0, kFingerprintSize);
   }
-  return Judged(result);
+  return Judged(result, kModuleSuccess, kCardCall);
 }
 
-void ReaderSession::ReadAppendedMessage(uint8_t* message128) {
+ReaderResult ReaderSession::ReadAppendedMessage(uint8_t* message128) {
   unsigned int length = 128;
-  Entry().ReadNewAppMsg(CurrentPort_, message128, &length, 0);
+  const int answer = Entry().ReadNewAppMsg(CurrentPort_, message128, &length, 0);
+  // A card without an appended address, or a module that fails this read, still gives the card.
+  if (NoCardAnswer(answer)) return Status(ReaderStatus::NoCard, answer);
+  if (answer == kModuleNoAnswer) return Status(ReaderStatus::NoReader, answer);
+  return Status(ReaderStatus::Ok);
 }
 
 ReaderResult ReaderSession::SecurityModuleIdentity(char* buffer70) {

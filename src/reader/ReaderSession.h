@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "reader/ModuleLibrary.h"
 #include "reader/ReaderStatus.h"
@@ -17,6 +18,14 @@ constexpr int kModuleSuccess = 144;
 constexpr int kFindSuccess = 159;
 // SDT_ReadBaseFPMsg reports 33 when the card holds no fingerprint.
 constexpr int kReadWithoutFingerprint = 33;
+// The module's answers that say the reader is not there: 1 the port is not open (or does not
+// open), 2 the reader did not answer in time (a pulled cable).
+constexpr int kModulePortFailed = 1;
+constexpr int kModuleNoAnswer = 2;
+// The card calls' answers for no card in the field: 128 none found (also a read without a
+// card), 129 none to select.
+constexpr int kModuleNoCardFound = 128;
+constexpr int kModuleNoCardSelected = 129;
 
 // The flavour that serves a port number; none for numbers of neither range.
 bool FlavourForPort(int port, ModuleFlavour& flavour);
@@ -31,9 +40,10 @@ class ReaderSession {
   ~ReaderSession();
 
   // Switches to the flavour of the port if needed, opens it and checks the
-  // security module. SecurityModuleNotReady: the port was closed again.
+  // security module. NoReader: the port did not open. SecurityModuleNotReady:
+  // the port was closed again.
   ReaderResult OpenPort(int port);
-  // Ok, or ModuleRefused when the module's close failed (the port counts as closed).
+  // Ok, or the module's failure when the close failed (the port counts as closed).
   ReaderResult ClosePort();
   // SDT_SetCOMBaud for the current port, whatever the module or port state:
   // NoEntryPoint without it, else its result as the module code.
@@ -61,12 +71,17 @@ class ReaderSession {
   ReaderResult ReadRawBlocks(uint8_t* text, uint8_t* photo, uint8_t* fingerprint,
                              bool clearFingerprintOnFallback);
   // The resident card's appended-address block (SDT_ReadNewAppMsg) into 128
-  // bytes; the module's result is not judged.
-  void ReadAppendedMessage(uint8_t* message128);
+  // bytes. The module's result is not judged, except the answers that say the
+  // card left the reader (NoCard) or the reader stopped answering (NoReader,
+  // 2) in the middle of the read.
+  ReaderResult ReadAppendedMessage(uint8_t* message128);
   // The security module's identity as 8-bit text into 70 bytes.
   ReaderResult SecurityModuleIdentity(char* buffer70);
   // The 1024-byte compressed photo into the 38862-byte bitmap (GetBmp).
   ReaderResult DecodePhoto(const uint8_t* compressed, uint8_t* bitmap);
+
+  // What the last failed binding missed: the file with the system's error, or the entry point.
+  std::wstring BindingFailure() const { return library_->FailureDescription(); }
 
   bool ModuleLoaded() const { return ModuleLoaded_; }
   bool PortOpen() const { return PortOpen_; }

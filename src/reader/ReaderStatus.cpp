@@ -36,6 +36,8 @@ const char* StatusName(ReaderStatus status) {
       return "BadArgument";
     case ReaderStatus::NoField:
       return "NoField";
+    case ReaderStatus::NoCard:
+      return "NoCard";
   }
   return "Unknown";
 }
@@ -67,13 +69,15 @@ const char* StatusSentence(ReaderStatus status) {
     case ReaderStatus::NoContent:
       return "no card has been read successfully since the last read started";
     case ReaderStatus::NoReader:
-      return "no USB port 1001 to 1016 or serial port 1 to 16 has a reader that opens";
+      return "no reader answers: the port does not open, or the reader on it stopped answering";
     case ReaderStatus::FileNotDeleted:
       return "a file that a read wrote could not be removed";
     case ReaderStatus::BadArgument:
       return "a value the host passed is not one the call accepts";
     case ReaderStatus::NoField:
       return "the card read has no such field";
+    case ReaderStatus::NoCard:
+      return "the reader found no card, or the card left the reader";
   }
   return "unknown status";
 }

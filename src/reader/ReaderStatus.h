@@ -18,10 +18,11 @@ enum class ReaderStatus {
   FileNotWritten,          // the read succeeded but one of its output files could not be written
   BadOption,               // an option name or value the library does not accept
   NoContent,               // no card has been read successfully since the last read started
-  NoReader,                // no USB or serial port has a reader that opens
+  NoReader,                // no reader answers: the port does not open, or stopped answering
   FileNotDeleted,          // a file that reads wrote could not be removed
   BadArgument,             // a value the host passed is none the export takes
   NoField,                 // the card read has no such field (its kind carries none)
+  NoCard,                  // the module found no card, or the card left the reader
 };
 
 // The status's stable name ("NoModule", "PortClosed", ...).

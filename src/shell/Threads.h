@@ -12,4 +12,8 @@ void LeaveExportLock();
 
 unsigned long CurrentThreadId();
 
+// A wait on the calling thread, and a clock for deadlines that no change of the system time moves.
+void SleepMilliseconds(unsigned int milliseconds);
+unsigned long long MonotonicMilliseconds();
+
 }  // namespace idmod

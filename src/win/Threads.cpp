@@ -18,4 +18,7 @@ void LeaveExportLock() { LeaveCriticalSection(&g_exportLock); }
 
 unsigned long CurrentThreadId() { return GetCurrentThreadId(); }
 
+void SleepMilliseconds(unsigned int milliseconds) { Sleep(milliseconds); }
+unsigned long long MonotonicMilliseconds() { return GetTickCount64(); }
+
 }  // namespace idmod

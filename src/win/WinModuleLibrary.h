@@ -25,6 +25,7 @@ class WinModuleLibrary : public ModuleLibrary {
   bool Load(ModuleFlavour flavour) override;
   void Unload() override;
   const ModuleEntryPoints& Entry() const override { return entry_; }
+  std::wstring FailureDescription() const override { return failure_; }
 
  private:
   std::wstring folder_;
@@ -32,6 +33,9 @@ class WinModuleLibrary : public ModuleLibrary {
   HMODULE reader_ = nullptr;
   HMODULE photo_ = nullptr;
   ModuleEntryPoints entry_;
+  DWORD readerError_ = 0;  // LoadLibraryW's error for the reader module that did not load
+  DWORD photoError_ = 0;
+  std::wstring failure_;
 };
 
 }  // namespace idmod

@@ -185,8 +185,9 @@ describe('the demo page from an allowed origin', () => {
       await waitForText(page, '#holder-name', HOLDER);
       service.placeCard('resident', false);
       await waitForText(page, '#message', 'The card was taken off the reader.');
-      // The next guest's card cannot be read: the reader module fails the read.
-      service.placeCard('permit-hk', true, { SDT_ReadBaseMsg: 1, SDT_ReadBaseFPMsg: 1 });
+      // The next guest's card cannot be read: the reader module fails the read (65: neither
+      // "no card" nor a reader that stopped answering).
+      service.placeCard('permit-hk', true, { SDT_ReadBaseMsg: 65, SDT_ReadBaseFPMsg: 65 });
       await waitForText(page, '#message-code', 'ModuleRefused');
       assert.equal(await textOf(page, '#message'), ERROR_WORDS.ModuleRefused);
       assert.equal(await textOf(page, '#holder-name'), '');

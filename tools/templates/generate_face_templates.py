@@ -7,10 +7,16 @@ the items on both sides and a light photo area on the photo sides. The labels ar
 the item coordinates the face drawers draw at, so that every drawn text reads as the value of its
 label. Output: 24-bit uncompressed bottom-up BMP files in src/faces/templates/.
 
+With --print-dpi N the same artwork is drawn at true card size (85.6 x 54.0 mm) at N dots per
+inch, every point scaled from the face's own size, as the templates of the faces for print:
+JPEG files in src/faces/templates/print/, which the library scales down to the resolution asked.
+
 Run with the system Python, which has Pillow (python3-pil):
     /usr/bin/python3 tools/templates/generate_face_templates.py
+    /usr/bin/python3 tools/templates/generate_face_templates.py --print-dpi 600
 """
 
+import argparse
 import math
 import os
 import sys
@@ -23,6 +29,11 @@ OUTPUT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."
 
 # Patterns and the emblem are drawn this many times larger and scaled down, for fine lines.
 SUPERSAMPLE = 4
+# At print resolutions a layout pixel is several output pixels already.
+PRINT_SUPERSAMPLE = 2
+PRINT_JPEG_QUALITY = 90
+CARD_WIDTH_MM = 85.6
+CARD_HEIGHT_MM = 54.0
 
 # Ascent in pixels of the face font at each cell height the face drawers use: a value's baseline
 # is its top plus this, and labels share the baseline of their value.
@@ -66,28 +77,55 @@ FOREIGN_NEW = Palette(base=(241, 238, 247), edge=(226, 220, 238), pattern=(212, 
                       emblem_field=(176, 38, 52), emblem_gold=(204, 164, 70))
 
 
-class Face:
-    """One template: a supersampled layer for patterns, then text at the final size."""
+def print_size(dpi):
+    """The card's pixel size at `dpi`, as the library computes it."""
+    return (int(CARD_WIDTH_MM * dpi / 25.4 + 0.5), int(CARD_HEIGHT_MM * dpi / 25.4 + 0.5))
 
-    def __init__(self, width, height, palette):
+
+class Face:
+    """One template: a supersampled layer for patterns, then text at the final size. Points and
+    lengths are given in the face's own pixels (`width` x `height`); with `size` the face is drawn
+    at that pixel size instead, every point scaled to it."""
+
+    def __init__(self, width, height, palette, size=None):
         self.width = width
         self.height = height
         self.palette = palette
-        s = SUPERSAMPLE
-        self.big = Image.new("RGB", (width * s, height * s), (255, 255, 255))
+        self.scaled = size is not None
+        self.out_width, self.out_height = size if self.scaled else (width, height)
+        self.sx = self.out_width / width
+        self.sy = self.out_height / height
+        self.k = (self.sx + self.sy) / 2
+        s = self.ss = PRINT_SUPERSAMPLE if self.scaled else SUPERSAMPLE
+        self.big = Image.new("RGB", (self.out_width * s, self.out_height * s), (255, 255, 255))
         self.big_draw = ImageDraw.Draw(self.big)
-        self.big_draw.rounded_rectangle((0, 0, width * s - 1, height * s - 1),
-                                        radius=CARD_RADIUS * s, fill=palette.base,
-                                        outline=palette.edge, width=2 * s)
+        self.big_draw.rounded_rectangle((0, 0, self.out_width * s - 1, self.out_height * s - 1),
+                                        radius=self.L(CARD_RADIUS) * s, fill=palette.base,
+                                        outline=palette.edge, width=self.W(2))
         self.image = None
         self.draw = None
+
+    # Face pixels to output pixels; the identity at the face's own size.
+
+    def X(self, x):
+        return x * self.sx if self.scaled else x
+
+    def Y(self, y):
+        return y * self.sy if self.scaled else y
+
+    def L(self, length):
+        return length * self.k if self.scaled else length
+
+    def W(self, width):
+        """A line width in supersampled pixels."""
+        return max(1, int(round(self.L(width) * self.ss))) if self.scaled else width * self.ss
 
     # Supersampled drawing, in final-size coordinates.
 
     def _poly(self, points, colour, width=1.0):
-        s = SUPERSAMPLE
-        self.big_draw.line([(x * s, y * s) for x, y in points], fill=colour,
-                           width=max(1, int(width * s)))
+        s = self.ss
+        self.big_draw.line([(self.X(x) * s, self.Y(y) * s) for x, y in points], fill=colour,
+                           width=max(1, int(self.L(width) * s)))
 
     def waves(self, colour, spacing, amplitude, wavelength, phase_step, top=6, bottom=None):
         bottom = self.height - 6 if bottom is None else bottom
@@ -112,20 +150,22 @@ class Face:
             self._poly(points, colour, 0.35)
 
     def fill_rect(self, box, colour, outline=None, radius=4):
-        s = SUPERSAMPLE
+        s = self.ss
         x0, y0, x1, y1 = box
-        self.big_draw.rounded_rectangle((x0 * s, y0 * s, x1 * s, y1 * s), radius=radius * s,
+        self.big_draw.rounded_rectangle((self.X(x0) * s, self.Y(y0) * s, self.X(x1) * s,
+                                         self.Y(y1) * s), radius=self.L(radius) * s,
                                         fill=colour, outline=outline,
-                                        width=s if outline else 0)
+                                        width=self.W(1) if outline else 0)
 
     def emblem(self, cx, cy, radius):
         """Our own mark: a gold ring of beads around a red field bearing a gold rosette of
         interlaced circles."""
-        s = SUPERSAMPLE
+        s = self.ss
         p = self.palette
         d = self.big_draw
 
         def circle(x, y, r, **kw):
+            x, y, r = self.X(x), self.Y(y), self.L(r)
             d.ellipse(((x - r) * s, (y - r) * s, (x + r) * s, (y + r) * s), **kw)
 
         circle(cx, cy, radius, fill=p.emblem_gold)
@@ -139,15 +179,17 @@ class Face:
         for k in range(6):
             a = 2 * math.pi * k / 6 + math.pi / 6
             circle(cx + inner * math.cos(a), cy + inner * math.sin(a), inner,
-                   outline=p.emblem_gold, width=max(1, int(radius * 0.06 * s)))
-        circle(cx, cy, inner * 2, outline=p.emblem_gold, width=max(1, int(radius * 0.05 * s)))
+                   outline=p.emblem_gold, width=max(1, int(self.L(radius) * 0.06 * s)))
+        circle(cx, cy, inner * 2, outline=p.emblem_gold,
+               width=max(1, int(self.L(radius) * 0.05 * s)))
         circle(cx, cy, radius * 0.1, fill=p.emblem_gold)
 
     def administration_mark(self, cx, cy, radius):
         """A small round mark of three arcs for the issuing administration's line."""
-        s = SUPERSAMPLE
+        s = self.ss
         p = self.palette
         d = self.big_draw
+        cx, cy, radius = self.X(cx), self.Y(cy), self.L(radius)
         box = ((cx - radius) * s, (cy - radius) * s, (cx + radius) * s, (cy + radius) * s)
         d.ellipse(box, outline=p.title, width=max(1, int(radius * 0.14 * s)))
         for k in range(3):
@@ -161,10 +203,13 @@ class Face:
     # Final-size drawing.
 
     def finish_patterns(self):
-        self.image = self.big.resize((self.width, self.height), Image.LANCZOS)
+        self.image = self.big.resize((self.out_width, self.out_height), Image.LANCZOS)
         self.draw = ImageDraw.Draw(self.image)
 
     def text(self, xy, text, size, colour, anchor="ls"):
+        if self.scaled:
+            xy = (self.X(xy[0]), self.Y(xy[1]))
+            size = int(round(self.L(size)))
         self.draw.text(xy, text, font=font(size), fill=colour, anchor=anchor)
 
     def label_left(self, text, value_x, value_y, value_height, size=12):
@@ -180,10 +225,16 @@ class Face:
         baseline = value_y + VALUE_ASCENT[value_height]
         self.text((mark_x, baseline), text, size, self.palette.label, "ls")
 
-    def save(self, name):
-        path = os.path.join(OUTPUT_DIR, name)
+    def save(self, name, folder=OUTPUT_DIR):
+        path = os.path.join(folder, name)
         # RGB images are written as 24-bit, uncompressed, bottom row first.
         self.image.save(path, format="BMP")
+        return path
+
+    def save_print(self, name, folder):
+        path = os.path.join(folder, os.path.splitext(name)[0] + ".jpg")
+        # Full-resolution colour, so that the fine lines keep their colour after scaling.
+        self.image.save(path, format="JPEG", quality=PRINT_JPEG_QUALITY, subsampling=0)
         return path
 
 
@@ -201,8 +252,8 @@ def background(face, rosette_at):
     face.rosette(cx, cy, r * 0.62, r * 0.12, 7, 14, p.pattern_alt)
 
 
-def resident_front():
-    face = Face(398, 251, RESIDENT)
+def resident_front(size=None):
+    face = Face(398, 251, RESIDENT, size)
     background(face, (150, 130, 92))
     photo_area(face, 255, 36, 102, 126)
     face.finish_patterns()
@@ -218,8 +269,8 @@ def resident_front():
     return face
 
 
-def resident_back():
-    face = Face(398, 251, RESIDENT)
+def resident_back(size=None):
+    face = Face(398, 251, RESIDENT, size)
     background(face, (280, 120, 100))
     face.emblem(72, 74, 44)
     face.finish_patterns()
@@ -230,8 +281,8 @@ def resident_back():
     return face
 
 
-def permit_front():
-    face = Face(403, 255, PERMIT)
+def permit_front(size=None):
+    face = Face(403, 255, PERMIT, size)
     background(face, (150, 130, 92))
     photo_area(face, 255, 36, 117, 144)
     face.finish_patterns()
@@ -246,8 +297,8 @@ def permit_front():
     return face
 
 
-def permit_back(width, height, card_title):
-    face = Face(width, height, PERMIT)
+def permit_back(width, height, card_title, size=None):
+    face = Face(width, height, PERMIT, size)
     background(face, (300, 110, 96))
     face.emblem(70, 72, 42)
     face.finish_patterns()
@@ -260,8 +311,8 @@ def permit_back(width, height, card_title):
     return face
 
 
-def foreign_old_front():
-    face = Face(398, 251, FOREIGN_OLD)
+def foreign_old_front(size=None):
+    face = Face(398, 251, FOREIGN_OLD, size)
     background(face, (170, 130, 96))
     photo_area(face, 268, 56, 102, 126)
     face.finish_patterns()
@@ -276,8 +327,8 @@ def foreign_old_front():
     return face
 
 
-def foreign_old_back():
-    face = Face(394, 251, FOREIGN_OLD)
+def foreign_old_back(size=None):
+    face = Face(394, 251, FOREIGN_OLD, size)
     background(face, (290, 130, 100))
     face.emblem(66, 70, 40)
     face.finish_patterns()
@@ -294,8 +345,8 @@ def foreign_old_back():
     return face
 
 
-def foreign_new_front():
-    face = Face(398, 251, FOREIGN_NEW)
+def foreign_new_front(size=None):
+    face = Face(398, 251, FOREIGN_NEW, size)
     background(face, (170, 130, 96))
     photo_area(face, 268, 56, 102, 126)
     face.finish_patterns()
@@ -309,8 +360,8 @@ def foreign_new_front():
     return face
 
 
-def foreign_new_back():
-    face = Face(398, 251, FOREIGN_NEW)
+def foreign_new_back(size=None):
+    face = Face(398, 251, FOREIGN_NEW, size)
     background(face, (290, 120, 104))
     face.emblem(199, 64, 40)
     face.administration_mark(60, 196, 16)
@@ -326,9 +377,9 @@ def foreign_new_back():
 
 
 TEMPLATES = [
-    (2000, "PermitBackHongKongMacao.bmp", lambda: permit_back(408, 257, "港澳居民居住证")),
+    (2000, "PermitBackHongKongMacao.bmp", lambda size=None: permit_back(408, 257, "港澳居民居住证", size)),
     (2001, "PermitFront.bmp", permit_front),
-    (2002, "PermitBackTaiwan.bmp", lambda: permit_back(404, 259, "台湾居民居住证")),
+    (2002, "PermitBackTaiwan.bmp", lambda size=None: permit_back(404, 259, "台湾居民居住证", size)),
     (2003, "ResidentBack.bmp", resident_back),
     (2004, "ForeignOldBack.bmp", foreign_old_back),
     (2005, "ForeignOldFront.bmp", foreign_old_front),
@@ -339,6 +390,18 @@ TEMPLATES = [
 
 
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--print-dpi", type=int, help="draw the templates for print at this dpi")
+    args = parser.parse_args()
+    if args.print_dpi:
+        folder = os.path.join(OUTPUT_DIR, "print")
+        os.makedirs(folder, exist_ok=True)
+        size = print_size(args.print_dpi)
+        for resource_id, name, make in TEMPLATES:
+            face = make(size)
+            path = face.save_print(name, folder)
+            print(resource_id, os.path.relpath(path), "%d x %d" % size)
+        return 0
     os.makedirs(OUTPUT_DIR, exist_ok=True)
     for resource_id, name, make in TEMPLATES:
         face = make()

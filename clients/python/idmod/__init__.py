@@ -16,6 +16,7 @@ from .cards import (Card, Face, Faces, ForeignCardNew, ForeignCardOld, Photo, Re
                     ResidentCard)
 from .errors import (BadOptionError, IdmodError, LibraryNotLoaded, ModuleRefusedError,
                      NoCardError, NoModuleError, NoReaderError, PortClosedError)
+from .printing import print_face, write_copy_sheet
 from .reader import (READ_MODE_FULL, READ_MODE_NO_FILES, READ_MODE_RAW, READ_MODE_TEXT_AND_PHOTO,
                      Reader, find_reader, last_error, library_version, read, set_option)
 
@@ -27,4 +28,5 @@ __all__ = [
     "NoReaderError", "Photo", "PortClosedError", "READ_MODE_FULL", "READ_MODE_NO_FILES",
     "READ_MODE_RAW", "READ_MODE_TEXT_AND_PHOTO", "Reader", "ResidencePermit", "ResidentCard",
     "find_reader", "last_error", "library_candidates", "library_version", "read", "set_option",
+    "print_face", "write_copy_sheet",
 ]

@@ -74,6 +74,7 @@ _PROTOTYPES = {
     "Idmod_FindReader": [INT_P],
     "Idmod_GetFaceImage": [ctypes.c_int, ctypes.c_int, BYTE_P, INT_P],
     "Idmod_DeleteOutputFiles": [],
+    "Idmod_GetPrintFace": [ctypes.c_int, ctypes.c_int, ctypes.c_int, BYTE_P, INT_P],
 }
 
 _loaded: Optional[ctypes.CDLL] = None

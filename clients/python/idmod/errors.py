@@ -9,10 +9,9 @@ class IdmodError(Exception):
     """A call into the library failed.
 
     Attributes:
-        status: the library's status name ("NoModule", "PortClosed", "ModuleRefused", ...), the
-            same name the last error, the reader service and the API reference use; "NoCard"
-            when no card lies on the reader, as the reader service names it; None when the
-            library itself could not be loaded.
+        status: the library's status name ("NoModule", "PortClosed", "NoCard", "NoReader",
+            "ModuleRefused", ...), the same name the last error, the reader service and the API
+            reference use; None when the library itself could not be loaded.
         module_code: the reader module's own result where one decided the failure, else 0
             (128 for a card search that found no card, with the simulated reader).
         message: the library's words, "<Status>: <sentence>[: <subject>]".
@@ -49,7 +48,8 @@ class PortClosedError(IdmodError):
 
 
 class NoReaderError(IdmodError):
-    """Status NoReader: no USB or serial port has a reader (Reader(port=None) found none)."""
+    """Status NoReader: no reader answers: the port did not open, the reader on it stopped
+    answering (a pulled cable), or no USB or serial port has one (Reader(port=None))."""
 
 
 class ModuleRefusedError(IdmodError):
@@ -57,9 +57,8 @@ class ModuleRefusedError(IdmodError):
 
 
 class NoCardError(IdmodError):
-    """Status NoCard: no card lies on the reader (the reader service's name for it). The
-    library's own words (ModuleRefused) and the module's code stay in message and
-    module_code."""
+    """Status NoCard: the reader found no card, or the card left the reader during the read;
+    the module's code stays in module_code."""
 
 
 class BadOptionError(IdmodError):
@@ -70,7 +69,7 @@ class BadOptionError(IdmodError):
 STATUS_NAMES = ("Ok", "NoModule", "NoEntryPoint", "PortClosed", "ModuleRefused",
                 "SecurityModuleNotReady", "NoCardKind", "PhotoNotDecoded", "BadBuffer",
                 "FileNotWritten", "BadOption", "NoContent", "NoReader", "FileNotDeleted",
-                "BadArgument", "NoField")
+                "BadArgument", "NoField", "NoCard")
 
 
 def status_name(number: int) -> str:

@@ -73,10 +73,6 @@ _TEXT_FIELDS: Dict[Type[Card], List[Tuple[str, str]]] = {
 
 _WITH_ISSUES_NUM = (ResidencePermit, ForeignCardNew)
 
-# RDK_Authenticate's "no card"; its other refusals (3 not selected, 4 no port, 0 no module)
-# speak through the library's status.
-_AUTHENTICATE_NO_CARD = 2
-
 
 def last_error() -> Tuple[str, str, int]:
     """The calling thread's last failure as the library tells it: (status, message, module
@@ -214,20 +210,29 @@ class Reader:
         mode is RDK_Read_Content's read mode, which also says which files the read writes
         (docs/api-reference.md); faces are drawn only in mode 1 (READ_MODE_FULL).
 
-        Raises NoCardError when there is no card to read, PortClosedError after close(),
-        NoModuleError without the reader's libraries, IdmodError for any other failure.
+        Raises NoCardError when there is no card to read (also one pulled away during the
+        read), NoReaderError when the reader stopped answering (a pulled cable),
+        PortClosedError after close(), NoModuleError without the reader's libraries,
+        IdmodError for any other failure.
         """
         with _lock:
             self._check_open()
             found = self._library.RDK_Authenticate()
-            if found == _AUTHENTICATE_NO_CARD:
-                raise _failure("RDK_Authenticate", found, "NoCard", "no card on the reader")
             if found != 1:
                 raise _failure("RDK_Authenticate", found)
             result = self._library.RDK_Read_Content(int(mode))
             if result != 1:
                 raise _failure("RDK_Read_Content", result)
             return self._collect(mode == READ_MODE_FULL)
+
+    def print_face(self, side: Union[str, int], format: str = "jpeg",
+                   dpi: int = 300) -> bytes:
+        """The front ("front" or 0) or back ("back" or 1) of the card this process read last in
+        mode 1, at true card size (85.6 x 54.0 mm) at `dpi` (150 to 600), as JPEG ("jpeg") or
+        bitmap ("bmp") bytes; see idmod.printing.print_face."""
+        from .printing import print_face
+
+        return print_face(side, format, dpi)
 
     def _check_open(self) -> None:
         if not self._open:

@@ -38,15 +38,19 @@ class SimulatedReader:
         self.trace = folder / "calls.trace"
 
     def put(self, card: Optional[str] = "resident", ports: Optional[str] = None,
-            present: bool = True, results: Optional[Dict[str, int]] = None) -> None:
+            present: bool = True, results: Optional[Dict[str, int]] = None,
+            faults: Optional[Dict[str, str]] = None) -> None:
         """Puts a sample card on the reader (None: an empty reader); `ports` lists the ports
-        that have a reader (None: every port); `results` forces entry points' results."""
+        that have a reader (None: every port); `results` forces entry points' results;
+        `faults` are [Faults] settings (Unplugged, RemoveCardAfter, ...)."""
         lines = ["[Card]", f"File=cards/{card or 'resident'}.card",
                  f"Present={1 if present and card else 0}"]
         if ports is not None:
             lines += ["[Module]", f"Ports={ports}"]
         if results:
             lines += ["[Results]"] + [f"{entry}={code}" for entry, code in results.items()]
+        if faults:
+            lines += ["[Faults]"] + [f"{key}={value}" for key, value in faults.items()]
         lines += ["[Trace]", f"File={self.trace.name}"]
         self.settings.write_text("\n".join(lines) + "\n", encoding="utf-8")
         # The module re-reads its settings when their time stamp moves; two writes within one

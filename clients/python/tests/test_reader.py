@@ -75,26 +75,42 @@ def test_a_reader_left_behind_does_not_close_a_newer_ones_port(reader_sim, leave
     assert reader_sim.calls()[-1] == ("libsdtapi_U.so", "SDT_ClosePort")
 
 
-@pytest.mark.parametrize("card, results, error_class, status, result, module_code, words", [
+@pytest.mark.parametrize("card, results, faults, error_class, status, export, result, module_code", [
     # The simulated module's search answers 128 with no card in the field.
-    (None, None, idmod.NoCardError, "NoCard", 2, 128, "no card on the reader"),
-    # The module finds the card but refuses to select it (1: its failure).
-    ("resident", {"SDT_SelectIDCard": 1}, idmod.ModuleRefusedError, "ModuleRefused", 3, 1,
-     "ModuleRefused"),
+    (None, None, None, idmod.NoCardError, "NoCard", "RDK_Authenticate", 2, 128),
+    # The module finds the card but refuses to select it (65: its failure).
+    ("resident", {"SDT_SelectIDCard": 65}, None, idmod.ModuleRefusedError, "ModuleRefused",
+     "RDK_Authenticate", 3, 65),
+    # The card leaves the reader as it is selected: the read finds none.
+    ("resident", None, {"RemoveCardAfter": "SDT_SelectIDCard"}, idmod.NoCardError, "NoCard",
+     "RDK_Read_Content", 0, 128),
+    # The reader stops answering (2) once the port is open.
+    ("resident", {"SDT_StartFindIDCard": 2}, None, idmod.NoReaderError, "NoReader",
+     "RDK_Authenticate", 2, 2),
 ])
-def test_a_card_that_cannot_be_read_is_a_clear_error(reader_sim, card, results, error_class,
-                                                     status, result, module_code,
-                                                     words) -> None:
-    reader_sim.put(card, results=results)
+def test_a_card_that_cannot_be_read_is_a_clear_error(reader_sim, card, results, faults,
+                                                     error_class, status, export, result,
+                                                     module_code) -> None:
+    reader_sim.put(card, results=results, faults=faults)
     with idmod.Reader(1001) as reader:
         with pytest.raises(error_class) as raised:
             reader.read()
     error = raised.value
     assert type(error) is error_class and error.status == status
-    assert error.export == "RDK_Authenticate" and error.result == result
+    assert error.export == export and error.result == result
     assert error.module_code == module_code, "the module's own code travels with the error"
-    assert words in str(error)
-    assert "ModuleRefused" in error.message, "the library's own words stay"
+    assert error.message.startswith(status + ": "), "the library's own words"
+
+
+def test_an_unplugged_reader_is_no_reader(reader_sim) -> None:
+    reader_sim.put("resident", faults={"Unplugged": "1"})
+    with pytest.raises(idmod.NoReaderError) as raised:
+        idmod.Reader(1001)
+    assert raised.value.export == "RDK_InitComm" and raised.value.result == 0
+    assert raised.value.module_code == 1
+    reader_sim.put("resident")
+    with idmod.Reader(1001) as reader:
+        assert reader.read().name == RESIDENT_NAME
 
 
 @pytest.mark.parametrize("close", ["through the reader", "behind its back"])

@@ -13,5 +13,7 @@ struct FaceTemplateFile {
 };
 
 FaceTemplateFile FindFaceTemplateFile(int templateId);
+// The JPEG bytes of a face's template for print, by its id (the face template's plus 100).
+FaceTemplateFile FindPrintTemplateFile(int printTemplateId);
 
 }  // namespace idmod

@@ -170,7 +170,8 @@ struct FaceFont::State {
   }
 };
 
-FaceFont::FaceFont(int cellHeight, int characterExtra) : state_(std::make_unique<State>()) {
+FaceFont::FaceFont(int cellHeight, int characterExtra, bool smooth)
+    : state_(std::make_unique<State>()) {
   PangoFontMap* map = PinnedFontMap();
   if (map == nullptr) return;
   PangoContext* context = pango_font_map_create_context(map);
@@ -178,8 +179,9 @@ FaceFont::FaceFont(int cellHeight, int characterExtra) : state_(std::make_unique
   state_->context = context;
   pango_cairo_context_set_resolution(context, 96);
   cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+  cairo_font_options_set_antialias(options, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_style(options,
+                                    smooth ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_FULL);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
   pango_cairo_context_set_font_options(context, options);
   cairo_font_options_destroy(options);

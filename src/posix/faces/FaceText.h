@@ -16,7 +16,8 @@ namespace idmod {
 class FaceFont {
  public:
   // `cellHeight` in pixels, as a GDI font height; `characterExtra` pixels after each character.
-  FaceFont(int cellHeight, int characterExtra);
+  // `smooth` draws grey edges (for print) instead of the monochrome glyphs of the faces.
+  FaceFont(int cellHeight, int characterExtra, bool smooth = false);
   ~FaceFont();
   FaceFont(const FaceFont&) = delete;
   FaceFont& operator=(const FaceFont&) = delete;

@@ -85,6 +85,68 @@ TEST(MissingModules, TheMissingEntryPointIsNamedOnStandardErrorUnlessMessagesAre
   }
 }
 
+// The last error names the piece: the file with dlopen's error, or the entry point with dlsym's.
+TEST(MissingModules, NoModuleNamesTheMissingFileOrEntryPointAndTheSystemsError) {
+  struct Case {
+    const char* what;
+    FolderSetup setup;
+    const char* subject;
+  } cases[] = {
+      {"no USB module",
+       {"", "libsdtapi_D.so", "libWltRS.so"},
+       "libsdtapi_U.so: cannot open shared object file: No such file or directory"},
+      {"no photo decoder",
+       {"libsdtapi_U.so", "libsdtapi_D.so", ""},
+       "libWltRS.so: cannot open shared object file: No such file or directory"},
+      {"module without SDT_OpenPort",
+       {"libsdtapi-no-openport.so", "libsdtapi_D.so", "libWltRS.so"},
+       "no entry point SDT_OpenPort: "},
+      {"decoder without GetBmp or unpack",
+       {"libsdtapi_U.so", "libsdtapi_D.so", "libWltRS-no-entry.so"},
+       "no entry point GetBmp or unpack: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinuxLibraryFolder folder(c.setup);
+    folder.WriteOptions("[Options]\nMessages=0\n");
+    folder.Load();
+    EXPECT_EQ(IDMOD_FN(folder, RDK_FindCard)(), IDMOD_PRESENCE_NO_MODULE);
+    const std::string text = LastError(folder);
+    EXPECT_EQ(0u, text.rfind("NoModule: the reader-module library or one of its required entry "
+                             "points is missing: ",
+                             0))
+        << text;
+    EXPECT_NE(std::string::npos, text.find(c.subject)) << text;
+    EXPECT_NE(std::string::npos, text.find(folder.Path())) << text;
+  }
+}
+
+// One line per missing piece, however often the host asks again; the entry point by its own name.
+TEST(MissingModules, TheLineIsPrintedOnceAndNamesTheEntryPointAsItIs) {
+  struct Case {
+    FolderSetup setup;
+    const char* line;
+  } cases[] = {
+      {{"libsdtapi-no-openport.so", "libsdtapi-no-openport.so", "libWltRS.so"},
+       "Could not get SDT_OpenPort address!\n"},
+      {{"libsdtapi_U.so", "libsdtapi_D.so", "libWltRS-no-entry.so"},
+       "Could not get GetBmp address!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    LinuxLibraryFolder folder(c.setup);
+    folder.Load();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), IDMOD_INITCOMM_NO_MODULE);
+    EXPECT_EQ(IDMOD_FN(folder, RDK_InitComm)(1), IDMOD_INITCOMM_NO_MODULE);
+    int port = 0;
+    EXPECT_EQ(IDMOD_FN(folder, Idmod_FindReader)(&port), 0);
+    EXPECT_EQ(IDMOD_FN(folder, Idmod_FindReader)(&port), 0);
+    EXPECT_EQ(IDMOD_FN(folder, RDK_Read_Content)(1), IDMOD_READ_NO_MODULE);
+    EXPECT_EQ(c.line, testing::internal::GetCapturedStderr());
+  }
+}
+
 TEST(MissingModules, AMissingOptionalEntryPointFailsOnlyItsOwnExport) {
   struct Case {
     const char* module;

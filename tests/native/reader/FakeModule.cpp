@@ -109,7 +109,7 @@ bool FakeModule::Load(ModuleFlavour flavour) {
   calls.push_back(std::string("load ") + (flavour == ModuleFlavour::Usb ? "U" : "D"));
   if (missingFlavours.count(flavour) != 0) return false;
   loaded_ = true;
-  const char* missing = nullptr;
+  MissingEntryPoint missing;
   return BindEntryPoints(&Lookup, nullptr, entry_, missing);
 }
 

@@ -67,6 +67,39 @@ TEST(PublishedCodes, EachExportTranslatesItsStatuses) {
   }
 }
 
+// NoCard and NoReader only name a module failure: every export publishes them with the code it
+// gives for that module answer as ModuleRefused, for every answer a module may give.
+TEST(PublishedCodes, NoCardAndNoReaderKeepEveryExportsCodeOfTheModuleFailure) {
+  const Export exports[] = {Export::InitComm,
+                            Export::CloseComm,
+                            Export::SetBaudRate,
+                            Export::FindCard,
+                            Export::SelectCard,
+                            Export::AuthenticateFind,
+                            Export::AuthenticateSelect,
+                            Export::CardInPosition,
+                            Export::SwitchAntenna,
+                            Export::GetStatus,
+                            Export::ReadContent,
+                            Export::GetSAMID,
+                            Export::ReadSDT,
+                            Export::DecodeWltData};
+  for (const Export e : exports) {
+    for (const int answer : {1, 2, 3, 33, 65, 128, 129, 145, -1, 0}) {
+      const int refused = PublishedCode(e, {S::ModuleRefused, answer});
+      EXPECT_EQ(refused, PublishedCode(e, {S::NoCard, answer}))
+          << static_cast<int>(e) << " " << answer;
+      EXPECT_EQ(refused, PublishedCode(e, {S::NoReader, answer}))
+          << static_cast<int>(e) << " " << answer;
+    }
+  }
+  EXPECT_EQ(0, PublishedCode(Export::InitComm, {S::NoReader, 1}));
+  EXPECT_EQ(2, PublishedCode(Export::AuthenticateFind, {S::NoCard, 128}));
+  EXPECT_EQ(3, PublishedCode(Export::AuthenticateSelect, {S::NoCard, 129}));
+  EXPECT_EQ(0, PublishedCode(Export::ReadContent, {S::NoCard, 128}));
+  EXPECT_EQ(-1, PublishedCode(Export::ReadSDT, {S::NoReader, 2}));
+}
+
 // The demo table names exports as the host sees them; Authenticate's two
 // steps are one export there.
 const std::map<Export, std::string> kExportNames = {

@@ -77,7 +77,7 @@ TEST(PortSession, SwitchClosesTheOpenPortOnTheOldModuleFirst) {
   f.Take();
   f.module->results["SDT_OpenPort"] = 2;
   ReaderResult opened = f.session->OpenPort(4);
-  EXPECT_EQ(ReaderStatus::ModuleRefused, opened.status);
+  EXPECT_EQ(ReaderStatus::NoReader, opened.status);
   EXPECT_EQ(2, opened.moduleCode);
   EXPECT_EQ((Calls{"U SDT_ClosePort 1005", "unload", "load D", "D SDT_OpenPort 4"}), f.Take());
   // No port is open on the new module, and the old number is never used on it.
@@ -138,9 +138,19 @@ TEST(PortSession, ModuleAnswersAreJudgedByTheirOwnSuccessCode) {
       {"SDT_GetSAMStatus", 144, ReaderStatus::Ok},
       {"SDT_GetSAMStatus", 0, ReaderStatus::ModuleRefused},
       {"SDT_GetSAMIDToStr", 144, ReaderStatus::Ok},
-      {"SDT_GetSAMIDToStr", 1, ReaderStatus::ModuleRefused},
+      {"SDT_GetSAMIDToStr", 5, ReaderStatus::ModuleRefused},
       {"SDT_ClosePort", 144, ReaderStatus::Ok},
       {"SDT_ClosePort", 0, ReaderStatus::ModuleRefused},
+      // What a failure means: 1 and 2 the reader is not there, 128 and 129 from a card call no
+      // card.
+      {"SDT_GetSAMIDToStr", 1, ReaderStatus::NoReader},
+      {"SDT_ClosePort", 2, ReaderStatus::NoReader},
+      {"SDT_StartFindIDCard", 2, ReaderStatus::NoReader},
+      {"SDT_StartFindIDCard", 128, ReaderStatus::NoCard},
+      {"SDT_SelectIDCard", 129, ReaderStatus::NoCard},
+      {"SDT_SelectIDCard", 128, ReaderStatus::NoCard},
+      {"SDT_GetSAMStatus", 128, ReaderStatus::ModuleRefused},
+      {"SDT_StartFindIDCard", 65, ReaderStatus::ModuleRefused},
   };
   for (const JudgeCase& c : cases) {
     Fixture f;
@@ -190,9 +200,12 @@ TEST(PortSession, CardPositionDeliversTheModulesValueOnlyOnSuccess) {
   int position = -1;
   EXPECT_TRUE(f.session->CardPosition(position).ok());
   EXPECT_EQ(0, position);
-  f.module->results["SDT_CardInPosition"] = 2;
+  f.module->results["SDT_CardInPosition"] = 65;
   position = -1;
   EXPECT_EQ(ReaderStatus::ModuleRefused, f.session->CardPosition(position).status);
+  EXPECT_EQ(-1, position);
+  f.module->results["SDT_CardInPosition"] = 2;
+  EXPECT_EQ(ReaderStatus::NoReader, f.session->CardPosition(position).status);
   EXPECT_EQ(-1, position);
 }
 
@@ -247,7 +260,7 @@ TEST(RawRead, FingerprintReadFallsBackOnlyWhenTheCardHoldsNone) {
        'f'},
       {"other failure",
        true,
-       2,
+       65,
        true,
        {"U SDT_ReadBaseFPMsg 1001"},
        ReaderStatus::ModuleRefused,

@@ -240,8 +240,14 @@ TEST(UnattendedHost, StartsWithoutModulesSilentlyAndReadsWithNoFileOnceTheyAreBa
     EXPECT_EQ(IDMOD_INITCOMM_NO_MODULE, lib.Call("RDK_InitComm", IDMOD_PORT_USB_FIRST));
     EXPECT_EQ(IDMOD_INITCOMM_NO_MODULE, lib.Call("RDK_InitComm", IDMOD_PORT_SERIAL_FIRST));
     EXPECT_EQ(IDMOD_READ_NO_MODULE, lib.Call("RDK_Read_Content", IDMOD_READ_MODE_FULL));
-    EXPECT_EQ(L"NoModule: the reader-module library or one of its required entry points is missing",
-              LastError(lib));
+    // The missing file is named, with the system's words and number for what went wrong.
+    const std::wstring why = LastError(lib);
+    const std::wstring named =
+        L"NoModule: the reader-module library or one of its required "
+        L"entry points is missing: " +
+        lib.File(L"sdtapi_D.dll") + L": ";
+    EXPECT_TRUE(StartsWith(why, named.c_str())) << Narrow(why);
+    EXPECT_NE(std::wstring::npos, why.find(L"(error 126)")) << Narrow(why);
     EXPECT_EQ(0, g_windows) << "a message box was attempted";
 
     // The module files come back: the catalogue calls still report no module until the

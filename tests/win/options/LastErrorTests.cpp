@@ -27,10 +27,10 @@ std::wstring LastStatusName(OptionFolder& folder) {
       L"Ok",         L"NoModule",        L"NoEntryPoint", L"PortClosed",
       L"ModuleRefused", L"SecurityModuleNotReady", L"NoCardKind", L"PhotoNotDecoded",
       L"BadBuffer",  L"FileNotWritten",  L"BadOption",    L"NoContent",
-      L"NoReader",   L"FileNotDeleted",  L"BadArgument",  L"NoField"};
-  static_assert(IDMOD_STATUS_NOFIELD + 1 == sizeof kNames / sizeof kNames[0]);
+      L"NoReader",   L"FileNotDeleted",  L"BadArgument",  L"NoField",     L"NoCard"};
+  static_assert(IDMOD_STATUS_NOCARD + 1 == sizeof kNames / sizeof kNames[0]);
   const int number = folder.Lib().Export<int(__stdcall*)()>("Idmod_GetLastStatus")();
-  return number >= 0 && number <= IDMOD_STATUS_NOFIELD ? kNames[number] : L"?";
+  return number >= 0 && number <= IDMOD_STATUS_NOCARD ? kNames[number] : L"?";
 }
 
 // The number and the text of the last failure name the same status.
@@ -60,12 +60,18 @@ const FailureCase kFailures[] = {
      0},
     {"port closed, read", Setup::kPortClosed, nullptr, 0, "RDK_Read_Content", 1, 4, L"PortClosed",
      0},
-    {"read refused", Setup::kPortOpen, "SDT_ReadBaseFPMsg", 1, "RDK_Read_Content", 1, 0,
-     L"ModuleRefused", 1},
-    {"find refused", Setup::kPortOpen, "SDT_StartFindIDCard", 128, "RDK_FindCard", -100, -1,
-     L"ModuleRefused", 128},
-    {"open refused", Setup::kPortClosed, "SDT_OpenPort", 1, "RDK_InitComm", 1001, 0,
-     L"ModuleRefused", 1},
+    {"read refused", Setup::kPortOpen, "SDT_ReadBaseFPMsg", 65, "RDK_Read_Content", 1, 0,
+     L"ModuleRefused", 65},
+    {"read on a port that is not open", Setup::kPortOpen, "SDT_ReadBaseFPMsg", 1,
+     "RDK_Read_Content", 1, 0, L"NoReader", 1},
+    {"no card found", Setup::kPortOpen, "SDT_StartFindIDCard", 128, "RDK_FindCard", -100, -1,
+     L"NoCard", 128},
+    {"find refused", Setup::kPortOpen, "SDT_StartFindIDCard", 144, "RDK_FindCard", -100, -1,
+     L"ModuleRefused", 144},
+    {"open refused", Setup::kPortClosed, "SDT_OpenPort", 1, "RDK_InitComm", 1001, 0, L"NoReader",
+     1},
+    {"open refused with another code", Setup::kPortClosed, "SDT_OpenPort", 5, "RDK_InitComm", 1001,
+     5, L"NoReader", 5},
 };
 
 TEST(LastError, NamesTheStatusAndModuleCodeOfEachFailurePath) {
@@ -98,8 +104,12 @@ TEST(LastError, TheNoModuleSentence) {
   folder.Lib().Load();
   ASSERT_EQ(1, folder.SetOption(L"Messages", L"0"));
   EXPECT_EQ(-3, folder.Lib().Call("RDK_FindCard"));
-  EXPECT_EQ(L"NoModule: the reader-module library or one of its required entry points is missing",
-            folder.LastError());
+  const std::wstring text = folder.LastError();
+  EXPECT_TRUE(StartsWith(text,
+                         L"NoModule: the reader-module library or one of its required "
+                         L"entry points is missing: " +
+                             folder.Lib().File(L"sdtapi_U.dll") + L": "))
+      << Narrow(text);
 }
 
 TEST(LastError, SuccessLeavesItAndEveryReadClearsItWhenItStarts) {

@@ -315,6 +315,17 @@ static void CallsToFindReader(void) {
   CHECK(Idmod_FindReader(NULL) == 0);
 }
 
+/* Waiting for a card: refused without an open port, at once for the card on the simulated
+   reader, and the time runs out waiting for it to be taken away. */
+static void CallsToWaitForCard(void) {
+  CHECK(Idmod_WaitForCard(1, 0) == IDMOD_WAIT_FAILED);
+  CHECK(RDK_InitComm(IDMOD_PORT_USB_FIRST) == 1);
+  CHECK(Idmod_WaitForCard(1, 2000) == IDMOD_WAIT_DONE);
+  CHECK(Idmod_WaitForCard(0, 0) == IDMOD_WAIT_TIMED_OUT);
+  CHECK(Idmod_WaitForCard(2, 0) == IDMOD_WAIT_FAILED);
+  CHECK(RDK_CloseComm() == 1);
+}
+
 /* The faces in memory: refused after a read that draws none, delivered after a mode-1 read as
    exactly the bytes of front.jpg, in a buffer of exactly their size and not one byte short;
    then the read's files are removed. */
@@ -342,6 +353,12 @@ static void CallsToFaceExtensions(void) {
   size = (int)fileLength;
   CHECK(Idmod_GetFaceImage(0, 1, face, &size) == 1 && size == (int)fileLength);
   CHECK(Idmod_GetFaceImage(2, 1, face, &size) == 0);
+  size = (int)sizeof face;
+  CHECK(Idmod_GetPrintFace(0, 1, IDMOD_PRINT_DPI_DEFAULT, face, &size) == 1 && size > 0 &&
+        face[0] == 0xFF && face[1] == 0xD8);
+  size = (int)sizeof face;
+  CHECK(Idmod_GetPrintFace(1, 1, IDMOD_PRINT_DPI_MAX + 1, face, &size) == 0 &&
+        size == (int)sizeof face);
   CHECK(Idmod_DeleteOutputFiles() == 1);
   CHECK(FileSize("front.jpg") == -1 && FileSize("wz.txt") == -1);
   CHECK(RDK_CloseComm() == 1);
@@ -353,6 +370,7 @@ int main(void) {
   CallsAfterRead();
   CallsToExtensions();
   CallsToFindReader();
+  CallsToWaitForCard();
   CallsToFaceExtensions();
 #ifdef IDMOD_EXPECTED_VERSION
   CheckVersionResource();

@@ -84,9 +84,11 @@ static void TakeEveryExport(void) {
   TAKE(Idmod_SetOption);
   TAKE(Idmod_GetLastError);
   TAKE(Idmod_FindReader);
+  TAKE(Idmod_WaitForCard);
   TAKE(Idmod_GetFaceImage);
   TAKE(Idmod_DeleteOutputFiles);
   TAKE(Idmod_GetLastStatus);
+  TAKE(Idmod_GetPrintFace);
 }
 
 /* The process's entry point; what it returns becomes the exit code. */

@@ -179,6 +179,10 @@ void LibraryFolder::SetSetting(const wchar_t* section, const wchar_t* key,
   sim::WriteSimulatedReaderSetting(SettingsFile(), section, key, value.c_str());
 }
 
+void LibraryFolder::RemoveSetting(const wchar_t* section, const wchar_t* key) {
+  sim::WriteSimulatedReaderSetting(SettingsFile(), section, key, nullptr);
+}
+
 void LibraryFolder::ForceResult(const char* entry, int result) {
   std::wstring key(entry, entry + strlen(entry));
   SetSetting(sim::kResultsSection, key.c_str(), std::to_wstring(result));

@@ -52,6 +52,7 @@ class LibraryFolder {
 
   // The simulated reader's settings file, "sdtapi.ini" beside the module.
   void SetSetting(const wchar_t* section, const wchar_t* key, const std::wstring& value);
+  void RemoveSetting(const wchar_t* section, const wchar_t* key);
   void ForceResult(const char* entry, int result);
   void ClearForcedResults();
   // Writes `fixtureBytes` as the card on the reader.
