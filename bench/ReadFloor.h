@@ -27,7 +27,7 @@ struct FloorCard {
 
 class ReadFloor {
  public:
-  // `library` holds the face templates; `folder` is its module folder.
+  // `library` holds the face templates; `folder` is its own folder.
   ReadFloor(HMODULE library, const std::wstring& folder);
   ~ReadFloor();
   ReadFloor(const ReadFloor&) = delete;

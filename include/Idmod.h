@@ -61,10 +61,11 @@
  * SDT_CardInPosition and SDT_SwitchAntenna (-3 from their exports). A
  * library or required entry point missing then shows a message box (none
  * with Messages=0) and leaves the library without a reader module until it
- * is unloaded: the exports give their "no module" codes (IDMOD_..._NO_MODULE
- * below; RDK_CardInPosition and RDK_SwitchAntenna 0, RDK_GetStatus -1,
- * RDK_SetBaudRate -1 unless only WltRS.dll is missing), also after the files
- * are put back: the host restarts.
+ * is unloaded or Idmod_FindReader binds again: the exports give their "no
+ * module" codes (IDMOD_..._NO_MODULE below; RDK_CardInPosition and
+ * RDK_SwitchAntenna 0, RDK_GetStatus -1, RDK_SetBaudRate -1 unless only
+ * WltRS.dll is missing), also after the files are put back, until the host
+ * calls Idmod_FindReader (no restart needed) or unloads and loads the library.
  *
  * Threads. The library starts no thread. Every export runs under one
  * process-wide lock, so calls from several threads are serialised: a field
@@ -402,6 +403,13 @@ IDMOD_API int IDMOD_CALL Idmod_GetVersion(void);
      WriteFiles=0    reads still decode, draw and encode everything, but no
                      file is written anywhere, the temp work folder's
                      config.ini and decoded photo included (1: as documented).
+     Faces=0         mode-1 reads neither draw nor encode the faces: no face
+                     file, front.jpg or back.jpg is written (those of an
+                     earlier read stay), and Getbase64FrontBMPDataU,
+                     Getbase64backBMPData(U) and Idmod_GetFaceImage deliver
+                     nothing, with the last status NoContent (1: as
+                     documented). The photo, its JPEG and the text are read
+                     as ever.
      OutputFolder=P  every file that reads put in the folder of Idmod.dll
                      goes to folder P instead, created if missing; an empty
                      value returns to the folder of Idmod.dll.
@@ -438,6 +446,31 @@ IDMOD_API int IDMOD_CALL Idmod_SetOption(const IDMOD_WCHAR *name, const IDMOD_WC
    Buffer contract as the accessors: *size in bytes, 0 and nothing written
    when the text does not fit; 1 delivered. */
 IDMOD_API int IDMOD_CALL Idmod_GetLastError(int *moduleCode, IDMOD_WCHAR *text, int *size);
+
+/* The status of the calling thread's last failing call as a number, under
+   the same rules as Idmod_GetLastError (IDMOD_STATUS_OK when none failed
+   since the last RDK_Read_Content started), so that a host can branch on it
+   without reading the text. Numbers are append-only: a later version may
+   return one that this header does not name. (RDK_GetStatus's results are
+   IDMOD_STATUS_READY and IDMOD_STATUS_NOT_READY above, not these.) */
+#define IDMOD_STATUS_OK 0
+#define IDMOD_STATUS_NOMODULE 1
+#define IDMOD_STATUS_NOENTRYPOINT 2
+#define IDMOD_STATUS_PORTCLOSED 3
+#define IDMOD_STATUS_MODULEREFUSED 4
+#define IDMOD_STATUS_SECURITYMODULENOTREADY 5
+#define IDMOD_STATUS_NOCARDKIND 6
+#define IDMOD_STATUS_PHOTONOTDECODED 7
+#define IDMOD_STATUS_BADBUFFER 8
+#define IDMOD_STATUS_FILENOTWRITTEN 9
+#define IDMOD_STATUS_BADOPTION 10
+#define IDMOD_STATUS_NOCONTENT 11
+#define IDMOD_STATUS_NOREADER 12
+#define IDMOD_STATUS_FILENOTDELETED 13
+#define IDMOD_STATUS_BADARGUMENT 14
+#define IDMOD_STATUS_NOFIELD 15
+#define IDMOD_STATUS_NOCARD 16
+IDMOD_API int IDMOD_CALL Idmod_GetLastStatus(void);
 
 /* Finds the port of the attached reader: tries the USB ports 1001 to 1016,
    then the serial ports 1 to 16, each with the reader-module flavour that

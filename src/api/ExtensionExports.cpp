@@ -78,6 +78,12 @@ IDMOD_EXPORT Idmod_GetLastError(int* moduleCode, IDMOD_WCHAR* text, int* size) {
   });
 }
 
+// The number is the status's place in ReaderStatus, which Idmod.h's IDMOD_STATUS_ constants name.
+IDMOD_EXPORT Idmod_GetLastStatus() {
+  return Guarded(ExportCall("Idmod_GetLastStatus"), 0,
+                 [] { return static_cast<int>(LastFailureOfThisThread().status); });
+}
+
 IDMOD_EXPORT Idmod_FindReader(int* port) {
   return Guarded(ExportCall("Idmod_FindReader"), 0, [&] {
     if (port == nullptr || !HostRangeWritable(port, sizeof(int))) {
@@ -129,7 +135,12 @@ IDMOD_EXPORT Idmod_GetFaceImage(int side, int format, unsigned char* buffer, int
     }
     // Only a successful mode-1 read draws faces; any other read leaves them empty.
     const CardRecord* record = ValidRecord();
-    if (record == nullptr || FaceBytes(*record, side, format).empty()) {
+    if (record == nullptr) return 0;
+    if (State().facesSkipped) {
+      SetLastFailure(ReaderStatus::NoContent, 0, L"the faces were not drawn (Faces=0)");
+      return 0;
+    }
+    if (FaceBytes(*record, side, format).empty()) {
       SetLastFailure(ReaderStatus::NoContent);
       return 0;
     }

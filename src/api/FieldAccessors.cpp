@@ -39,6 +39,28 @@ int WideField(IDMOD_WCHAR* buffer, int* size, TextField field) {
   return record ? DeliverWideText(buffer, size, record->*field) : 0;
 }
 
+// The faces' Base64 texts, which a mode-1 read with Faces=0 leaves undrawn: nothing is delivered
+// then, rather than the space that other read modes leave.
+bool FacesSkipped() {
+  if (!State().facesSkipped) return false;
+  SetLastFailure(ReaderStatus::NoContent, 0, L"the faces were not drawn (Faces=0)");
+  return true;
+}
+
+int AnsiFaceField(char* buffer, int* size, TextField field) {
+  if (!AccessorBuffer(buffer, size)) return 0;
+  const CardRecord* record = ValidRecord();
+  if (record == nullptr || FacesSkipped()) return 0;
+  return DeliverAnsiText(buffer, size, record->*field);
+}
+
+int WideFaceField(IDMOD_WCHAR* buffer, int* size, TextField field) {
+  if (!AccessorBuffer(buffer, size)) return 0;
+  const CardRecord* record = ValidRecord();
+  if (record == nullptr || FacesSkipped()) return 0;
+  return DeliverWideText(buffer, size, record->*field);
+}
+
 // The card kind's letter: empty for the resident card, else I, J or Y.
 bool CertTypeText(const CardRecord& record, std::u16string& text) {
   CardKind kind = CardKind::kResident;
@@ -77,12 +99,21 @@ IDMOD_TEXT_ACCESSORS(GetOldIDCardNumber, OldIDCardNumber)
 IDMOD_TEXT_ACCESSORS(GetStandbyEName, StandbyEName)
 IDMOD_TEXT_ACCESSORS(Getbase64BMPData, Base64Bmp)
 IDMOD_TEXT_ACCESSORS(Getbase64JpgData, Base64Jpg)
-IDMOD_TEXT_ACCESSORS(Getbase64backBMPData, Base64Back)
+
+IDMOD_EXPORT Getbase64backBMPData(char* buffer, int* size) {
+  return Guarded(ExportCall("Getbase64backBMPData"), 0,
+                 [&] { return AnsiFaceField(buffer, size, &CardRecord::Base64Back); });
+}
+
+IDMOD_EXPORT Getbase64backBMPDataU(IDMOD_WCHAR* buffer, int* size) {
+  return Guarded(ExportCall("Getbase64backBMPDataU"), 0,
+                 [&] { return WideFaceField(buffer, size, &CardRecord::Base64Back); });
+}
 
 // The front face's Base64 text has no 8-bit twin.
 IDMOD_EXPORT Getbase64FrontBMPDataU(IDMOD_WCHAR* buffer, int* size) {
   return Guarded(ExportCall("Getbase64FrontBMPDataU"), 0,
-                 [&] { return WideField(buffer, size, &CardRecord::Base64Front); });
+                 [&] { return WideFaceField(buffer, size, &CardRecord::Base64Front); });
 }
 
 IDMOD_EXPORT GetSexCode(int* value, int* size) {

@@ -3,7 +3,6 @@
 #include "api/CallLog.h"
 #include "api/LastError.h"
 #include "api/Options.h"
-#include "carddata/CountryTable.h"
 #include "shell/HostText.h"
 #include "shell/LibraryFiles.h"
 #include "shell/OutputFiles.h"
@@ -28,8 +27,8 @@ void LoadLibraryState(void* module) {
   LibraryState& state = State();
   state.module = module;
   if (state.session) return;
-  state.moduleFolder = GetLibraryFolder(module);
-  UseOutputFolder(state.moduleFolder);
+  state.libraryFolder = GetLibraryFolder(module);
+  UseOutputFolder(state.libraryFolder);
 }
 
 void UseOutputFolder(const std::wstring& folder) {
@@ -43,7 +42,7 @@ void UseOutputFolder(const std::wstring& folder) {
 
 bool EnsureOutputFolder() {
   const LibraryState& state = State();
-  return state.outputFolder == state.moduleFolder || CreateFolderPath(state.outputFolder);
+  return state.outputFolder == state.libraryFolder || CreateFolderPath(state.outputFolder);
 }
 
 ReaderSession* SessionOnDemand() {
@@ -52,7 +51,7 @@ ReaderSession* SessionOnDemand() {
     ReadIniOptions();
     state.session =
         std::make_unique<ReaderSession>(MakeReaderModules(
-            state.readerModuleFolder.empty() ? state.moduleFolder : state.readerModuleFolder,
+            state.readerModuleFolder.empty() ? state.libraryFolder : state.readerModuleFolder,
             &state.messages));
   }
   return state.session.get();
@@ -73,7 +72,6 @@ void UnloadLibraryState() {
   state.pipelineBuffers.reset();
   state.CurrentRecord.reset();
   state.ContentValid = false;
-  ReleaseCountryTable();
   ResetOutputFiles();
   ForgetAllFailures();
   CloseCallLog();

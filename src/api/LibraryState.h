@@ -25,10 +25,10 @@ struct LibraryState {
   PipelineBuffersPtr pipelineBuffers;
   std::unique_ptr<CardRecord> CurrentRecord;
   bool ContentValid = false;
-  std::wstring moduleFolder;
-  // Where reads put their files: the module folder unless OutputFolder names another.
+  std::wstring libraryFolder;
+  // Where reads put their files: the library's own folder unless OutputFolder names another.
   std::wstring outputFolder;
-  // Where the reader module and photo decoder are loaded from (ModuleFolder); empty: moduleFolder.
+  // Where the reader module and photo decoder are loaded from (ModuleFolder); empty: libraryFolder.
   std::wstring readerModuleFolder;
   std::wstring PhotoWltPath;
   std::wstring PhotoBmpPath;
@@ -36,6 +36,10 @@ struct LibraryState {
   std::wstring FingerprintPath;
   // Messages=0: a missing module is reported by codes and the last error only.
   bool messages = true;
+  // Faces=0: mode-1 reads neither draw nor encode the faces.
+  bool faces = true;
+  // The current card's mode-1 read left its faces out (Faces=0), so the face accessors have none.
+  bool facesSkipped = false;
   // Idmod.ini is read once, before the modules are first bound.
   bool iniOptionsRead = false;
 };

@@ -51,7 +51,7 @@ bool ApplyOutputFolder(const std::wstring& value) {
   LibraryState& state = State();
   const std::wstring folder = WithoutTrailingSeparators(value);
   if (folder.empty()) {
-    UseOutputFolder(state.moduleFolder);
+    UseOutputFolder(state.libraryFolder);
     return true;
   }
   if (!FolderCanBeMade(folder)) return false;
@@ -107,6 +107,11 @@ bool ApplyOption(const std::wstring& name, const std::wstring& value) {
     SetFileWritesEnabled(on);
     return true;
   }
+  if (SameName(name, L"Faces")) {
+    if (!SwitchValue(value, on)) return false;
+    state.faces = on;
+    return true;
+  }
   if (SameName(name, L"OutputFolder")) return ApplyOutputFolder(value);
   if (SameName(name, L"Charset")) return SetEightBitCharset(value);
   if (SameName(name, L"Log")) return UseCallLog(value);
@@ -119,7 +124,7 @@ void ReadIniOptions() {
   if (state.iniOptionsRead) return;
   state.iniOptionsRead = true;
   // The file beside the library; on Linux the machine's own when there is none.
-  std::wstring file = JoinPath(state.moduleFolder, L"Idmod.ini");
+  std::wstring file = JoinPath(state.libraryFolder, L"Idmod.ini");
   if (!PathExists(file) && !SystemOptionsFile().empty()) file = SystemOptionsFile();
   std::vector<Refusal> refusals;
   g_applyingFile = true;

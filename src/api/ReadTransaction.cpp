@@ -94,8 +94,10 @@ void WriteModeFiles(int readMode, CardRecord& record, CardKind kind) {
   switch (readMode) {
     case kReadModeFull:
       WriteTextExport(record, kind, state.TextExportPath);
-      RunCardImagePipeline(PipelineBuffersOnDemand(), state.module, state.outputFolder, record,
-                           kind);
+      if (state.faces) {
+        RunCardImagePipeline(PipelineBuffersOnDemand(), state.module, state.outputFolder, record,
+                             kind);
+      }
       WriteBlockFile(record.WltData, kWltDataSize, state.PhotoWltPath);
       WriteBlockFile(record.FPData, kFPDataSize, state.FingerprintPath);
       break;
@@ -149,6 +151,7 @@ int ReadContent(int readMode) {
   CardKind kind = CardKind::kResident;
   DetectCardKind(record.TextRecord, &kind);
   ForgetFileFailures();
+  state.facesSkipped = readMode == kReadModeFull && !state.faces;
   WriteModeFiles(readMode, record, kind);
   // The read still succeeds; the host learns of the first lost file from the last error.
   if (!FileFailures().empty()) SetLastFailure(ReaderStatus::FileNotWritten, 0, FileFailures()[0]);

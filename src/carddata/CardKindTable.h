@@ -81,7 +81,7 @@ struct CardKindRules {
   char letter;
   TableRows<TextRecordRow> textRecord;
   TableRows<ExportLine> exportLines;
-  // The face files, written into the module folder.
+  // The face files, written into the output folder.
   const char16_t* frontFileName;
   const char16_t* backFileName;
   int frontTemplate;

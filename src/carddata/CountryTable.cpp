@@ -337,6 +337,4 @@ std::u16string CountryName(const std::u16string& code) {
 
 size_t CountryTableSize() { return kByCode.size(); }
 
-void ReleaseCountryTable() {}
-
 }  // namespace idmod

@@ -16,8 +16,4 @@ std::u16string CountryName(const std::u16string& code);
 
 size_t CountryTableSize();
 
-// Called at the explicit unload of the library. The table holds no memory of its own to give
-// back, so there is nothing to do.
-void ReleaseCountryTable();
-
 }  // namespace idmod

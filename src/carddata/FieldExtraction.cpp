@@ -29,8 +29,4 @@ std::u16string TrimTrailingSpaces(std::u16string text) {
   return text;
 }
 
-std::u16string ExtractTrimmed(const TextRecordBytes& record, size_t byteOffset, size_t byteWidth) {
-  return TrimTrailingSpaces(ExtractField(record, byteOffset, byteWidth));
-}
-
 }  // namespace idmod

@@ -24,6 +24,4 @@ std::u16string ExtractField(const TextRecordBytes& record, size_t byteOffset, si
 // pads only with plain spaces.
 std::u16string TrimTrailingSpaces(std::u16string text);
 
-std::u16string ExtractTrimmed(const TextRecordBytes& record, size_t byteOffset, size_t byteWidth);
-
 }  // namespace idmod

@@ -1,134 +1,101 @@
 #include "carddata/NationTable.h"
 
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
 namespace idmod {
+namespace {
+
+struct NationEntry {
+  int code;
+  std::u16string_view name;
+};
+
+// By code, as the cards carry them: 1 to 56 the nationalities, then the codes that some cards
+// carry beside them.
+constexpr NationEntry kNations[] = {
+    {1, u"汉"},
+    {2, u"蒙古"},
+    {3, u"回"},
+    {4, u"藏"},
+    {5, u"维吾尔"},
+    {6, u"苗"},
+    {7, u"彝"},
+    {8, u"壮"},
+    {9, u"布依"},
+    {10, u"朝鲜"},
+    {11, u"满"},
+    {12, u"侗"},
+    {13, u"瑶"},
+    {14, u"白"},
+    {15, u"土家"},
+    {16, u"哈尼"},
+    {17, u"哈萨克"},
+    {18, u"傣"},
+    {19, u"黎"},
+    {20, u"傈僳"},
+    {21, u"佤"},
+    {22, u"畲"},
+    {23, u"高山"},
+    {24, u"拉祜"},
+    {25, u"水"},
+    {26, u"东乡"},
+    {27, u"纳西"},
+    {28, u"景颇"},
+    {29, u"柯尔克孜"},
+    {30, u"土"},
+    {31, u"达斡尔"},
+    {32, u"仫佬"},
+    {33, u"羌"},
+    {34, u"布朗"},
+    {35, u"撒拉"},
+    {36, u"毛南"},
+    {37, u"仡佬"},
+    {38, u"锡伯"},
+    {39, u"阿昌"},
+    {40, u"普米"},
+    {41, u"塔吉克"},
+    {42, u"怒"},
+    {43, u"乌孜别克"},
+    {44, u"俄罗斯"},
+    {45, u"鄂温克"},
+    {46, u"德昂"},
+    {47, u"保安"},
+    {48, u"裕固"},
+    {49, u"京"},
+    {50, u"塔塔尔"},
+    {51, u"独龙"},
+    {52, u"鄂伦春"},
+    {53, u"赫哲"},
+    {54, u"门巴"},
+    {55, u"珞巴"},
+    {56, u"基诺"},
+    {59, u"穿青人"},
+    {60, u"亻革家人"},
+    {81, u"穿青人"},
+    {97, u"其他"},
+    {98, u"外国血统中国籍人士"},
+};
+
+constexpr std::u16string_view kOther = u"其他";
+
+constexpr bool AscendingCodes() {
+  for (size_t i = 1; i < std::size(kNations); ++i) {
+    if (kNations[i - 1].code >= kNations[i].code) return false;
+  }
+  return true;
+}
+
+static_assert(AscendingCodes(), "each code has one entry, in ascending order");
+
+}  // namespace
 
 std::u16string NationName(int code) {
-  switch (code) {
-    case 1:
-      return u"汉";
-    case 2:
-      return u"蒙古";
-    case 3:
-      return u"回";
-    case 4:
-      return u"藏";
-    case 5:
-      return u"维吾尔";
-    case 6:
-      return u"苗";
-    case 7:
-      return u"彝";
-    case 8:
-      return u"壮";
-    case 9:
-      return u"布依";
-    case 10:
-      return u"朝鲜";
-    case 11:
-      return u"满";
-    case 12:
-      return u"侗";
-    case 13:
-      return u"瑶";
-    case 14:
-      return u"白";
-    case 15:
-      return u"土家";
-    case 16:
-      return u"哈尼";
-    case 17:
-      return u"哈萨克";
-    case 18:
-      return u"傣";
-    case 19:
-      return u"黎";
-    case 20:
-      return u"傈僳";
-    case 21:
-      return u"佤";
-    case 22:
-      return u"畲";
-    case 23:
-      return u"高山";
-    case 24:
-      return u"拉祜";
-    case 25:
-      return u"水";
-    case 26:
-      return u"东乡";
-    case 27:
-      return u"纳西";
-    case 28:
-      return u"景颇";
-    case 29:
-      return u"柯尔克孜";
-    case 30:
-      return u"土";
-    case 31:
-      return u"达斡尔";
-    case 32:
-      return u"仫佬";
-    case 33:
-      return u"羌";
-    case 34:
-      return u"布朗";
-    case 35:
-      return u"撒拉";
-    case 36:
-      return u"毛南";
-    case 37:
-      return u"仡佬";
-    case 38:
-      return u"锡伯";
-    case 39:
-      return u"阿昌";
-    case 40:
-      return u"普米";
-    case 41:
-      return u"塔吉克";
-    case 42:
-      return u"怒";
-    case 43:
-      return u"乌孜别克";
-    case 44:
-      return u"俄罗斯";
-    case 45:
-      return u"鄂温克";
-    case 46:
-      return u"德昂";
-    case 47:
-      return u"保安";
-    case 48:
-      return u"裕固";
-    case 49:
-      return u"京";
-    case 50:
-      return u"塔塔尔";
-    case 51:
-      return u"独龙";
-    case 52:
-      return u"鄂伦春";
-    case 53:
-      return u"赫哲";
-    case 54:
-      return u"门巴";
-    case 55:
-      return u"珞巴";
-    case 56:
-      return u"基诺";
-    case 59:
-      return u"穿青人";
-    case 60:
-      return u"亻革家人";
-    case 81:
-      return u"穿青人";
-    case 97:
-      return u"其他";
-    case 98:
-      return u"外国血统中国籍人士";
-    default:
-      return u"其他";
+  for (const NationEntry& entry : kNations) {
+    if (entry.code == code) return std::u16string(entry.name);
   }
+  return std::u16string(kOther);
 }
 
 }  // namespace idmod

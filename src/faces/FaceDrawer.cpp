@@ -23,10 +23,10 @@ UniqueBitmap PhotoFromBitmapFile(const uint8_t* bitmapFile, size_t length) {
   return photo;
 }
 
-FaceDrawer::FaceDrawer(HMODULE templates, std::wstring moduleFolder, CardFaces faces,
+FaceDrawer::FaceDrawer(HMODULE templates, std::wstring outputFolder, CardFaces faces,
                        UniqueBitmap photo)
     : templates_(templates),
-      moduleFolder_(std::move(moduleFolder)),
+      outputFolder_(std::move(outputFolder)),
       faces_(std::move(faces)),
       photo_(std::move(photo)) {}
 
@@ -40,7 +40,7 @@ HBITMAP FaceDrawer::DrawFront() const { return Draw(faces_.front, photo_.get());
 HBITMAP FaceDrawer::DrawBack() const { return Draw(faces_.back, nullptr); }
 
 std::wstring FaceDrawer::FacePath(const std::u16string& fileName) const {
-  return moduleFolder_ + L"\\" + WideText(fileName);
+  return outputFolder_ + L"\\" + WideText(fileName);
 }
 
 int FaceDrawer::SaveFront(uint8_t* buffer, int32_t& size) const {

@@ -20,9 +20,9 @@ UniqueBitmap PhotoFromBitmapFile(const uint8_t* bitmapFile, size_t length);
 class FaceDrawer {
  public:
   // `templates` is the module whose resources hold the face templates; the faces are saved into
-  // `moduleFolder`. Without a photo the faces show the template's photo area, never an earlier
+  // `outputFolder`. Without a photo the faces show the template's photo area, never an earlier
   // card's photo.
-  FaceDrawer(HMODULE templates, std::wstring moduleFolder, CardFaces faces, UniqueBitmap photo);
+  FaceDrawer(HMODULE templates, std::wstring outputFolder, CardFaces faces, UniqueBitmap photo);
   FaceDrawer(const FaceDrawer&) = delete;
   FaceDrawer& operator=(const FaceDrawer&) = delete;
 
@@ -34,7 +34,7 @@ class FaceDrawer {
   HBITMAP DrawBack() const;
 
   // Draw, encode into `buffer` (capacity in `size` on entry, image length on return) and write
-  // the face's file in the module folder; 1 when the image was produced.
+  // the face's file in the output folder; 1 when the image was produced.
   int SaveFront(uint8_t* buffer, int32_t& size) const;
   int SaveBack(uint8_t* buffer, int32_t& size) const;
 
@@ -43,7 +43,7 @@ class FaceDrawer {
   std::wstring FacePath(const std::u16string& fileName) const;
 
   HMODULE templates_;
-  std::wstring moduleFolder_;
+  std::wstring outputFolder_;
   CardFaces faces_;
   UniqueBitmap photo_;
 };

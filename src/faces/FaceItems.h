@@ -1,4 +1,4 @@
-// The text items that each card kind's face renderer holds, indexed by item, so that the face
+// The text items that each card kind's face drawer holds, indexed by item, so that the face
 // layouts can name the item that each drawn text comes from.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The reader module ("sdtapi_U.dll" or "sdtapi_D.dll") and the photo decoder
-// ("WltRS.dll"), loaded from the module folder with LoadLibraryW and bound
+// ("WltRS.dll"), loaded from the library's own folder with LoadLibraryW and bound
 // with GetProcAddress.
 #pragma once
 

@@ -11,7 +11,7 @@ namespace idmod::cardfixture {
 
 enum class PortraitBackground {
   kTinted,  // a pale colour, never near-white, as on most card photos
-  kWhite,   // pure (255, 255, 255): the face renderers treat near-white as transparent
+  kWhite,   // pure (255, 255, 255): the face drawers treat near-white as transparent
 };
 
 // The seed picks face shape, skin, hair style and colour, eye colour, glasses and clothes, so

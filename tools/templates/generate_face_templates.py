@@ -4,7 +4,7 @@
 Each template is the printed face of one card kind: a light background with a fine guilloche
 pattern, an emblem of our own design and the card titles on the emblem sides, the labels of
 the items on both sides and a light photo area on the photo sides. The labels are placed from
-the item coordinates the renderers draw at, so that every drawn text reads as the value of its
+the item coordinates the face drawers draw at, so that every drawn text reads as the value of its
 label. Output: 24-bit uncompressed bottom-up BMP files in src/faces/templates/.
 
 With --print-dpi N the same artwork is drawn at true card size (85.6 x 54.0 mm) at N dots per
@@ -35,7 +35,7 @@ PRINT_JPEG_QUALITY = 90
 CARD_WIDTH_MM = 85.6
 CARD_HEIGHT_MM = 54.0
 
-# Ascent in pixels of the face font at each cell height the renderers use: a value's baseline
+# Ascent in pixels of the face font at each cell height the face drawers use: a value's baseline
 # is its top plus this, and labels share the baseline of their value.
 VALUE_ASCENT = {12: 9, 13: 10, 16: 13, 17: 13}
 

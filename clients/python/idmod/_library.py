@@ -70,6 +70,7 @@ _PROTOTYPES = {
     "Idmod_GetVersion": [],
     "Idmod_SetOption": [WCHAR_P, WCHAR_P],
     "Idmod_GetLastError": [INT_P, WCHAR_P, INT_P],
+    "Idmod_GetLastStatus": [],
     "Idmod_FindReader": [INT_P],
     "Idmod_GetFaceImage": [ctypes.c_int, ctypes.c_int, BYTE_P, INT_P],
     "Idmod_DeleteOutputFiles": [],

@@ -65,6 +65,18 @@ class BadOptionError(IdmodError):
     """Status BadOption: the library refused an option's name or value."""
 
 
+# The library's statuses by the number Idmod_GetLastStatus returns (Idmod.h's IDMOD_STATUS_...).
+STATUS_NAMES = ("Ok", "NoModule", "NoEntryPoint", "PortClosed", "ModuleRefused",
+                "SecurityModuleNotReady", "NoCardKind", "PhotoNotDecoded", "BadBuffer",
+                "FileNotWritten", "BadOption", "NoContent", "NoReader", "FileNotDeleted",
+                "BadArgument", "NoField", "NoCard")
+
+
+def status_name(number: int) -> str:
+    """The status's stable name; a number this package does not know yet gives "Status<n>"."""
+    return STATUS_NAMES[number] if 0 <= number < len(STATUS_NAMES) else f"Status{number}"
+
+
 _STATUS_CLASSES: Dict[str, Type[IdmodError]] = {
     "NoCard": NoCardError,
     "NoModule": NoModuleError,

@@ -11,7 +11,7 @@ from typing import Any, Dict, List, Mapping, Optional, Tuple, Type, Union
 from . import _library as lib
 from .cards import (Card, Face, Faces, ForeignCardNew, ForeignCardOld, Photo, ResidencePermit,
                     ResidentCard)
-from .errors import IdmodError, PortClosedError, error_for
+from .errors import IdmodError, PortClosedError, error_for, status_name
 
 # Read modes of RDK_Read_Content: which files the read leaves beside the library (or in the
 # OutputFolder option's folder). Only mode 1 draws the faces.
@@ -81,10 +81,10 @@ def last_error() -> Tuple[str, str, int]:
     code = ctypes.c_int(0)
     text = (lib.WCHAR * (lib.LAST_ERROR_SIZE // 2))()
     size = ctypes.c_int(lib.LAST_ERROR_SIZE)
+    status = status_name(library.Idmod_GetLastStatus())
     if library.Idmod_GetLastError(ctypes.byref(code), text, ctypes.byref(size)) != 1:
-        return "", "the library did not say why", 0
-    message = lib.units_text(text, size.value)
-    return message.split(":", 1)[0], message, code.value
+        return status, "the library did not say why", 0
+    return status, lib.units_text(text, size.value), code.value
 
 
 def _failure(export: str, result: int, status: Optional[str] = None,

@@ -4,12 +4,14 @@ from __future__ import annotations
 
 import gc
 import json
+import re
 import shutil
 from pathlib import Path
 
 import pytest
 
 import idmod
+from idmod.errors import STATUS_NAMES, status_name
 from conftest import PACKAGE_ROOT, install, run_python, sample_values
 
 RESIDENT_NAME = sample_values("resident")["PeopleName"]
@@ -199,3 +201,15 @@ def test_without_the_variable_the_library_in_the_packages_tree_is_loaded(tmp_pat
                       {"PYTHONPATH": str(tmp_path / "python")}, cwd=tmp_path)
     assert done.returncode == 0, done.stderr
     assert done.stdout.splitlines() == [str(folder / "libidmod.so"), RESIDENT_NAME]
+
+
+def test_status_names_follow_the_header_numbers() -> None:
+    """The package names each number of Idmod_GetLastStatus as Idmod.h's IDMOD_STATUS_ does."""
+    header = (PACKAGE_ROOT.parents[1] / "include" / "Idmod.h").read_text(encoding="ascii")
+    # They stand from IDMOD_STATUS_OK to the declaration (RDK_GetStatus has IDMOD_STATUS_READY).
+    block = header[header.index("#define IDMOD_STATUS_OK 0"):header.index("Idmod_GetLastStatus(void);")]
+    numbered = {int(number): name for name, number in
+                re.findall(r"^#define IDMOD_STATUS_([A-Z]+) ([0-9]+)$", block, re.M)}
+    assert sorted(numbered) == list(range(len(STATUS_NAMES)))
+    assert [numbered[n] for n in sorted(numbered)] == [name.upper() for name in STATUS_NAMES]
+    assert status_name(len(STATUS_NAMES)) == f"Status{len(STATUS_NAMES)}"

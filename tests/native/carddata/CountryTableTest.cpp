@@ -103,13 +103,11 @@ TEST(CountryTable, CodesWithoutAnEntryGiveEmpty) {
   }
 }
 
-// The table is constant: it answers before any foreign card is read and after the release at an
-// explicit unload, and cards read one after another find the same entries.
-TEST(CountryTable, NeedsNoBuildAndOutlivesTheRelease) {
+// The table is constant: it answers before any foreign card is read, and cards read one after
+// another find the same entries.
+TEST(CountryTable, NeedsNoBuildAndAnswersEveryRead) {
   EXPECT_EQ(CountryName(u"CHN"), u"中国");
-  idmod::ReleaseCountryTable();
   EXPECT_EQ(idmod::CountryTableSize(), 255u);
-  EXPECT_EQ(CountryName(u"CHN"), u"中国");
 
   const CardText oldCard =
       CardTextOf(idmod::CardKind::kForeignOld, {{idmod::TextField::kNationalityCode, u"CAN"}});
@@ -117,7 +115,6 @@ TEST(CountryTable, NeedsNoBuildAndOutlivesTheRelease) {
       CardTextOf(idmod::CardKind::kForeignNew, {{idmod::TextField::kNationalityCode, u"JPN"}});
   auto first = Decoded(oldCard);
   auto second = Decoded(newCard);
-  idmod::ReleaseCountryTable();
   auto third = Decoded(oldCard);
 
   EXPECT_EQ(idmod::CountryTableSize(), 255u);

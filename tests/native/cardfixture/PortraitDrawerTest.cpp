@@ -22,7 +22,7 @@ TEST(PortraitDrawer, SameSeedSamePictureAndEveryHolderDifferent) {
   }
 }
 
-// The face renderers turn near-white (a byte above 250) into the transparent key colour: a white
+// The face drawers turn near-white (a byte above 250) into the transparent key colour: a white
 // background must be exactly white, a tinted one must stay visible.
 TEST(PortraitDrawer, BackgroundIsPureWhiteOrClearlyTinted) {
   const int corners[][2] = {{0, 0}, {101, 0}, {0, 60}, {101, 60}};

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LinuxLibraryFolder.h"
@@ -122,6 +123,35 @@ TEST(BufferContractBeforeAnyRead, EveryAccessorDeliversNothingAndTheLastErrorSay
   const std::u16string text(why, why + (whySize / 2 - 1));
   EXPECT_EQ(Utf8(text).rfind("NoContent: ", 0), 0u) << Utf8(text);
   EXPECT_EQ(moduleCode, 0);
+}
+
+// The last status as a number follows the last error: set by a failure, left by a success,
+// cleared when a read starts, and the calling thread's own.
+TEST(LastStatus, NumbersTheCallingThreadsLastFailure) {
+  LinuxLibraryFolder folder;
+  folder.PutSampleCard("resident");
+  folder.Load();
+  const auto lastStatus = IDMOD_FN(folder, Idmod_GetLastStatus);
+  EXPECT_EQ(lastStatus(), IDMOD_STATUS_OK);
+  EXPECT_EQ(IDMOD_FN(folder, RDK_FindCard)(), IDMOD_PRESENCE_NO_PORT);
+  EXPECT_EQ(lastStatus(), IDMOD_STATUS_PORTCLOSED);
+  ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+  EXPECT_EQ(lastStatus(), IDMOD_STATUS_PORTCLOSED);
+  ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_NO_FILES), 1);
+  EXPECT_EQ(lastStatus(), IDMOD_STATUS_OK);
+  char small[2];
+  int size = sizeof small;
+  EXPECT_EQ(IDMOD_FN(folder, GetPeopleName)(small, &size), 0);
+  EXPECT_EQ(lastStatus(), IDMOD_STATUS_BADBUFFER);
+  int otherThread = -1;
+  std::thread([&] {
+    const IDMOD_WCHAR name[] = {'N', 'o', 'n', 'e', 0};
+    const IDMOD_WCHAR value[] = {'1', 0};
+    EXPECT_EQ(IDMOD_FN(folder, Idmod_SetOption)(name, value), 0);
+    otherThread = lastStatus();
+  }).join();
+  EXPECT_EQ(otherThread, IDMOD_STATUS_BADOPTION);
+  EXPECT_EQ(lastStatus(), IDMOD_STATUS_BADBUFFER);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ TEST(MissingModules, AMissingLibraryOrRequiredEntryPointMeansNoModule) {
     folder.Load();
     EXPECT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), IDMOD_INITCOMM_NO_MODULE);
     EXPECT_EQ(LastError(folder).rfind("NoModule: ", 0), 0u) << LastError(folder);
+    EXPECT_EQ(IDMOD_FN(folder, Idmod_GetLastStatus)(), IDMOD_STATUS_NOMODULE);
     EXPECT_EQ(IDMOD_FN(folder, RDK_FindCard)(), IDMOD_PRESENCE_NO_MODULE);
     EXPECT_EQ(IDMOD_FN(folder, RDK_Read_Content)(1), IDMOD_READ_NO_MODULE);
     EXPECT_FALSE(FileExists(folder.File("wz.txt")));

@@ -108,6 +108,47 @@ TEST(SampleCards, EveryCardReadsInEveryModeWritingThatModesFiles) {
   }
 }
 
+// Faces=0 (Idmod.ini) leaves the faces of a mode-1 read undrawn: their files stay unwritten and
+// their accessors deliver nothing, while text, photo and blocks arrive; Faces=1 (the host's call)
+// draws them again at the next read.
+TEST(SampleCards, FacesZeroSkipsTheFacesOfEveryKind) {
+  for (const FaceFiles& faces : kFaceFiles) {
+    SCOPED_TRACE(faces.card);
+    LinuxLibraryFolder folder;
+    folder.PutSampleCard(faces.card);
+    folder.WriteOptions("[Options]\nFaces=0\n");
+    folder.Load();
+    ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), IDMOD_INITCOMM_OPENED);
+    ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), IDMOD_READ_DONE);
+    for (const char* name : {"wz.txt", "xp.wlt", "fp.dat"}) EXPECT_TRUE(FileExists(folder.File(name))) << name;
+    for (const char* name : {faces.front, faces.back, "front.jpg", "back.jpg"})
+      EXPECT_FALSE(FileExists(folder.File(name))) << name;
+    EXPECT_EQ(Utf8(WideField(folder, "GetPeopleIDCodeU")), SampleCardValue(faces.card, "PeopleIDCode"));
+    std::vector<unsigned char> bytes(1 << 20);
+    int size = IDMOD_JPG_SIZE;
+    EXPECT_EQ(IDMOD_FN(folder, GetJpgData)(bytes.data(), &size), 1);
+    size = static_cast<int>(bytes.size());
+    EXPECT_EQ(IDMOD_FN(folder, Idmod_GetFaceImage)(1, 0, bytes.data(), &size), 0);
+    EXPECT_EQ(IDMOD_FN(folder, Idmod_GetLastStatus)(), IDMOD_STATUS_NOCONTENT);
+    std::vector<IDMOD_WCHAR> text(1 << 20);
+    size = static_cast<int>(text.size() * sizeof(IDMOD_WCHAR));
+    EXPECT_EQ(IDMOD_FN(folder, Getbase64FrontBMPDataU)(text.data(), &size), 0);
+    size = static_cast<int>(bytes.size());
+    EXPECT_EQ(IDMOD_FN(folder, Getbase64backBMPData)(reinterpret_cast<char*>(bytes.data()), &size), 0);
+    EXPECT_EQ(IDMOD_FN(folder, Idmod_GetLastStatus)(), IDMOD_STATUS_NOCONTENT);
+
+    const std::u16string name = u"Faces";
+    const std::u16string on = u"1";
+    ASSERT_EQ(IDMOD_FN(folder, Idmod_SetOption)(reinterpret_cast<const IDMOD_WCHAR*>(name.c_str()),
+                                                reinterpret_cast<const IDMOD_WCHAR*>(on.c_str())),
+              1);
+    ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), IDMOD_READ_DONE);
+    EXPECT_TRUE(FileExists(folder.File(faces.front)));
+    size = static_cast<int>(bytes.size());
+    EXPECT_EQ(IDMOD_FN(folder, Idmod_GetFaceImage)(1, 0, bytes.data(), &size), 1);
+  }
+}
+
 TEST(SampleCards, TextExportEndsEveryLineInCarriageReturnLineFeed) {
   LinuxLibraryFolder folder;
   folder.PutSampleCard("resident");

@@ -3,6 +3,7 @@
 // must have words, and words must not name a code the library never gives.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -170,6 +171,12 @@ TEST(PublishedCodes, DemoWordsCoverExactlyTheCodesTheLibraryGives) {
 
 // The header's result-code constants, group by group: every fixed code the
 // library can give has a name, and no name stands for a code it never gives.
+// The numbers of Idmod_GetLastStatus stand together, from IDMOD_STATUS_OK to its declaration.
+bool IsLastStatusBlockStart(const std::string& line) { return line == "#define IDMOD_STATUS_OK 0"; }
+bool IsLastStatusBlockEnd(const std::string& line) {
+  return line.find("Idmod_GetLastStatus(void);") != std::string::npos;
+}
+
 std::map<std::string, std::set<int>> HeaderCodes() {
   static const std::map<std::string, std::string> kGroups = {
       {"INITCOMM", "RDK_InitComm"},
@@ -189,7 +196,14 @@ std::map<std::string, std::set<int>> HeaderCodes() {
   std::ifstream header(IDMOD_HEADER);
   std::string line;
   const std::regex define(R"(^#define IDMOD_([A-Z]+)_([A-Z_]+) \(?(-?[0-9]+)\)?( .*)?$)");
+  bool lastStatuses = false;
   while (std::getline(header, line)) {
+    // Idmod_GetLastStatus's numbers share the IDMOD_STATUS_ prefix with RDK_GetStatus's codes.
+    if (IsLastStatusBlockStart(line)) lastStatuses = true;
+    if (lastStatuses) {
+      lastStatuses = !IsLastStatusBlockEnd(line);
+      continue;
+    }
     std::smatch m;
     if (!std::regex_match(line, m, define)) continue;
     auto group = kGroups.find(m[1]);
@@ -214,6 +228,32 @@ TEST(PublishedCodes, HeaderNamesExactlyTheCodesTheLibraryGives) {
     ASSERT_EQ(1u, header.count(name)) << "the header names none of its codes";
     EXPECT_EQ(published.codes, header.at(name));
   }
+}
+
+// Idmod_GetLastStatus returns a status's place in ReaderStatus: the header names every status
+// under its stable name in capitals, at that number, and nothing else.
+TEST(PublishedCodes, HeaderNumbersEveryStatusInItsOrder) {
+  std::map<std::string, int> header;
+  std::ifstream file(IDMOD_HEADER);
+  std::string line;
+  const std::regex define(R"(^#define IDMOD_STATUS_([A-Z]+) ([0-9]+)$)");
+  bool inBlock = false;
+  while (std::getline(file, line)) {
+    if (IsLastStatusBlockStart(line)) inBlock = true;
+    if (!inBlock) continue;
+    if (IsLastStatusBlockEnd(line)) break;
+    std::smatch m;
+    if (std::regex_match(line, m, define)) header[m[1]] = std::stoi(m[2]);
+  }
+  std::map<std::string, int> library;
+  for (int number = 0; std::string(StatusName(static_cast<ReaderStatus>(number))) != "Unknown";
+       ++number) {
+    std::string name = StatusName(static_cast<ReaderStatus>(number));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    library[name] = number;
+  }
+  ASSERT_GE(library.size(), 16u);
+  EXPECT_EQ(library, header);
 }
 
 }  // namespace

@@ -305,7 +305,7 @@ TEST(UnattendedHost, StartsWithoutModulesSilentlyAndReadsWithNoFileOnceTheyAreBa
   EXPECT_EQ(IDMOD_CLOSECOMM_CLOSED, lib.Call("RDK_CloseComm"));
   EXPECT_EQ(0, g_windows) << "a message box was attempted";
 
-  // Nothing written anywhere: the module folder holds what it held plus the three module files,
+  // Nothing written anywhere: the library folder holds what it held plus the three module files,
   // the local application data nothing (not even the output folder), the temp work folder what
   // it held.
   Listing moduleAfter = Files(lib.Path());

@@ -1,4 +1,4 @@
-// What the face tests share: a scratch module folder, photo files of known pixels, the pixels of
+// What the face tests share: a scratch library folder, photo files of known pixels, the pixels of
 // a drawn face or a bare template, and the box a text covers in the face font.
 #pragma once
 

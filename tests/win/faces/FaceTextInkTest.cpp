@@ -169,8 +169,8 @@ TEST(FaceTextInk, TextsAppearAtTheirItemsPointsAndNowhereElse) {
   for (const InkCase& inkCase : kInkCases) {
     SCOPED_TRACE(inkCase.name);
     ScratchFolder folder;
-    auto renderer = inkCase.make(folder.path());
-    DrawnFace drawn(inkCase.front ? renderer->DrawFront() : renderer->DrawBack());
+    auto drawer = inkCase.make(folder.path());
+    DrawnFace drawn(inkCase.front ? drawer->DrawFront() : drawer->DrawBack());
     const Pixels face(drawn.get());
     const Pixels bare = TemplatePixels(inkCase.templateId);
     ASSERT_FALSE(face.empty());

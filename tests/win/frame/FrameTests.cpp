@@ -351,7 +351,7 @@ TEST_F(PortSession, OpenLogDoesNothingAndReturnsOne) {
 
 // A host that loads the library through an 8.3 path still gets the files
 // beside it addressed by their long names.
-TEST_F(PortSession, ShortPathLoadUsesTheLongModuleFolder) {
+TEST_F(PortSession, ShortPathLoadUsesTheLongLibraryFolder) {
   FolderSetup setup;
   setup.name = L"Library Folder With A Long Name";
   LibraryFolder lib(setup);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Idmod.h"
 #include "OptionFolder.h"
 
 namespace idmod::test {
@@ -19,6 +20,24 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
 }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// The status that Idmod_GetLastStatus numbers, by the name Idmod_GetLastError gives it.
+std::wstring LastStatusName(OptionFolder& folder) {
+  static const wchar_t* const kNames[] = {
+      L"Ok",         L"NoModule",        L"NoEntryPoint", L"PortClosed",
+      L"ModuleRefused", L"SecurityModuleNotReady", L"NoCardKind", L"PhotoNotDecoded",
+      L"BadBuffer",  L"FileNotWritten",  L"BadOption",    L"NoContent",
+      L"NoReader",   L"FileNotDeleted",  L"BadArgument",  L"NoField",     L"NoCard"};
+  static_assert(IDMOD_STATUS_NOCARD + 1 == sizeof kNames / sizeof kNames[0]);
+  const int number = folder.Lib().Export<int(__stdcall*)()>("Idmod_GetLastStatus")();
+  return number >= 0 && number <= IDMOD_STATUS_NOCARD ? kNames[number] : L"?";
+}
+
+// The number and the text of the last failure name the same status.
+void ExpectStatusAgrees(OptionFolder& folder, const char* label) {
+  const std::wstring text = folder.LastError();
+  EXPECT_EQ(text.substr(0, text.find(L':')), LastStatusName(folder)) << label;
+}
 
 enum class Setup { kNoUsbModule, kPortClosed, kPortOpen };
 
@@ -74,6 +93,7 @@ TEST(LastError, NamesTheStatusAndModuleCodeOfEachFailurePath) {
     EXPECT_TRUE(StartsWith(text, std::wstring(c.status) + L": "))
         << c.label << ": " << Narrow(text);
     EXPECT_EQ(c.moduleCode, moduleCode) << c.label;
+    EXPECT_EQ(c.status, LastStatusName(folder)) << c.label;
   }
 }
 
@@ -101,20 +121,26 @@ TEST(LastError, SuccessLeavesItAndEveryReadClearsItWhenItStarts) {
   EXPECT_EQ(1, folder.Lib().Export<int(__stdcall*)(char*)>("GetEquipmentName")(name));
   ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
   EXPECT_TRUE(StartsWith(folder.LastError(), L"PortClosed: "));
+  ExpectStatusAgrees(folder, "after a success");
   ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 3));
   EXPECT_EQ(L"Ok: no failure", folder.LastError());
+  EXPECT_EQ(IDMOD_STATUS_OK, folder.Lib().Export<int(__stdcall*)()>("Idmod_GetLastStatus")());
 }
 
 TEST(LastError, BelongsToTheThreadWhoseExportFailed) {
   OptionFolder folder;
   folder.Lib().Load();
   std::wstring otherThread;
+  std::wstring otherStatus;
   std::thread([&] {
     EXPECT_EQ(-2, folder.Lib().Call("RDK_FindCard"));
     otherThread = folder.LastError();
+    otherStatus = LastStatusName(folder);
   }).join();
   EXPECT_TRUE(StartsWith(otherThread, L"PortClosed: "));
+  EXPECT_EQ(L"PortClosed", otherStatus);
   EXPECT_EQ(L"Ok: no failure", folder.LastError());
+  EXPECT_EQ(L"Ok", LastStatusName(folder));
 }
 
 // A file held open by another program during a mode-1 read: the read still
@@ -226,6 +252,7 @@ TEST(LastError, AnAccessorThatDeliversNothingSaysWhy) {
     EXPECT_EQ(0, folder.Lib().Export<AnsiAccessorFn>(c.accessor)(
                      c.nullBuffer ? nullptr : buffer.data(), &size))
         << c.label;
+    ExpectStatusAgrees(folder, c.label);
     const std::wstring text = folder.LastError();
     const std::wstring expected = c.lastError;
     if (expected.size() > 2 && expected.substr(expected.size() - 2) == L": ") {

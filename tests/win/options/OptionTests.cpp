@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
+#include "Idmod.h"
 #include "ImportHook.h"
 #include "OptionFolder.h"
 
@@ -50,6 +53,9 @@ const OptionCase kOptions[] = {
     {L"WriteFiles", L"0", 1},
     {L"WriteFiles", L"1", 1},
     {L"WriteFiles", L"no", 0},
+    {L"Faces", L"0", 1},
+    {L"faces", L"1", 1},
+    {L"Faces", L"off", 0},
     {L"OutputFolder", L"", 1},
     {L"Charset", L"GBK", 1},
     {L"charset", L"gbk", 1},
@@ -145,6 +151,76 @@ TEST(WriteFiles, OneWritesTheModeFilesAgain) {
   }
 }
 
+// Faces=0, from the host or the ini: a mode-1 read keeps its text, photo and block files but
+// draws no face, so the face files stay unwritten and the face accessors deliver nothing; with
+// Faces=1 the next read draws them again.
+TEST(Faces, ZeroLeavesTheFacesUndrawnAndTheirAccessorsEmpty) {
+  using WideAccessorFn = int(__stdcall*)(wchar_t*, int*);
+  using AnsiAccessorFn = int(__stdcall*)(char*, int*);
+  using FaceImageFn = int(__stdcall*)(int, int, unsigned char*, int*);
+  using LastStatusFn = int(__stdcall*)();
+  for (const bool throughIni : {false, true}) {
+    const char* label = throughIni ? "ini" : "host";
+    OptionFolder folder;
+    if (throughIni) folder.WriteIni("[Options]\r\nFaces=0\r\n");
+    folder.Lib().Load();
+    if (!throughIni) {
+      ASSERT_EQ(1, folder.SetOption(L"Faces", L"0"));
+    }
+    ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001)) << label;
+    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << label;
+    EXPECT_EQ(kSampleName, folder.PeopleName()) << label;
+    const std::vector<std::wstring> files = LibraryFiles(folder.Lib().Path());
+    for (const wchar_t* name : kModeOneFiles) {
+      const bool face = std::wstring(name).find(L".bmp") != std::wstring::npos ||
+                        std::wstring(name).find(L".jpg") != std::wstring::npos;
+      EXPECT_EQ(!face, Contains(files, name)) << label << ": " << std::string(name, name + wcslen(name));
+    }
+    std::vector<wchar_t> wide(1 << 20);
+    int size = static_cast<int>(wide.size() * sizeof(wchar_t));
+    EXPECT_EQ(1, folder.Lib().Export<WideAccessorFn>("Getbase64JpgDataU")(wide.data(), &size))
+        << label;
+    EXPECT_GT(size, 1000) << label << ": the photo is read as ever";
+    std::vector<unsigned char> bytes(1 << 20);
+    struct Empty {
+      const char* accessor;
+      std::function<int()> call;
+    } empties[] = {
+        {"Getbase64FrontBMPDataU",
+         [&] {
+           int n = static_cast<int>(wide.size() * sizeof(wchar_t));
+           return folder.Lib().Export<WideAccessorFn>("Getbase64FrontBMPDataU")(wide.data(), &n);
+         }},
+        {"Getbase64backBMPData",
+         [&] {
+           int n = static_cast<int>(bytes.size());
+           return folder.Lib().Export<AnsiAccessorFn>("Getbase64backBMPData")(
+               reinterpret_cast<char*>(bytes.data()), &n);
+         }},
+        {"Getbase64backBMPDataU",
+         [&] {
+           int n = static_cast<int>(wide.size() * sizeof(wchar_t));
+           return folder.Lib().Export<WideAccessorFn>("Getbase64backBMPDataU")(wide.data(), &n);
+         }},
+        {"Idmod_GetFaceImage",
+         [&] {
+           int n = static_cast<int>(bytes.size());
+           return folder.Lib().Export<FaceImageFn>("Idmod_GetFaceImage")(0, 1, bytes.data(), &n);
+         }},
+    };
+    for (const Empty& e : empties) {
+      EXPECT_EQ(0, e.call()) << label << ": " << e.accessor;
+      EXPECT_EQ(IDMOD_STATUS_NOCONTENT,
+                folder.Lib().Export<LastStatusFn>("Idmod_GetLastStatus")())
+          << label << ": " << e.accessor;
+    }
+    ASSERT_EQ(1, folder.SetOption(L"Faces", L"1")) << label;
+    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << label;
+    EXPECT_GT(folder.FrontFaceBase64().size(), 1000u) << label;
+    EXPECT_TRUE(FileExists(folder.Lib().File(L"front.jpg"))) << label;
+  }
+}
+
 // The folder named by the host or the ini, made when missing; the module
 // folder keeps only what was there before.
 struct FolderCase {
@@ -190,7 +266,7 @@ TEST(OutputFolder, AnUnusableFolderIsRefusedAndChangesNothing) {
   EXPECT_TRUE(FileExists(folder.Lib().File(L"wz.txt")));
 }
 
-TEST(OutputFolder, EmptyReturnsToTheModuleFolder) {
+TEST(OutputFolder, EmptyReturnsToTheLibraryFolder) {
   OptionFolder folder;
   folder.Lib().Load();
   const std::wstring out = folder.Lib().Path() + L"\\elsewhere";

@@ -1,4 +1,4 @@
-// After a mode-1 read the module folder holds both faces of the card, their
+// After a mode-1 read the library folder holds both faces of the card, their
 // JPEG forms, and the card record holds the JPEGs' Base64 texts: per card
 // kind, through the exports, with the sample cards.
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Which of "wz.txt", "xp.wlt", "fp.dat" and "zp.bmp" each read mode writes
-// into the module folder, and what they hold, for every card kind; a file a
+// into the library folder, and what they hold, for every card kind; a file a
 // mode does not write keeps what an earlier read left in it.
 #include <gtest/gtest.h>
 

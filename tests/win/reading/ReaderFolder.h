@@ -38,7 +38,7 @@ class SharedFolder : public Base {
 // Puts the card on the reader and reads it in the mode.
 int ReadCard(LibraryFolder& lib, const Bytes& fixture, int mode);
 
-// The files a read writes in the module folder.
+// The files a read writes in the library folder.
 extern const wchar_t* const kReadFiles[4];
 // Marks each of them with content no read can produce, so a test can tell
 // which ones a read rewrote, deleted or left alone.

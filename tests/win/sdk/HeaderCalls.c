@@ -298,6 +298,7 @@ static void CallsToExtensions(void) {
   CHECK(Idmod_SetOption(L"NoSuchOption", L"1") == 0);
   CHECK(Idmod_GetLastError(&moduleCode, text, &size) == 1);
   CHECK(wcsncmp(text, L"BadOption: ", 11) == 0 && moduleCode == 0);
+  CHECK(Idmod_GetLastStatus() == IDMOD_STATUS_BADOPTION);
   need = (int)((wcslen(text) + 1) * sizeof(wchar_t));
   CHECK(size == need);
   size = need - 1;

@@ -87,6 +87,7 @@ static void TakeEveryExport(void) {
   TAKE(Idmod_WaitForCard);
   TAKE(Idmod_GetFaceImage);
   TAKE(Idmod_DeleteOutputFiles);
+  TAKE(Idmod_GetLastStatus);
   TAKE(Idmod_GetPrintFace);
 }
 

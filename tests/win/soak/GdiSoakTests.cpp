@@ -1,6 +1,7 @@
-// A thousand mode-1 reads with wine's GDI handle table nearly full: a read
-// that leaked a single GDI object would soon find no handle left, and the
-// faces it draws would stop matching the faces drawn before.
+// A thousand mode-1 reads (two hundred at the smoke size) with wine's GDI
+// handle table nearly full: a read that leaked a single GDI object would soon
+// find no handle left, the faces it draws would stop matching the faces drawn
+// before, and the free handles would not be where they started.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "GdiHandleFill.h"
 #include "LibraryFolder.h"
+#include "SoakSize.h"
 
 namespace idmod::test {
 namespace {
@@ -44,12 +46,13 @@ TEST(GdiSoak, AThousandReadsLeakNoGdiObject) {
     WriteFileBytes(lib.File(names.back()), cards[i]);
   }
 
+  const int reads = SoakCount(1000, 200);
   int failures = 0;
-  for (int read = 0; read < 1000; ++read) {
+  for (int read = 0; read < reads; ++read) {
     size_t k = read % 4;
     lib.SetSetting(L"Card", L"File", names[k]);
     if (lib.Call("RDK_Read_Content", 1) != 1) ++failures;
-    if (read % 50 == 49 || read >= 996) {
+    if (read % 50 == 49 || read >= reads - 4) {
       EXPECT_EQ(reference[k].first, ReadFileBytes(lib.File(kKinds[k].frontFile)))
           << "read " << read;
       EXPECT_EQ(reference[k].second, ReadFileBytes(lib.File(kKinds[k].backFile)))

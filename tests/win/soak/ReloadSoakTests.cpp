@@ -9,15 +9,18 @@
 
 #include "LibraryFolder.h"
 #include "ProcessCounters.h"
+#include "SoakSize.h"
 
 namespace idmod::test {
 namespace {
 
-constexpr int kCycles = 1000;
 constexpr int kWarmUp = 50;
+// A thousand cycles in full, two hundred and fifty at the smoke size.
+const int kCycles = SoakCount(1000, 250);
 // A leak of one small allocation per cycle would pass; the leaks this pins
-// were tens of kilobytes per cycle.
-constexpr int64_t kAllowedGrowth = 3 * 1024 * 1024;
+// were tens of kilobytes per cycle, which the smoke size's 200 measured
+// cycles show as several megabytes.
+const int64_t kAllowedGrowth = (FullSoak() ? 3 : 1) * 1024 * 1024;
 
 // Runs `cycle` kCycles times and checks that, after a warm-up, neither the
 // free TLS slots nor the commit charge moved. `cycle` returns false when a

@@ -3,7 +3,8 @@
 // nothing the library or the drawing keeps for them may pile up read after
 // read. Once the first reads have filled what is bounded by the fonts
 // themselves (wine's glyph metrics, about a megabyte a font height), two
-// thousand more must leave the commit charge where it stood.
+// thousand more (four hundred at the smoke size) must leave the commit charge
+// where it stood.
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -11,13 +12,16 @@
 #include "CardFixtureFile.h"
 #include "LibraryFolder.h"
 #include "ProcessCounters.h"
+#include "SoakSize.h"
 
 namespace idmod::test {
 namespace {
 
-constexpr int kReads = 2000;
+// Two thousand reads in full, four hundred at the smoke size, after the same warm-up.
+const int kReads = SoakCount(2000, 400);
 constexpr int kWarmUp = 200;
-// Half a kilobyte a read would pass; the growth this pins was 6 to 13.
+// Half a kilobyte a read would pass (two and a half at the smoke size); the growth this pins was
+// 6 to 13.
 constexpr int64_t kAllowedGrowth = 1024 * 1024;
 constexpr size_t kKindByte = 248;
 // Every card kind in turn, so that every face and every font height is drawn.
