@@ -143,7 +143,12 @@ std::unique_ptr<WorkerProcess> StartWorkerProcess(std::string& failure) {
     if (getppid() != parent) _exit(127);
     dup2(down[0], 0);
     dup2(up[1], 1);
-    if (syscall(SYS_close_range, 3, ~0U, 0) != 0) {
+    // close_range where the kernel has it (5.9 on); an older C library's headers may not name
+    // it, and an older kernel refuses it: then one descriptor at a time.
+#if defined(__NR_close_range)
+    if (syscall(__NR_close_range, 3, ~0U, 0) != 0)
+#endif
+    {
       for (int fd = 3; fd < highest; ++fd) close(fd);
     }
     sigset_t none;
