@@ -19,18 +19,27 @@ export const PRINT_DPI = 300;
  * The print faces of the service's last full read, or null when the service
  * cannot give them.
  * @param {string} baseUrl the service's address
- * @param {{fetch?: typeof fetch, signal?: AbortSignal}} [options]
+ * @param {{fetch?: typeof fetch, signal?: AbortSignal, retryMs?: number}} [options]
  * @returns {Promise<PrintFaces|null>}
  */
 export async function fetchPrintFaces(baseUrl, options = {}) {
   const fetchImpl = options.fetch ?? globalThis.fetch.bind(globalThis);
+  const retryMs = options.retryMs ?? 300;
   try {
-    const response = await fetchImpl(`${baseUrl}/v1/print-faces`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ dpi: PRINT_DPI, format: 'jpeg' }),
-      signal: options.signal,
-    });
+    let response;
+    // The service draws one thing at a time: busy a moment with a read or another program's
+    // faces, it is asked again, a few times.
+    for (let attempt = 0; ; attempt++) {
+      response = await fetchImpl(`${baseUrl}/v1/print-faces`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ dpi: PRINT_DPI, format: 'jpeg' }),
+        signal: options.signal,
+      });
+      if (response.status !== 409 || attempt >= 8) break;
+      await response.arrayBuffer().catch(() => {});
+      await new Promise((resolve) => setTimeout(resolve, retryMs));
+    }
     if (!response.ok) {
       await response.arrayBuffer().catch(() => {});
       return null;

@@ -42,3 +42,15 @@ test('an aborted request is not taken for a refusal', async () => {
   };
   await assert.rejects(fetchPrintFaces('http://127.0.0.1:1', { fetch: abort }), { name: 'AbortError' });
 });
+
+test('a busy service is asked again, and a service busy for long is no print faces', async () => {
+  const faces = { dpi: PRINT_DPI, width: 1011, height: 638, front: 'AAA', back: 'BBB' };
+  let calls = 0;
+  const busyTwice = async () => (++calls <= 2 ? answer(409, { error: { code: 'Busy' } })() : answer(200, faces)());
+  assert.deepEqual(await fetchPrintFaces('http://127.0.0.1:1', { fetch: busyTwice, retryMs: 1 }), faces);
+  assert.equal(calls, 3);
+  calls = 0;
+  const alwaysBusy = async () => (++calls, answer(409, { error: { code: 'Busy' } })());
+  assert.equal(await fetchPrintFaces('http://127.0.0.1:1', { fetch: alwaysBusy, retryMs: 1 }), null);
+  assert.equal(calls, 9);
+});
