@@ -1,14 +1,13 @@
 """The export check reads nm -D listings of every architecture alike: a local symbol that the
 MIPS dynamic symbol table keeps is no export, weak and unique globals are."""
-import importlib.util
+import sys
 from pathlib import Path
 
 import pytest
 
-CHECK = Path(__file__).resolve().parents[1] / "native" / "linux" / "check_linux_exports.py"
-spec = importlib.util.spec_from_file_location("check_linux_exports", CHECK)
-check_linux_exports = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_linux_exports)
+# The check lives beside the Linux library's tests, which run it as a program.
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "native" / "linux"))
+import check_linux_exports  # noqa: E402
 
 
 @pytest.mark.parametrize("line, exported", [
