@@ -13,6 +13,7 @@
 #include "faces/FaceDrawing.h"
 #include "faces/PhotoRules.h"
 #include "posix/faces/FaceTemplateFiles.h"
+#include "posix/faces/CairoHandles.h"
 #include "posix/faces/FaceText.h"
 
 namespace idmod {
@@ -21,15 +22,6 @@ namespace {
 
 // The Windows faces are saved at the display's depth, 24 bits on a true-colour display.
 constexpr int kFaceBitsPerPixel = 24;
-
-struct SurfaceRelease {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct CairoRelease {
-  void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
-};
-using UniqueSurface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
-using UniqueCairo = std::unique_ptr<cairo_t, CairoRelease>;
 
 // The template's pixels as the canvas of the face.
 UniqueSurface TemplateSurface(int templateId) {

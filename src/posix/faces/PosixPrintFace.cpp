@@ -11,6 +11,7 @@
 #include "imaging/PrintFaceImage.h"
 #include "posix/PosixJpegEncoder.h"
 #include "posix/faces/FaceTemplateFiles.h"
+#include "posix/faces/CairoHandles.h"
 #include "posix/faces/FaceText.h"
 
 namespace idmod {
@@ -18,15 +19,6 @@ namespace idmod {
 namespace {
 
 constexpr int kPrintJpegQuality = 92;
-
-struct SurfaceRelease {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct CairoRelease {
-  void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
-};
-using UniqueSurface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
-using UniqueCairo = std::unique_ptr<cairo_t, CairoRelease>;
 
 bool HoldsDecodedPhoto(const CardRecord& record) {
   return record.BMPData[0] == 'B' && record.BMPData[1] == 'M';

@@ -244,8 +244,9 @@ TEST(PrivateFiles, ATempWorkFolderThatIsNotTheUsersAloneIsNotWrittenThrough) {
     } else {
       ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
     }
-    if (c.planted == WorkFolder::kOtherUsersFolder)
+    if (c.planted == WorkFolder::kOtherUsersFolder) {
       ASSERT_EQ(chown(work.c_str(), kNobody, kNobody), 0);
+    }
     if (c.planted == WorkFolder::kOpenToOthers) chmod(work.c_str(), 0755);
     if (c.planted == WorkFolder::kLinkAtPhoto) fs::create_symlink(victim, work + "/zp.bmp");
     if (c.planted == WorkFolder::kLinkAtConfig) fs::create_symlink(victim, work + "/config.ini");
