@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "faces/FaceLayout.h"
+#include "core/faces/FaceLayout.h"
 
 namespace idmod::bench {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "win/JpegEncoder.h"
+#include "platform/win/JpegEncoder.h"
 
 namespace idmod::bench {
 namespace {

@@ -30,7 +30,7 @@ foreach(part MAJOR MINOR PATCH TWEAK)
     set(IDMOD_VERSION_${part} ${PROJECT_VERSION_${part}})
   endif()
 endforeach()
-configure_file(${IDMOD_ROOT}/src/api/Version.rc.in ${sdk_generated}/Version.rc @ONLY)
+configure_file(${IDMOD_ROOT}/src/core/api/Version.rc.in ${sdk_generated}/Version.rc @ONLY)
 target_sources(Idmod PRIVATE ${sdk_generated}/Version.rc)
 
 # Import libraries. An x86 host compiled against Idmod.h calls the decorated stdcall names
@@ -38,7 +38,7 @@ target_sources(Idmod PRIVATE ${sdk_generated}/Version.rc)
 # exported name with the argument bytes of its entry point, and dlltool's kill-at makes each
 # import look up the plain name. On x64 names are not decorated: the import definition lists the
 # plain names alone.
-set(idmod_def ${IDMOD_ROOT}/src/api/Idmod.def)
+set(idmod_def ${IDMOD_ROOT}/src/core/api/Idmod.def)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${idmod_def})
 file(STRINGS ${idmod_def} def_lines)
 set(import_def_text "")

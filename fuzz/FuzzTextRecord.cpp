@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "carddata/CardKind.h"
-#include "carddata/CardRecord.h"
-#include "carddata/TextExport.h"
-#include "carddata/TextRecordDecoding.h"
+#include "core/kinds/CardKind.h"
+#include "core/kinds/CardRecord.h"
+#include "core/kinds/TextExport.h"
+#include "core/kinds/TextRecordDecoding.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "SampleFaces.h"
-#include "posix/PosixFaceDrawer.h"
-#include "posix/PosixJpegEncoder.h"
+#include "platform/posix/PosixFaceDrawer.h"
+#include "platform/posix/PosixJpegEncoder.h"
 
 namespace {
 

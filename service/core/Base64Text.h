@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "imaging/Base64.h"
+#include "core/imaging/Base64.h"
 
 namespace idmod_service {
 

@@ -2,7 +2,7 @@
 // runtime linked into it holds, so a host that reloads it many times stays flat.
 #include <windows.h>
 
-#include "win/RuntimeRelease.h"
+#include "platform/win/RuntimeRelease.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);

@@ -10,14 +10,14 @@
 #if defined(_WIN32)
 #include <windows.h>
 
-#include "win/RuntimeRelease.h"
+#include "platform/win/RuntimeRelease.h"
 #else
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "posix/ProfileFile.h"
+#include "platform/posix/ProfileFile.h"
 #endif
 
 #include <cstdint>

@@ -16,7 +16,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "posix/ProfileFile.h"
+#include "platform/posix/ProfileFile.h"
 #endif
 
 #include <iterator>

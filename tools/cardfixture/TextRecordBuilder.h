@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "carddata/CardKindTable.h"
-#include "carddata/CardRecord.h"
+#include "core/kinds/CardKindTable.h"
+#include "core/kinds/CardRecord.h"
 
 namespace idmod::cardfixture {
 

@@ -5,11 +5,11 @@ Each template is the printed face of one card kind: a light background with a fi
 pattern, an emblem of our own design and the card titles on the emblem sides, the labels of
 the items on both sides and a light photo area on the photo sides. The labels are placed from
 the item coordinates the face drawers draw at, so that every drawn text reads as the value of its
-label. Output: 24-bit uncompressed bottom-up BMP files in src/faces/templates/.
+label. Output: 24-bit uncompressed bottom-up BMP files in src/core/faces/templates/.
 
 With --print-dpi N the same artwork is drawn at true card size (85.6 x 54.0 mm) at N dots per
 inch, every point scaled from the face's own size, as the templates of the faces for print:
-JPEG files in src/faces/templates/print/, which the library scales down to the resolution asked.
+JPEG files in src/core/faces/templates/print/, which the library scales down to the resolution asked.
 
 Run with the system Python, which has Pillow (python3-pil):
     /usr/bin/python3 tools/templates/generate_face_templates.py
@@ -25,7 +25,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 FONT_FILE = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
 OUTPUT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src",
-                          "faces", "templates")
+                          "core", "faces", "templates")
 
 # Patterns and the emblem are drawn this many times larger and scaled down, for fine lines.
 SUPERSAMPLE = 4

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "carddata/CardKindTable.h"
+#include "core/kinds/CardKindTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TextRecordBuilder.h"
-#include "carddata/CardKind.h"
+#include "core/kinds/CardKind.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "RecordFields.h"
-#include "carddata/CardRecord.h"
+#include "core/kinds/CardRecord.h"
 
 namespace {
 

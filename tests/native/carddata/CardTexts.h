@@ -10,7 +10,7 @@
 
 #include "RecordFields.h"
 #include "TextRecordBuilder.h"
-#include "carddata/TextRecordDecoding.h"
+#include "core/kinds/TextRecordDecoding.h"
 
 using CardText = idmod::cardfixture::TextRecordBuilder;
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "CardTexts.h"
-#include "carddata/CountryTable.h"
-#include "carddata/TextRecordDecoding.h"
+#include "core/kinds/CountryTable.h"
+#include "core/kinds/TextRecordDecoding.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "carddata/FieldExtraction.h"
-#include "carddata/NumberConversion.h"
-#include "carddata/SexTable.h"
+#include "core/kinds/FieldExtraction.h"
+#include "core/kinds/NumberConversion.h"
+#include "core/kinds/SexTable.h"
 
 namespace {
 

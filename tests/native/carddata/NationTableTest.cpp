@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "carddata/NationTable.h"
+#include "core/kinds/NationTable.h"
 
 namespace {
 

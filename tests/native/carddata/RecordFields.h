@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "carddata/CardRecord.h"
+#include "core/kinds/CardRecord.h"
 
 inline std::unique_ptr<idmod::CardRecord> FreshRecord() {
   return std::make_unique<idmod::CardRecord>();

@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "CardTexts.h"
-#include "carddata/TextExport.h"
-#include "carddata/TextRecordDecoding.h"
+#include "core/kinds/TextExport.h"
+#include "core/kinds/TextRecordDecoding.h"
 
 namespace {
 

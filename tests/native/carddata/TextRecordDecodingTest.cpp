@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "CardTexts.h"
-#include "carddata/CardKindTable.h"
-#include "carddata/TextRecordDecoding.h"
+#include "core/kinds/CardKindTable.h"
+#include "core/kinds/TextRecordDecoding.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "faces/BitmapFileFormat.h"
+#include "core/faces/BitmapFileFormat.h"
 
 namespace idmod {
 namespace {

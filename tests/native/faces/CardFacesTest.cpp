@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Utf8.h"
-#include "faces/CardFaces.h"
-#include "faces/FaceItems.h"
+#include "core/faces/CardFaces.h"
+#include "core/faces/FaceItems.h"
 
 namespace idmod {
 namespace {

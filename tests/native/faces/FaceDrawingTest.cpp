@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Utf8.h"
-#include "faces/FaceDrawing.h"
-#include "faces/FaceItems.h"
+#include "core/faces/FaceDrawing.h"
+#include "core/faces/FaceItems.h"
 
 namespace idmod {
 namespace {

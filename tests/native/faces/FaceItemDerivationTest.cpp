@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Utf8.h"
-#include "faces/FaceItemDerivation.h"
+#include "core/faces/FaceItemDerivation.h"
 
 namespace idmod {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Utf8.h"
-#include "faces/FaceItemsFromRecord.h"
+#include "core/faces/FaceItemsFromRecord.h"
 
 namespace idmod {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "faces/FaceItems.h"
-#include "faces/FaceLayout.h"
+#include "core/faces/FaceItems.h"
+#include "core/faces/FaceLayout.h"
 
 namespace idmod {
 namespace {

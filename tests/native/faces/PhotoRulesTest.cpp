@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "faces/PhotoRules.h"
+#include "core/faces/PhotoRules.h"
 
 namespace {
 

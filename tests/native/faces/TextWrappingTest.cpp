@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Utf8.h"
-#include "faces/TextWrapping.h"
+#include "core/faces/TextWrapping.h"
 
 namespace idmod {
 namespace {

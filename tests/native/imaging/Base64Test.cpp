@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/Base64.h"
+#include "core/imaging/Base64.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "posix/MemoryProbeMethod.h"
-#include "shell/MemoryProbe.h"
+#include "platform/posix/MemoryProbeMethod.h"
+#include "core/shell/MemoryProbe.h"
 
 namespace idmod {
 namespace {

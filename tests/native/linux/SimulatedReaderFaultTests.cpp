@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "LinuxLibraryFolder.h"
-#include "reader/ModuleEntryPoints.h"
+#include "core/reader/ModuleEntryPoints.h"
 
 namespace idmod::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SampleFaces.h"
-#include "posix/PosixFaceDrawer.h"
+#include "platform/posix/PosixFaceDrawer.h"
 
 namespace idmod::test {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "SampleFaces.h"
-#include "faces/BitmapFileFormat.h"
-#include "faces/PhotoRules.h"
-#include "posix/PosixFaceDrawer.h"
+#include "core/faces/BitmapFileFormat.h"
+#include "core/faces/PhotoRules.h"
+#include "platform/posix/PosixFaceDrawer.h"
 
 namespace idmod::test {
 namespace {

@@ -2,8 +2,8 @@
 // only its own entry point exported, so that it really unloads.
 #include <memory>
 
-#include "faces/CardFaces.h"
-#include "posix/PosixFaceDrawer.h"
+#include "core/faces/CardFaces.h"
+#include "platform/posix/PosixFaceDrawer.h"
 
 extern "C" __attribute__((visibility("default"))) size_t DrawResidentFrontBytes() {
   auto record = std::make_unique<idmod::CardRecord>();

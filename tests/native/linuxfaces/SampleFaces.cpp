@@ -9,10 +9,10 @@
 #include "PhotoBitmap.h"
 #include "WltDecoder.h"
 #include "WltHeader.h"
-#include "carddata/TextRecordDecoding.h"
-#include "faces/FaceTextPlacement.h"
-#include "faces/PhotoRules.h"
-#include "posix/faces/FaceText.h"
+#include "core/kinds/TextRecordDecoding.h"
+#include "core/faces/FaceTextPlacement.h"
+#include "core/faces/PhotoRules.h"
+#include "platform/posix/faces/FaceText.h"
 
 namespace idmod::test {
 

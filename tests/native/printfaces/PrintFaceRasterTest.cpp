@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "faces/PrintFaceRaster.h"
+#include "core/faces/PrintFaceRaster.h"
 
 namespace idmod {
 namespace {

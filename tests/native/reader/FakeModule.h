@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/ModuleLibrary.h"
+#include "core/reader/ModuleLibrary.h"
 
 namespace idmod::test {
 

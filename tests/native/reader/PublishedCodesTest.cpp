@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ResultCodes.h"
-#include "api/PublishedCodes.h"
+#include "core/api/PublishedCodes.h"
 
 namespace idmod::test {
 namespace {

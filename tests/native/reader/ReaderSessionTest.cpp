@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FakeModule.h"
-#include "reader/ReaderSession.h"
+#include "core/reader/ReaderSession.h"
 
 namespace idmod::test {
 namespace {

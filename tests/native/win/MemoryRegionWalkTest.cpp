@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/MemoryRegionWalk.h"
+#include "core/shell/MemoryRegionWalk.h"
 
 namespace idmod {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "FaceTestSupport.h"
 #include "SampleCards.h"
-#include "faces/BitmapImageEncoding.h"
-#include "faces/CardFaces.h"
+#include "core/faces/BitmapImageEncoding.h"
+#include "core/faces/CardFaces.h"
 
 namespace idmod {
 namespace test {

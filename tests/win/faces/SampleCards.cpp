@@ -1,6 +1,6 @@
 #include "SampleCards.h"
 
-#include "faces/CardFaces.h"
+#include "core/faces/CardFaces.h"
 
 namespace idmod {
 namespace test {

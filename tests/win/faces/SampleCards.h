@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "carddata/CardKind.h"
-#include "carddata/CardRecord.h"
-#include "faces/FaceDrawer.h"
+#include "core/kinds/CardKind.h"
+#include "core/kinds/CardRecord.h"
+#include "core/faces/FaceDrawer.h"
 
 namespace idmod {
 namespace test {

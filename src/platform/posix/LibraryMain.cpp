@@ -1,0 +1,39 @@
+// Load and unload of libidmod.so: the constructor runs at dlopen (or at the host's start when it
+// links the library), the destructor at the dlclose that unloads it, and at process exit.
+#include <cstdlib>
+
+#include "core/api/LibraryState.h"
+#include "platform/posix/MemoryProbeMethod.h"
+#include "core/shell/Threads.h"
+
+namespace {
+
+// At exit the reader modules that we dlopen'ed may already have run their own destructors (the
+// loader finalises libraries in the reverse order of their start), so nothing may call them then:
+// the operating system reclaims everything. A handler registered with atexit runs before the
+// libraries are finalised at exit; at a dlclose it runs only after our destructor.
+bool g_processExiting = false;
+
+void NoteProcessExit() { g_processExiting = true; }
+
+__attribute__((constructor)) void LoadIdmod() {
+  idmod::InitExportLock();
+  std::atexit(NoteProcessExit);
+  try {
+    // Any address inside this library names it to dladdr.
+    idmod::LoadLibraryState(reinterpret_cast<void*>(&LoadIdmod));
+  } catch (...) {
+    // The load always succeeds; the first export that needs the reader modules tries again.
+  }
+}
+
+__attribute__((destructor)) void UnloadIdmod() {
+  if (g_processExiting) return;
+  try {
+    idmod::UnloadLibraryState();
+  } catch (...) {
+  }
+  idmod::CloseMemoryProbe();
+}
+
+}  // namespace
