@@ -10,7 +10,7 @@
 
 #include "core/api/LastError.h"
 #include "core/api/LibraryState.h"
-#include "core/shell/MemoryProbe.h"
+#include "core/memory/MemoryProbe.h"
 
 namespace idmod {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/shell/LogFile.h"
+#include "core/files/LogFile.h"
 
 namespace idmod {
 namespace {

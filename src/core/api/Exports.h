@@ -5,8 +5,6 @@
 #pragma once
 
 #if defined(_WIN32)
-#include <windows.h>
-
 #define IDMOD_API
 #include "Idmod.h"
 

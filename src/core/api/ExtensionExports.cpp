@@ -12,10 +12,10 @@
 #include "core/kinds/CardKind.h"
 #include "core/faces/PrintFaceLayout.h"
 #include "core/imaging/PrintFaceImage.h"
-#include "core/shell/HostText.h"
-#include "core/shell/LibraryFiles.h"
-#include "core/shell/MemoryProbe.h"
-#include "core/shell/OutputFiles.h"
+#include "platform/HostText.h"
+#include "platform/Platform.h"
+#include "core/memory/MemoryProbe.h"
+#include "core/files/OutputFiles.h"
 
 using namespace idmod;
 

@@ -5,7 +5,7 @@
 #include "core/api/Exports.h"
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardKindTable.h"
-#include "core/shell/HostText.h"
+#include "platform/HostText.h"
 
 using namespace idmod;
 

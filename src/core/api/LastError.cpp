@@ -4,7 +4,7 @@
 
 #include "core/api/CallLog.h"
 #include "core/api/LibraryState.h"
-#include "core/shell/Threads.h"
+#include "platform/Platform.h"
 
 namespace idmod {
 namespace {

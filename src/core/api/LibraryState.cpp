@@ -3,9 +3,10 @@
 #include "core/api/CallLog.h"
 #include "core/api/LastError.h"
 #include "core/api/Options.h"
-#include "core/shell/HostText.h"
-#include "core/shell/LibraryFiles.h"
-#include "core/shell/OutputFiles.h"
+#include "core/files/OutputFiles.h"
+#include "core/reader/ModuleLoader.h"
+#include "platform/HostText.h"
+#include "platform/Platform.h"
 
 namespace idmod {
 
@@ -49,10 +50,9 @@ ReaderSession* SessionOnDemand() {
   LibraryState& state = State();
   if (!state.session) {
     ReadIniOptions();
-    state.session =
-        std::make_unique<ReaderSession>(MakeReaderModules(
-            state.readerModuleFolder.empty() ? state.libraryFolder : state.readerModuleFolder,
-            &state.messages));
+    state.session = std::make_unique<ReaderSession>(MakeReaderModules(
+        state.readerModuleFolder.empty() ? state.libraryFolder : state.readerModuleFolder,
+        &state.messages));
   }
   return state.session.get();
 }

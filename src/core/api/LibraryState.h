@@ -6,10 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "core/kinds/CardRecord.h"
 #include "core/imaging/CardImagePipeline.h"
+#include "core/kinds/CardRecord.h"
 #include "core/reader/ReaderSession.h"
-#include "core/shell/Threads.h"
+#include "platform/LibraryHooks.h"
+#include "platform/Platform.h"
 
 namespace idmod {
 
@@ -46,10 +47,8 @@ struct LibraryState {
 
 LibraryState& State();
 
-// Load and unload hooks, run at process attach and at an explicit unload.
-// The load only records the library's own folder and paths.
-void LoadLibraryState(void* module);
-void UnloadLibraryState();
+// The load and unload hooks (LoadLibraryState, UnloadLibraryState) are declared for the platform
+// in platform/LibraryHooks.h.
 // The reader session, created (and the reader modules bound) on first use;
 // null only when it could not be created.
 ReaderSession* SessionOnDemand();

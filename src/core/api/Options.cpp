@@ -6,11 +6,10 @@
 #include "core/api/CallLog.h"
 #include "core/api/LastError.h"
 #include "core/api/LibraryState.h"
-#include "core/shell/FileSystem.h"
-#include "core/shell/HostText.h"
-#include "core/shell/LibraryFiles.h"
-#include "core/shell/OutputFiles.h"
-#include "core/shell/ValueExpansion.h"
+#include "platform/Platform.h"
+#include "platform/HostText.h"
+#include "core/files/OutputFiles.h"
+#include "core/api/ValueExpansion.h"
 
 namespace idmod {
 namespace {

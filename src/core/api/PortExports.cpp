@@ -4,9 +4,9 @@
 #include "core/api/Exports.h"
 #include "core/api/LastError.h"
 #include "core/api/PublishedCodes.h"
-#include "core/shell/LibraryFiles.h"
-#include "core/shell/OutputFiles.h"
-#include "core/shell/TempWorkFolder.h"
+#include "platform/Platform.h"
+#include "core/files/OutputFiles.h"
+#include "core/files/TempWorkFolder.h"
 
 using namespace idmod;
 

@@ -7,10 +7,10 @@
 #include "core/api/LastError.h"
 #include "core/api/PublishedCodes.h"
 #include "core/api/ReadTransaction.h"
-#include "core/shell/BlockFile.h"
-#include "core/shell/HostText.h"
-#include "core/shell/MemoryProbe.h"
-#include "core/shell/OutputFiles.h"
+#include "core/files/BlockFile.h"
+#include "platform/HostText.h"
+#include "core/memory/MemoryProbe.h"
+#include "core/files/OutputFiles.h"
 
 using namespace idmod;
 

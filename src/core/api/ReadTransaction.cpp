@@ -16,11 +16,11 @@
 #include "core/imaging/Base64.h"
 #include "core/imaging/CardImagePipeline.h"
 #include "core/imaging/JpegConversion.h"
-#include "core/shell/BlockFile.h"
-#include "core/shell/HostText.h"
-#include "core/shell/OutputFiles.h"
-#include "core/shell/TempWorkFolder.h"
-#include "core/shell/TextExportFile.h"
+#include "core/files/BlockFile.h"
+#include "platform/HostText.h"
+#include "core/files/OutputFiles.h"
+#include "core/files/TempWorkFolder.h"
+#include "core/files/TextExportFile.h"
 
 namespace idmod {
 namespace {

@@ -2,20 +2,9 @@
 
 #include "core/faces/BitmapImageEncoding.h"
 #include "core/faces/GdiResources.h"
-#include "platform/win/FileHandle.h"
+#include "core/files/BlockFile.h"
 
 namespace idmod {
-
-namespace {
-
-void WriteWholeFile(const std::wstring& path, const uint8_t* bytes, int32_t length) {
-  FileHandle file = OpenForOverwrite(path);
-  if (!file) return;
-  DWORD written = 0;
-  WriteFile(file.get(), bytes, static_cast<DWORD>(length), &written, nullptr);
-}
-
-}  // namespace
 
 int SaveFaceImage(const std::function<HBITMAP()>& drawFace, uint8_t* buffer, int32_t& size,
                   const std::wstring& path) {
@@ -25,7 +14,7 @@ int SaveFaceImage(const std::function<HBITMAP()>& drawFace, uint8_t* buffer, int
     UniqueBitmap face(drawFace());
     if (face) result = EncodeBitmapImage(face.get(), buffer, size);
   }
-  WriteWholeFile(path, buffer, size);
+  WriteBlockFile(buffer, static_cast<size_t>(size), path);
   return result;
 }
 

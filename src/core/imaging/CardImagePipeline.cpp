@@ -11,8 +11,8 @@
 #include "core/faces/FaceDrawer.h"
 #include "core/imaging/Base64.h"
 #include "core/imaging/JpegConversion.h"
-#include "core/shell/BlockFile.h"
-#include "core/shell/HostText.h"
+#include "core/files/BlockFile.h"
+#include "platform/HostText.h"
 
 namespace idmod {
 namespace {

@@ -1,10 +1,12 @@
+// Files of card data on Linux: created 0600, opened without following links, and never another
+// user's.
 #include "platform/posix/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/Platform.h"
 #include "platform/posix/PosixPaths.h"
-#include "core/shell/OutputFiles.h"
 
 namespace idmod {
 namespace {
@@ -47,15 +49,11 @@ FileDescriptor OpenCardFile(const std::string& path) {
 
 }  // namespace
 
-FileDescriptor OpenForOverwrite(const std::wstring& path) {
-  if (!FileWritesEnabled()) return FileDescriptor();
+bool ReplaceFileContent(const std::wstring& path, const void* bytes, size_t count, FileSharing) {
   FileDescriptor file = OpenCardFile(NativePath(path));
-  if (file) {
-    NoteFileWritten(path);
-  } else {
-    NoteFileFailure(path);
-  }
-  return file;
+  if (!file) return false;
+  WriteWhole(file.get(), bytes, count);
+  return true;
 }
 
 }  // namespace idmod

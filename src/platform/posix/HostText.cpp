@@ -1,4 +1,4 @@
-#include "core/shell/HostText.h"
+#include "platform/HostText.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <type_traits>
 
+#include "platform/UniqueHandle.h"
 #include "platform/posix/PosixPaths.h"
 
 namespace idmod {
@@ -29,34 +30,33 @@ bool IsAscii(const Char* text, size_t length) {
   return true;
 }
 
+struct IconvTraits {
+  using Handle = iconv_t;
+  static Handle Invalid() { return reinterpret_cast<iconv_t>(-1); }
+  static void Close(Handle descriptor) { iconv_close(descriptor); }
+};
+
 // One conversion descriptor per direction, opened again when the character set changes (the host
 // may call setlocale between calls).
 class Converter {
  public:
-  Converter(bool toUtf16) : toUtf16_(toUtf16) {}
-  ~Converter() { Close(); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
+  explicit Converter(bool toUtf16) : toUtf16_(toUtf16) {}
 
   iconv_t For(const std::string& charset) {
-    if (descriptor_ != reinterpret_cast<iconv_t>(-1) && charset == charset_) {
-      iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);
-      return descriptor_;
+    if (descriptor_ && charset == charset_) {
+      iconv(descriptor_.get(), nullptr, nullptr, nullptr, nullptr);
+      return descriptor_.get();
     }
-    Close();
-    descriptor_ =
-        toUtf16_ ? iconv_open(kUtf16, charset.c_str()) : iconv_open(charset.c_str(), kUtf16);
+    descriptor_.reset();
+    descriptor_.reset(toUtf16_ ? iconv_open(kUtf16, charset.c_str())
+                               : iconv_open(charset.c_str(), kUtf16));
     charset_ = charset;
-    return descriptor_;
+    return descriptor_.get();
   }
 
  private:
-  void Close() {
-    if (descriptor_ != reinterpret_cast<iconv_t>(-1)) iconv_close(descriptor_);
-    descriptor_ = reinterpret_cast<iconv_t>(-1);
-  }
   bool toUtf16_;
-  iconv_t descriptor_ = reinterpret_cast<iconv_t>(-1);
+  UniqueHandle<IconvTraits> descriptor_;
   std::string charset_;
 };
 

@@ -1,16 +1,15 @@
-#include "core/shell/LibraryFiles.h"
-
+// What lies beside the library on Linux: its own folder (dladdr), the profile files and the
+// environment.
 #include <dlfcn.h>
 
 #include <climits>
 #include <cstdlib>
 #include <memory>
 
-#include "platform/posix/PosixModuleLibrary.h"
+#include "platform/Platform.h"
 #include "platform/posix/PosixPaths.h"
 #include "platform/posix/ProfileFile.h"
 #include "platform/posix/WorkFolder.h"
-#include "core/shell/HostText.h"
 
 namespace idmod {
 
@@ -26,11 +25,6 @@ std::wstring GetLibraryFolder(void* library) {
   const size_t cut = path.find_last_of('/');
   if (cut == std::string::npos) return std::wstring();
   return WidePath(cut == 0 ? std::string("/") : path.substr(0, cut));
-}
-
-std::unique_ptr<ModuleLibrary> MakeReaderModules(const std::wstring& folder,
-                                                 const bool* showMessages) {
-  return std::make_unique<PosixModuleLibrary>(folder, showMessages);
 }
 
 std::vector<std::pair<std::wstring, std::wstring>> ReadProfileSection(const std::wstring& path,

@@ -2,9 +2,9 @@
 // links the library), the destructor at the dlclose that unloads it, and at process exit.
 #include <cstdlib>
 
-#include "core/api/LibraryState.h"
+#include "platform/LibraryHooks.h"
+#include "platform/Platform.h"
 #include "platform/posix/MemoryProbeMethod.h"
-#include "core/shell/Threads.h"
 
 namespace {
 

@@ -1,14 +1,12 @@
-// The host memory probe on Linux. The kernel's own list of this process's mappings
-// (/proc/self/maps) gives each mapping's bounds and permissions without touching the memory, so a
-// guard page (a mapping without access) or a read-only page is refused as on Windows. It works in
-// containers, which mount /proc for every process. Kernels from 6.11 answer for one address at a
-// time (the PROCMAP_QUERY ioctl on the open list), in about a microsecond; older ones give the
-// whole list as text, whose cost grows with the process's mappings (tens to hundreds of
+// The region query of the host memory probe on Linux. The kernel's own list of this process's
+// mappings (/proc/self/maps) gives each mapping's bounds and permissions without touching the
+// memory, so a guard page (a mapping without access) or a read-only page is refused as on Windows.
+// It works in containers, which mount /proc for every process. Kernels from 6.11 answer for one
+// address at a time (the PROCMAP_QUERY ioctl on the open list), in about a microsecond; older ones
+// give the whole list as text, whose cost grows with the process's mappings (tens to hundreds of
 // microseconds). Where /proc cannot be read at all, the fallback asks the kernel to copy the range:
 // a write of it into a pipe fails with EFAULT on memory that cannot be read, and for writability
 // process_vm_writev writes the range's own bytes back onto it.
-#include "core/shell/MemoryProbe.h"
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/uio.h>
@@ -20,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "platform/posix/FileDescriptor.h"
 #include "platform/posix/MemoryProbeMethod.h"
 
@@ -145,19 +144,12 @@ bool RegionFromMaps(uintptr_t address, MemoryRegion& region) {
 bool g_mapsUnreadable = false;
 bool g_copyUnavailable = false;
 
-// On kernels without the per-address query a small range is copied through the kernel (some
-// microseconds) rather than read from the whole mapping list (hundreds of microseconds in a
-// process with many libraries); larger ranges take the list.
-constexpr size_t kCopiedRangeLimit = 64 * 1024;
-
-enum class CopyResult { kUsable, kRefused, kUnavailable };
-
-// The fallback: the kernel copies the range, a page at a time, and reports EFAULT for memory the
-// process cannot read (or, rewriting it, write). Unavailable when the system refuses the calls
-// themselves (a seccomp profile that forbids process_vm_writev, say).
-CopyResult KernelCopies(const void* start, size_t length, bool write) {
+// The kernel copies the range, a page at a time, and reports EFAULT for memory the process cannot
+// read (or, rewriting it, write). Unavailable when the system refuses the calls themselves (a
+// seccomp profile that forbids process_vm_writev, say).
+KernelCopy KernelCopies(const void* start, size_t length, bool write) {
   int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return CopyResult::kUnavailable;
+  if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return KernelCopy::kUnavailable;
   FileDescriptor readEnd(pipeEnds[0]);
   FileDescriptor writeEnd(pipeEnds[1]);
   constexpr size_t kChunk = 4096;
@@ -167,102 +159,49 @@ CopyResult KernelCopies(const void* start, size_t length, bool write) {
     const size_t chunk = left < kChunk ? left : kChunk;
     const ssize_t written = ::write(writeEnd.get(), at, chunk);
     if (written != static_cast<ssize_t>(chunk)) {
-      return written < 0 && errno != EFAULT ? CopyResult::kUnavailable : CopyResult::kRefused;
+      return written < 0 && errno != EFAULT ? KernelCopy::kUnavailable : KernelCopy::kRefused;
     }
     if (read(readEnd.get(), copy.data(), chunk) != static_cast<ssize_t>(chunk)) {
-      return CopyResult::kUnavailable;
+      return KernelCopy::kUnavailable;
     }
     if (write) {
       iovec local{copy.data(), chunk};
       iovec remote{const_cast<char*>(at), chunk};
       const ssize_t rewritten = process_vm_writev(getpid(), &local, 1, &remote, 1, 0);
       if (rewritten != static_cast<ssize_t>(chunk)) {
-        return rewritten < 0 && errno != EFAULT ? CopyResult::kUnavailable : CopyResult::kRefused;
+        return rewritten < 0 && errno != EFAULT ? KernelCopy::kUnavailable : KernelCopy::kRefused;
       }
     }
     at += chunk;
     left -= chunk;
   }
-  return CopyResult::kUsable;
+  return KernelCopy::kUsable;
 }
 
-MemoryRegion QueryRegion(uintptr_t address) {
+}  // namespace
+
+MemoryRegion QueryMemoryRegion(uintptr_t address) {
   MemoryRegion region;
   if (g_mapsUnreadable || RegionFromQuery(address, region)) return region;
   if (!RegionFromMaps(address, region)) g_mapsUnreadable = true;
   return region;
 }
 
-// Judges the range by the mapping query or list, or by a kernel copy where that is cheaper or the
-// only way left. With neither /proc nor the copies the range is refused: nothing is written into
-// memory that could not be judged.
-template <class Query>
-bool RangeUsable(const void* start, size_t length, RegionAccess needed, Query&& query) {
-  if (length == 0) return true;
-  const uintptr_t first = reinterpret_cast<uintptr_t>(start);
-  if (first + (length - 1) < first) return false;
-  const bool write = needed == RegionAccess::kReadWrite;
-  if (!g_copyUnavailable &&
-      (g_mapsUnreadable || (g_queryUnsupported && length <= kCopiedRangeLimit))) {
-    const CopyResult copied = KernelCopies(start, length, write);
-    if (copied != CopyResult::kUnavailable) return copied == CopyResult::kUsable;
-    g_copyUnavailable = true;
-  }
-  if (g_mapsUnreadable) return false;
-  const bool granted = RangeGrants(start, length, needed, query);
-  if (!g_mapsUnreadable) return granted;
-  // /proc turned out unreadable just now.
-  return !g_copyUnavailable && KernelCopies(start, length, write) == CopyResult::kUsable;
+RegionQuery MemoryRegionQuery() {
+  return g_mapsUnreadable     ? RegionQuery::kNone
+         : g_queryUnsupported ? RegionQuery::kWholeList
+                              : RegionQuery::kPerAddress;
 }
 
-}  // namespace
-
-MemoryRegion HostMemoryProbe::RegionHolding(uintptr_t address) {
-  if (known_.size == 0 || address < known_.base || address - known_.base >= known_.size) {
-    known_ = QueryRegion(address);
-  }
-  return known_;
+// Once the system has refused the copies, they are not tried again.
+KernelCopy CopyRangeThroughKernel(const void* start, size_t length, bool write) {
+  if (g_copyUnavailable) return KernelCopy::kUnavailable;
+  const KernelCopy copied = KernelCopies(start, length, write);
+  if (copied == KernelCopy::kUnavailable) g_copyUnavailable = true;
+  return copied;
 }
 
-bool HostMemoryProbe::Writable(const void* start, size_t length) {
-  return RangeUsable(start, length, RegionAccess::kReadWrite,
-                     [this](uintptr_t address) { return RegionHolding(address); });
-}
-
-bool HostMemoryProbe::Readable(const void* start, size_t length) {
-  return RangeUsable(start, length, RegionAccess::kRead,
-                     [this](uintptr_t address) { return RegionHolding(address); });
-}
-
-bool HostRangeWritable(const void* start, size_t length) {
-  return RangeUsable(start, length, RegionAccess::kReadWrite, QueryRegion);
-}
-
-bool HostRangeReadable(const void* start, size_t length) {
-  return RangeUsable(start, length, RegionAccess::kRead, QueryRegion);
-}
-
-bool HostTextLength(const char* text, size_t& length) {
-  if (text == nullptr) return false;
-  if (!g_mapsUnreadable && !g_queryUnsupported)
-    return MeasureZeroTerminated(text, length, QueryRegion);
-  // Up to the end of one page at a time: each piece is first shown readable, then searched.
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  for (uintptr_t at = reinterpret_cast<uintptr_t>(text);;) {
-    const size_t piece = static_cast<size_t>(page - at % page);
-    if (!RangeUsable(reinterpret_cast<const void*>(at), piece, RegionAccess::kRead, QueryRegion)) {
-      return false;
-    }
-    const void* end = std::memchr(reinterpret_cast<const void*>(at), 0, piece);
-    if (end != nullptr) {
-      length =
-          static_cast<size_t>(reinterpret_cast<uintptr_t>(end) - reinterpret_cast<uintptr_t>(text));
-      return true;
-    }
-    if (at + piece < at) return false;
-    at += piece;
-  }
-}
+size_t MemoryPageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
 
 void CloseMemoryProbe() {
   if (g_mapsDescriptor >= 0) close(g_mapsDescriptor);

@@ -10,8 +10,8 @@
 #include "core/imaging/CardImagePipeline.h"
 #include "platform/posix/PosixFaceDrawer.h"
 #include "platform/posix/PosixJpegEncoder.h"
-#include "core/shell/BlockFile.h"
-#include "core/shell/HostText.h"
+#include "core/files/BlockFile.h"
+#include "platform/HostText.h"
 
 namespace idmod {
 

@@ -1,9 +1,10 @@
-#include "core/shell/Threads.h"
-
+// The export lock, thread identity and clocks on Linux.
 #include <time.h>
 #include <unistd.h>
 
 #include <mutex>
+
+#include "platform/Platform.h"
 
 namespace idmod {
 namespace {
@@ -35,6 +36,20 @@ unsigned long long MonotonicMilliseconds() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<unsigned long long>(now.tv_sec) * 1000u +
          static_cast<unsigned long long>(now.tv_nsec) / 1000000u;
+}
+
+UtcTime CurrentUtcTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm utc{};
+  gmtime_r(&now.tv_sec, &utc);
+  return UtcTime{utc.tm_year + 1900,
+                 utc.tm_mon + 1,
+                 utc.tm_mday,
+                 utc.tm_hour,
+                 utc.tm_min,
+                 utc.tm_sec,
+                 static_cast<int>(now.tv_nsec / 1000000)};
 }
 
 }  // namespace idmod

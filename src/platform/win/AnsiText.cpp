@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "core/shell/HostText.h"
+#include "platform/HostText.h"
 
 namespace idmod {
 namespace {

@@ -1,12 +1,12 @@
-#include "core/shell/LibraryFiles.h"
-
+// What lies beside the library on Windows: its own folder, the profile files, the environment,
+// and GDI+ for the faces.
 #include <windows.h>
 // GDI+ needs the Windows and COM types declared first.
 #include <gdiplus.h>
 
-#include "core/shell/HostText.h"
+#include "platform/Platform.h"
+#include "platform/win/FileHandle.h"
 #include "platform/win/ModuleFolder.h"
-#include "platform/win/WinModuleLibrary.h"
 
 namespace idmod {
 namespace {
@@ -25,11 +25,6 @@ ULONG_PTR g_gdiplusToken = 0;
 
 std::wstring GetLibraryFolder(void* library) {
   return GetModuleFolder(static_cast<HMODULE>(library));
-}
-
-std::unique_ptr<ModuleLibrary> MakeReaderModules(const std::wstring& folder,
-                                                 const bool* showMessages) {
-  return std::make_unique<WinModuleLibrary>(folder, showMessages);
 }
 
 std::vector<std::pair<std::wstring, std::wstring>> ReadProfileSection(const std::wstring& path,
@@ -70,16 +65,15 @@ std::wstring SystemOptionsFile() { return std::wstring(); }
 void RecordPortInProfile(const std::wstring& path, int port) {
   const DWORD access = GENERIC_READ | GENERIC_WRITE;
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    file = CreateFileW(path.c_str(), access, share, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+  FileHandle file(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    file.reset(CreateFileW(path.c_str(), access, share, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
   }
-  if (file == INVALID_HANDLE_VALUE) return;
+  if (!file) return;
   std::wstring value = std::to_wstring(port);
   WritePrivateProfileStringW(L"Connection", L"Port", value.c_str(), path.c_str());
-  CloseHandle(file);
 }
 
 void StartFaceImaging() {

@@ -1,11 +1,9 @@
-#include "core/shell/MemoryProbe.h"
-
+// The protection of the host's pages, by VirtualQuery.
 #include <windows.h>
 
-#include "core/shell/MemoryRegionWalk.h"
+#include "platform/Platform.h"
 
 namespace idmod {
-
 namespace {
 
 RegionAccess AccessOf(const MEMORY_BASIC_INFORMATION& info) {
@@ -27,7 +25,9 @@ RegionAccess AccessOf(const MEMORY_BASIC_INFORMATION& info) {
   }
 }
 
-MemoryRegion QueryRegion(uintptr_t address) {
+}  // namespace
+
+MemoryRegion QueryMemoryRegion(uintptr_t address) {
   MEMORY_BASIC_INFORMATION info = {};
   MemoryRegion region;
   if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) != sizeof info) {
@@ -39,35 +39,14 @@ MemoryRegion QueryRegion(uintptr_t address) {
   return region;
 }
 
-}  // namespace
+RegionQuery MemoryRegionQuery() { return RegionQuery::kPerAddress; }
 
-MemoryRegion HostMemoryProbe::RegionHolding(uintptr_t address) {
-  if (known_.size == 0 || address < known_.base || address - known_.base >= known_.size) {
-    known_ = QueryRegion(address);
-  }
-  return known_;
-}
+KernelCopy CopyRangeThroughKernel(const void*, size_t, bool) { return KernelCopy::kUnavailable; }
 
-bool HostMemoryProbe::Writable(const void* start, size_t length) {
-  return RangeGrants(start, length, RegionAccess::kReadWrite,
-                     [this](uintptr_t address) { return RegionHolding(address); });
-}
-
-bool HostMemoryProbe::Readable(const void* start, size_t length) {
-  return RangeGrants(start, length, RegionAccess::kRead,
-                     [this](uintptr_t address) { return RegionHolding(address); });
-}
-
-bool HostRangeWritable(const void* start, size_t length) {
-  return RangeGrants(start, length, RegionAccess::kReadWrite, QueryRegion);
-}
-
-bool HostRangeReadable(const void* start, size_t length) {
-  return RangeGrants(start, length, RegionAccess::kRead, QueryRegion);
-}
-
-bool HostTextLength(const char* text, size_t& length) {
-  return text != nullptr && MeasureZeroTerminated(text, length, QueryRegion);
+size_t MemoryPageSize() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwPageSize;
 }
 
 }  // namespace idmod

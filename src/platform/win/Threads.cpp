@@ -1,6 +1,7 @@
-#include "core/shell/Threads.h"
-
+// The export lock, thread identity and clocks with Win32.
 #include <windows.h>
+
+#include "platform/Platform.h"
 
 namespace idmod {
 namespace {
@@ -20,5 +21,12 @@ unsigned long CurrentThreadId() { return GetCurrentThreadId(); }
 
 void SleepMilliseconds(unsigned int milliseconds) { Sleep(milliseconds); }
 unsigned long long MonotonicMilliseconds() { return GetTickCount64(); }
+
+UtcTime CurrentUtcTime() {
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  return UtcTime{now.wYear,   now.wMonth,  now.wDay,         now.wHour,
+                 now.wMinute, now.wSecond, now.wMilliseconds};
+}
 
 }  // namespace idmod

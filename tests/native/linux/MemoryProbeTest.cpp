@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/posix/MemoryProbeMethod.h"
-#include "core/shell/MemoryProbe.h"
+#include "core/memory/MemoryProbe.h"
 
 namespace idmod {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/shell/MemoryRegionWalk.h"
+#include "core/memory/MemoryRegionWalk.h"
 
 namespace idmod {
 namespace {

@@ -1,6 +1,6 @@
-#include "core/shell/ValueExpansion.h"
+#include "core/api/ValueExpansion.h"
 
-#include "core/shell/LibraryFiles.h"
+#include "platform/Platform.h"
 
 namespace idmod {
 namespace {

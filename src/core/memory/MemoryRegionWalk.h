@@ -1,22 +1,15 @@
 // Checking a host's memory range region by region from a description of each region, without
 // touching the range itself. Portable: the platform supplies the description of the region that
-// holds an address.
+// holds an address (MemoryRegion, platform/Platform.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/Platform.h"
+
 namespace idmod {
-
-enum class RegionAccess { kNone, kRead, kReadWrite };
-
-struct MemoryRegion {
-  uintptr_t base = 0;
-  // 0 when nothing could be learnt about the address.
-  size_t size = 0;
-  RegionAccess access = RegionAccess::kNone;
-};
 
 inline bool AccessCovers(RegionAccess granted, RegionAccess needed) {
   if (needed == RegionAccess::kNone) return true;

@@ -1,6 +1,6 @@
-#include "core/shell/OutputFiles.h"
+#include "core/files/OutputFiles.h"
 
-#include "core/shell/FileSystem.h"
+#include "platform/Platform.h"
 
 namespace idmod {
 namespace {

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "core/api/LibraryState.h"
-#include "core/shell/Threads.h"
+#include "platform/LibraryHooks.h"
+#include "platform/Platform.h"
 #include "platform/win/RuntimeRelease.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {

@@ -1,21 +1,18 @@
-// The call log's file: lines appended with a UTC time stamp, kept under a
-// size by moving the full file aside as PATH.1.
+// The call log's file: lines appended with a UTC time stamp, kept under a size by moving the full
+// file aside as PATH.1.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#if defined(_WIN32)
-#include "platform/win/FileHandle.h"
-#else
-#include "platform/posix/FileDescriptor.h"
-#endif
+#include "platform/Platform.h"
 
 namespace idmod {
 
 class LogFile {
  public:
-  // Opens `path` for appending (created if missing); IsOpen() says whether it could be.
+  // Opens `path` for appending (created if missing, never through a link); IsOpen() says whether
+  // it could be.
   LogFile(std::wstring path, size_t limit);
   bool IsOpen() const { return static_cast<bool>(file_); }
   // Appends "<time> <thread> <line>" and the platform's line end (CR LF on Windows); a line that
@@ -25,7 +22,6 @@ class LogFile {
 
  private:
   void Open();
-  bool NameHoldsOpenFile() const;
 
   std::wstring path_;
   size_t limit_;
@@ -33,11 +29,7 @@ class LogFile {
   // Whether this log made its file: a file it did not make (another's, or one planted at the
   // name) is never emptied.
   bool created_ = false;
-#if defined(_WIN32)
-  FileHandle file_;
-#else
-  FileDescriptor file_;
-#endif
+  AppendFilePtr file_;
 };
 
 }  // namespace idmod

@@ -1,12 +1,13 @@
-// Whether a host's memory can be used, learnt from the protection of its pages (VirtualQuery)
-// and never by touching it: a touch on a guard page raises an exception that a probe cannot
-// always catch, and on a thread's stack it moves the guard page away.
+// Whether a host's memory can be used, learnt from the protection of its pages (the platform's
+// region query) and never by touching it: a touch on a guard page raises an exception that a probe
+// cannot always catch, and on a thread's stack it moves the guard page away. Where the query is
+// slow (a whole mapping list) or missing, small ranges are judged by a copy through the kernel.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "core/shell/MemoryRegionWalk.h"
+#include "core/memory/MemoryRegionWalk.h"
 
 namespace idmod {
 

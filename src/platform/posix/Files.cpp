@@ -1,0 +1,151 @@
+// Files and folders on Linux: paths kept as their bytes, the temp work folder made for this user
+// alone, and the log appended to without following links.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/HostText.h"
+#include "platform/Platform.h"
+#include "platform/posix/FileDescriptor.h"
+#include "platform/posix/PosixPaths.h"
+#include "platform/posix/WorkFolder.h"
+
+namespace idmod {
+
+bool RemoveFileIfPresent(const std::wstring& path) {
+  return unlink(NativePath(path).c_str()) == 0 || errno == ENOENT || errno == ENOTDIR;
+}
+
+bool IsFolder(const std::wstring& path) {
+  struct stat info {};
+  return stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool PathExists(const std::wstring& path) {
+  struct stat info {};
+  return lstat(NativePath(path).c_str(), &info) == 0;
+}
+
+void MakeOneFolder(const std::wstring& path) { mkdir(NativePath(path).c_str(), 0777); }
+
+FileDescriptor OpenOwnFolder(const std::string& folder) {
+  const size_t cut = folder.find_last_of('/');
+  const std::string parentPath = cut == std::string::npos ? std::string(".")
+                                 : cut == 0               ? std::string("/")
+                                                          : folder.substr(0, cut);
+  const std::string name = cut == std::string::npos ? folder : folder.substr(cut + 1);
+  // The parent ($TMPDIR, /tmp) is the user's own setting and may itself be a link.
+  FileDescriptor parent(open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent || name.empty()) return FileDescriptor();
+  mkdirat(parent.get(), name.c_str(), 0700);
+  FileDescriptor own(
+      openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (!own || fstat(own.get(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+      (info.st_mode & 077) != 0) {
+    return FileDescriptor();
+  }
+  return own;
+}
+
+FileDescriptor OpenInFolder(const FileDescriptor& folder, const std::string& name, int flags) {
+  if (!folder) return FileDescriptor();
+  return FileDescriptor(openat(folder.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600));
+}
+
+void SplitWorkPath(const std::wstring& path, std::string& folder, std::string& name) {
+  const std::string native = NativePath(path);
+  const size_t cut = native.find_last_of('/');
+  folder = cut == std::string::npos ? std::string() : native.substr(0, cut);
+  name = cut == std::string::npos ? native : native.substr(cut + 1);
+}
+
+bool ReplaceWorkFile(const std::wstring& path, const void* bytes, size_t count) {
+  std::string folder;
+  std::string name;
+  SplitWorkPath(path, folder, name);
+  FileDescriptor file = OpenInFolder(OpenOwnFolder(folder), name, O_WRONLY | O_CREAT | O_TRUNC);
+  if (!file) return false;
+  WriteWhole(file.get(), bytes, count);
+  return true;
+}
+
+std::wstring UserTempFolder() {
+  const char* variable = std::getenv("TMPDIR");
+  std::string temp = variable != nullptr && *variable != '\0' ? variable : "/tmp";
+  while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
+  return WidePath(temp);
+}
+
+// /tmp is shared by every user: the folder is made for this user alone, and one that another user
+// made (or a symbolic link put in its place) is not used, so that no one can read the decoded
+// photo or steer the library's writes elsewhere.
+bool MakePrivateFolder(const std::wstring& folder) {
+  return static_cast<bool>(OpenOwnFolder(NativePath(folder)));
+}
+
+struct AppendFile {
+  FileDescriptor descriptor;
+};
+
+void AppendFileClose::operator()(AppendFile* file) const { delete file; }
+
+AppendFilePtr OpenAppendFile(const std::wstring& path, bool& created, size_t& size) {
+  const std::string native = NativePath(path);
+  // A symbolic link planted at the name is not followed: the log would land in its target.
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  FileDescriptor file(open(native.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
+  created = static_cast<bool>(file);
+  if (!file && errno == EEXIST) file.reset(open(native.c_str(), kFlags));
+  size = 0;
+  if (!file) return AppendFilePtr();
+  struct stat info {};
+  if (fstat(file.get(), &info) == 0) size = static_cast<size_t>(info.st_size);
+  return AppendFilePtr(new AppendFile{std::move(file)});
+}
+
+size_t AppendToFile(AppendFile& file, const std::string& bytes) {
+  return WriteWhole(file.descriptor.get(), bytes.data(), bytes.size()) ? bytes.size() : 0;
+}
+
+namespace {
+
+FileIdentity IdentityOfDescriptor(int descriptor) {
+  struct stat info {};
+  FileIdentity identity;
+  if (fstat(descriptor, &info) != 0) return identity;
+  identity.known = true;
+  identity.device = static_cast<uint64_t>(info.st_dev);
+  identity.index = static_cast<uint64_t>(info.st_ino);
+  return identity;
+}
+
+}  // namespace
+
+FileIdentity IdentityOf(AppendFile& file) { return IdentityOfDescriptor(file.descriptor.get()); }
+
+bool MoveFileReplacing(const std::wstring& from, const std::wstring& to) {
+  return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+NamedFile EmptyFileIfSame(const std::wstring& path, const FileIdentity* identity) {
+  const std::string native = NativePath(path);
+  struct stat named {};
+  if (lstat(native.c_str(), &named) != 0) {
+    return errno == ENOENT ? NamedFile::kMissing : NamedFile::kKept;
+  }
+  if (identity == nullptr || !S_ISREG(named.st_mode)) return NamedFile::kKept;
+  FileDescriptor file(open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  const FileIdentity found = file ? IdentityOfDescriptor(file.get()) : FileIdentity{};
+  const bool same =
+      found.known && found.device == identity->device && found.index == identity->index;
+  return same && ftruncate(file.get(), 0) == 0 ? NamedFile::kEmptied : NamedFile::kKept;
+}
+
+const char kLineEnd[] = "\n";
+
+}  // namespace idmod
