@@ -1,6 +1,6 @@
 // The entry points of the reader vendor's module library and of the photo
-// decoder library, as the reader session calls them. Portable: the platform
-// shell resolves them (GetProcAddress, dlsym) into this table.
+// decoder library, as the reader session calls them. Portable: the module
+// loader resolves them (GetProcAddress, dlsym) into this table.
 #pragma once
 
 #if defined(_WIN32)

@@ -1,7 +1,7 @@
 // The reader vendor's module library and the photo decoder library as the
 // reader session sees them: loaded by flavour, bound to the entry-point
-// table, unloaded. The platform shell implements it (LoadLibraryW and
-// GetProcAddress on Windows); tests implement it with fake entry points.
+// table, unloaded. ModuleLoader implements it over the platform's library
+// primitives; tests implement it with fake entry points.
 #pragma once
 
 #include <string>

@@ -20,18 +20,27 @@ std::wstring Widened(const std::string& text) { return std::wstring(text.begin()
 
 }  // namespace
 
+ModuleLoader::ModuleLoader(std::wstring folder, const bool* showMessages)
+    : folder_(std::move(folder)), showMessages_(showMessages) {}
+
+ModuleLoader::~ModuleLoader() { Unload(); }
+
+const ModuleEntryPoints& ModuleLoader::Entry() const { return entry_; }
+
+std::wstring ModuleLoader::FailureDescription() const { return failure_; }
+
 bool ModuleLoader::Load(ModuleFlavour flavour) {
   const std::wstring readerPath = JoinPath(folder_, LibraryFileName(Stem(flavour)));
   const std::wstring photoPath = JoinPath(folder_, LibraryFileName(L"WltRS"));
-  if (reader_ == nullptr) {
+  if (!reader_) {
     readerError_.clear();
-    reader_ = OpenLibrary(readerPath, readerError_);
+    reader_.reset(OpenLibrary(readerPath, readerError_));
   }
-  if (photo_ == nullptr) {
+  if (!photo_) {
     photoError_.clear();
-    photo_ = OpenLibrary(photoPath, photoError_);
+    photo_.reset(OpenLibrary(photoPath, photoError_));
   }
-  void* modules[2] = {reader_, photo_};
+  void* modules[2] = {reader_.get(), photo_.get()};
   MissingEntryPoint missing;
   ForgetSymbolError();
   if (BindEntryPoints(&Lookup, modules, entry_, missing)) {
@@ -44,7 +53,7 @@ bool ModuleLoader::Load(ModuleFlavour flavour) {
   // Windows' words for an error name no file: the description names it first.
   const std::wstring file =
       kLoaderErrorsNameTheFile ? std::wstring() : (fromReader ? readerPath : photoPath) + L": ";
-  if ((fromReader ? reader_ : photo_) == nullptr) {
+  if (!(fromReader ? reader_ : photo_)) {
     failure_ = file + (fromReader ? readerError_ : photoError_);
   } else {
     std::string names = missing.name;
@@ -64,14 +73,8 @@ bool ModuleLoader::Load(ModuleFlavour flavour) {
 
 void ModuleLoader::Unload() {
   entry_ = ModuleEntryPoints{};
-  if (reader_ != nullptr) {
-    CloseLibrary(reader_);
-    reader_ = nullptr;
-  }
-  if (photo_ != nullptr) {
-    CloseLibrary(photo_);
-    photo_ = nullptr;
-  }
+  reader_.reset();
+  photo_.reset();
 }
 
 std::unique_ptr<ModuleLibrary> MakeReaderModules(const std::wstring& folder,

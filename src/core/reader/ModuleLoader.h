@@ -6,30 +6,38 @@
 #include <string>
 
 #include "core/reader/ModuleLibrary.h"
+#include "platform/Platform.h"
+#include "platform/UniqueHandle.h"
 
 namespace idmod {
+
+struct LoadedLibraryTraits {
+  using Handle = void*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle library) { CloseLibrary(library); }
+};
+using LoadedLibrary = UniqueHandle<LoadedLibraryTraits>;
 
 class ModuleLoader : public ModuleLibrary {
  public:
   // `showMessages` is consulted at each binding; it outlives the loader.
-  ModuleLoader(std::wstring folder, const bool* showMessages)
-      : folder_(std::move(folder)), showMessages_(showMessages) {}
+  ModuleLoader(std::wstring folder, const bool* showMessages);
   ModuleLoader(const ModuleLoader&) = delete;
   ModuleLoader& operator=(const ModuleLoader&) = delete;
-  ~ModuleLoader() override { Unload(); }
+  ~ModuleLoader() override;
 
   // A missing required entry point is warned of as "Could not get <name> address!" unless
   // messages are off (platform/Platform.h says how each platform shows it).
   bool Load(ModuleFlavour flavour) override;
   void Unload() override;
-  const ModuleEntryPoints& Entry() const override { return entry_; }
-  std::wstring FailureDescription() const override { return failure_; }
+  const ModuleEntryPoints& Entry() const override;
+  std::wstring FailureDescription() const override;
 
  private:
   std::wstring folder_;
   const bool* showMessages_;
-  void* reader_ = nullptr;
-  void* photo_ = nullptr;
+  LoadedLibrary reader_;
+  LoadedLibrary photo_;
   ModuleEntryPoints entry_;
   std::wstring readerError_;  // the system's words for the reader module that did not load
   std::wstring photoError_;

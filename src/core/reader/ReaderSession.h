@@ -1,7 +1,7 @@
 // The reader session: the transport to the reader module. It owns the binding
 // (which flavour is loaded), the port state and the module calls, and reports
-// each operation as a ReaderStatus with the module's own code. Portable: the
-// platform shell hands it the module library.
+// each operation as a ReaderStatus with the module's own code. Portable: it is
+// handed the module library (ModuleLoader, or a fake in tests).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// Files and folders on Linux: paths kept as their bytes, the temp work folder made for this user
-// alone, and the log appended to without following links.
+// Files and folders on Linux: paths kept as their bytes, files of card data created 0600 and
+// opened without following links (and never another user's), the temp work folder made for this
+// user alone, and the log appended to without following links.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,53 @@ bool PathExists(const std::wstring& path) {
 }
 
 void MakeOneFolder(const std::wstring& path) { mkdir(NativePath(path).c_str(), 0777); }
+
+namespace {
+
+// Without following a symbolic link, and without waiting on a FIFO that nobody reads.
+constexpr int kCardFileFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+// Card data may go only into a plain file of this user's: a link, a device or another user's file
+// planted in a shared output folder would send the card elsewhere or let its owner read it.
+bool OwnPlainFile(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_uid == geteuid();
+}
+
+FileDescriptor CreateFresh(const std::string& path) {
+  return FileDescriptor(open(path.c_str(), kCardFileFlags | O_CREAT | O_EXCL, 0600));
+}
+
+// The file of `path` emptied for the new content, or created 0600.
+FileDescriptor OpenCardFile(const std::string& path) {
+  FileDescriptor file(open(path.c_str(), kCardFileFlags | O_CREAT, 0600));
+  struct stat info {};
+  if (file) {
+    if (fstat(file.get(), &info) != 0 || !OwnPlainFile(info)) return FileDescriptor();
+    if (info.st_nlink == 1) {
+      if (ftruncate(file.get(), 0) != 0) return FileDescriptor();
+      // A file of an earlier version (or of the host) that others could read is made private.
+      if ((info.st_mode & 077) != 0) fchmod(file.get(), info.st_mode & 0700);
+      return file;
+    }
+    // The file has other names too: they keep the earlier content, this name gets a new file.
+    file = FileDescriptor();
+  } else if (lstat(path.c_str(), &info) == 0 && !OwnPlainFile(info)) {
+    return FileDescriptor();
+  }
+  // An unwritable file of ours, or one with other names: replaced, so that it never keeps an
+  // earlier read's content.
+  unlink(path.c_str());
+  return CreateFresh(path);
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const std::wstring& path, const void* bytes, size_t count, FileSharing) {
+  FileDescriptor file = OpenCardFile(NativePath(path));
+  if (!file) return false;
+  WriteWhole(file.get(), bytes, count);
+  return true;
+}
 
 FileDescriptor OpenOwnFolder(const std::string& folder) {
   const size_t cut = folder.find_last_of('/');
