@@ -1,6 +1,7 @@
 // One owner for any handle of the operating system: a file handle, a descriptor, a conversion
 // descriptor. `Traits` names the handle type, its value for "none" and how it is closed:
-//   struct Traits { using Handle = ...; static Handle Invalid(); static void Close(Handle); };
+//   struct Traits { using Handle = ...; static inline const Handle kInvalid = ...;
+//                   static void Close(Handle); };
 #pragma once
 
 #include <utility>
@@ -23,18 +24,18 @@ class UniqueHandle {
   UniqueHandle& operator=(const UniqueHandle&) = delete;
   ~UniqueHandle() { reset(); }
 
-  explicit operator bool() const { return !(handle_ == Traits::Invalid()); }
+  explicit operator bool() const { return !(handle_ == Traits::kInvalid); }
   Handle get() const { return handle_; }
   // Gives the handle up without closing it.
-  Handle release() { return std::exchange(handle_, Traits::Invalid()); }
+  Handle release() { return std::exchange(handle_, Traits::kInvalid); }
   // Closes the handle held, if any, and takes `handle`.
-  void reset(Handle handle = Traits::Invalid()) {
+  void reset(Handle handle = Traits::kInvalid) {
     const Handle old = std::exchange(handle_, handle);
-    if (!(old == Traits::Invalid())) Traits::Close(old);
+    if (!(old == Traits::kInvalid)) Traits::Close(old);
   }
 
  private:
-  Handle handle_ = Traits::Invalid();
+  Handle handle_ = Traits::kInvalid;
 };
 
 }  // namespace idmod

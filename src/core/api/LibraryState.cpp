@@ -63,6 +63,23 @@ PipelineBuffers& PipelineBuffersOnDemand() {
   return *state.pipelineBuffers;
 }
 
+void OnLibraryLoad(void* module) noexcept {
+  InitExportLock();
+  try {
+    LoadLibraryState(module);
+  } catch (...) {
+    // The load always succeeds; the first export that needs the reader modules tries again.
+  }
+}
+
+void OnLibraryUnload() noexcept {
+  try {
+    UnloadLibraryState();
+  } catch (...) {
+  }
+  DeleteExportLock();
+}
+
 void UnloadLibraryState() {
   LibraryState& state = State();
   if (state.session) {

@@ -47,8 +47,10 @@ struct LibraryState {
 
 LibraryState& State();
 
-// The load and unload hooks (LoadLibraryState, UnloadLibraryState) are declared for the platform
-// in platform/LibraryHooks.h.
+// Load and unload of the state, run by the platform's hooks (platform/LibraryHooks.h) at process
+// attach and at an explicit unload. The load only records the library's own folder and paths.
+void LoadLibraryState(void* module);
+void UnloadLibraryState();
 // The reader session, created (and the reader modules bound) on first use;
 // null only when it could not be created.
 ReaderSession* SessionOnDemand();

@@ -13,7 +13,7 @@ namespace idmod {
 
 struct LoadedLibraryTraits {
   using Handle = void*;
-  static Handle Invalid() { return nullptr; }
+  static constexpr Handle kInvalid = nullptr;
   static void Close(Handle library) { CloseLibrary(library); }
 };
 using LoadedLibrary = UniqueHandle<LoadedLibraryTraits>;

@@ -12,7 +12,7 @@ namespace idmod {
 
 struct FileDescriptorTraits {
   using Handle = int;
-  static Handle Invalid() { return -1; }
+  static constexpr Handle kInvalid = -1;
   static void Close(Handle descriptor) { close(descriptor); }
 };
 // Any negative value is no descriptor, as open and openat give -1.

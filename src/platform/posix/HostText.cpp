@@ -32,7 +32,7 @@ bool IsAscii(const Char* text, size_t length) {
 
 struct IconvTraits {
   using Handle = iconv_t;
-  static Handle Invalid() { return reinterpret_cast<iconv_t>(-1); }
+  static inline const Handle kInvalid = reinterpret_cast<iconv_t>(-1);
   static void Close(Handle descriptor) { iconv_close(descriptor); }
 };
 

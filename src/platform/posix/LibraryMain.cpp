@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "platform/LibraryHooks.h"
-#include "platform/Platform.h"
 #include "platform/posix/MemoryProbeMethod.h"
 
 namespace {
@@ -17,22 +16,14 @@ bool g_processExiting = false;
 void NoteProcessExit() { g_processExiting = true; }
 
 __attribute__((constructor)) void LoadIdmod() {
-  idmod::InitExportLock();
   std::atexit(NoteProcessExit);
-  try {
-    // Any address inside this library names it to dladdr.
-    idmod::LoadLibraryState(reinterpret_cast<void*>(&LoadIdmod));
-  } catch (...) {
-    // The load always succeeds; the first export that needs the reader modules tries again.
-  }
+  // Any address inside this library names it to dladdr.
+  idmod::OnLibraryLoad(reinterpret_cast<void*>(&LoadIdmod));
 }
 
 __attribute__((destructor)) void UnloadIdmod() {
   if (g_processExiting) return;
-  try {
-    idmod::UnloadLibraryState();
-  } catch (...) {
-  }
+  idmod::OnLibraryUnload();
   idmod::CloseMemoryProbe();
 }
 

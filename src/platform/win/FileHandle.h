@@ -9,7 +9,7 @@ namespace idmod {
 
 struct FileHandleTraits {
   using Handle = HANDLE;
-  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static inline const Handle kInvalid = INVALID_HANDLE_VALUE;
   static void Close(Handle handle) { CloseHandle(handle); }
 };
 using FileHandle = UniqueHandle<FileHandleTraits>;
