@@ -14,8 +14,7 @@ namespace idmod {
 void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path) {
   // Our own copy: the caller's block may be a host buffer that changes.
   std::vector<uint8_t> copy(bytes, bytes + count);
-  FileDescriptor file = OpenForOverwrite(path);
-  if (file) WriteWhole(file.get(), copy.data(), copy.size());
+  WriteFileOver(path, copy.data(), copy.size());
 }
 
 void WriteWorkFile(const uint8_t* bytes, size_t count, const std::wstring& path) {
