@@ -116,6 +116,11 @@ struct MemoryRegion {
 
 // The region that holds `address` (VirtualQuery; on Linux the kernel's mapping query or list).
 MemoryRegion QueryMemoryRegion(uintptr_t address);
+// Whether the whole range lies in the calling thread's stack as it was mapped read-write when the
+// thread first asked (Linux), so that it is usable without a query; the one thing not seen is a
+// page of it that the host itself later protected. Never on Windows, where the region query itself
+// answers for the stack from the thread's information block.
+bool RangeOnCallingThreadStack(const void* start, size_t length);
 // How the region query answers: for one address at a time, from the whole mapping list (whose cost
 // grows with the process's mappings), or not at all.
 enum class RegionQuery { kPerAddress, kWholeList, kNone };

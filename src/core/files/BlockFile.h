@@ -9,6 +9,9 @@ namespace idmod {
 // A file that cannot be opened for overwriting is deleted, so a failed write
 // never leaves the earlier content behind.
 void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path);
+// The same for bytes of the library's own that nothing changes meanwhile (a face just drawn):
+// written without a copy.
+void WriteOwnBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path);
 
 }  // namespace idmod
 

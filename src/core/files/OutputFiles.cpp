@@ -109,6 +109,10 @@ void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path
   WriteOutputFile(path, copy.data(), copy.size(), FileSharing::kNone);
 }
 
+void WriteOwnBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path) {
+  WriteOutputFile(path, bytes, count, FileSharing::kNone);
+}
+
 void WriteWorkFile(const uint8_t* bytes, size_t count, const std::wstring& path) {
   if (ReplaceWorkFile(path, bytes, count)) NoteFileWritten(path);
 }

@@ -18,6 +18,7 @@ bool RangeUsable(const void* start, size_t length, RegionAccess needed, Query&& 
   if (length == 0) return true;
   const uintptr_t first = reinterpret_cast<uintptr_t>(start);
   if (first + (length - 1) < first) return false;
+  if (RangeOnCallingThreadStack(start, length)) return true;
   const bool write = needed == RegionAccess::kReadWrite;
   const RegionQuery method = MemoryRegionQuery();
   if (method == RegionQuery::kNone ||

@@ -44,18 +44,26 @@ bool OwnPlainFile(const struct stat& info) {
   return S_ISREG(info.st_mode) && info.st_uid == geteuid();
 }
 
+// A cut that fails leaves the file as it was written.
+void CutTo(int descriptor, off_t length) {
+  while (ftruncate(descriptor, length) != 0 && errno == EINTR) {
+  }
+}
+
 FileDescriptor CreateFresh(const std::string& path) {
   return FileDescriptor(open(path.c_str(), kCardFileFlags | O_CREAT | O_EXCL, 0600));
 }
 
-// The file of `path` emptied for the new content, or created 0600.
-FileDescriptor OpenCardFile(const std::string& path) {
+// The file of `path` with its bytes kept for the caller to write over (their count in
+// `formerSize`), or created 0600.
+FileDescriptor OpenCardFile(const std::string& path, off_t& formerSize) {
+  formerSize = 0;
   FileDescriptor file(open(path.c_str(), kCardFileFlags | O_CREAT, 0600));
   struct stat info {};
   if (file) {
     if (fstat(file.get(), &info) != 0 || !OwnPlainFile(info)) return FileDescriptor();
     if (info.st_nlink == 1) {
-      if (ftruncate(file.get(), 0) != 0) return FileDescriptor();
+      formerSize = info.st_size;
       // A file of an earlier version (or of the host) that others could read is made private.
       if ((info.st_mode & 077) != 0) fchmod(file.get(), info.st_mode & 0700);
       return file;
@@ -73,10 +81,16 @@ FileDescriptor OpenCardFile(const std::string& path) {
 
 }  // namespace
 
+// Over the old bytes, then cut to the new length: emptying the file first made the file system
+// free its blocks and find new ones for every write.
 bool ReplaceFileContent(const std::wstring& path, const void* bytes, size_t count, FileSharing) {
-  FileDescriptor file = OpenCardFile(NativePath(path));
+  off_t formerSize = 0;
+  FileDescriptor file = OpenCardFile(NativePath(path), formerSize);
   if (!file) return false;
-  WriteWhole(file.get(), bytes, count);
+  const bool written = WriteWhole(file.get(), bytes, count);
+  // A failed write leaves nothing of the earlier content behind.
+  const off_t length = written ? static_cast<off_t>(count) : 0;
+  if (!written || formerSize > length) CutTo(file.get(), length);
   return true;
 }
 
@@ -116,9 +130,13 @@ bool ReplaceWorkFile(const std::wstring& path, const void* bytes, size_t count) 
   std::string folder;
   std::string name;
   SplitWorkPath(path, folder, name);
-  FileDescriptor file = OpenInFolder(OpenOwnFolder(folder), name, O_WRONLY | O_CREAT | O_TRUNC);
+  FileDescriptor file = OpenInFolder(OpenOwnFolder(folder), name, O_WRONLY | O_CREAT);
   if (!file) return false;
-  WriteWhole(file.get(), bytes, count);
+  // Over the old bytes, then cut to the new length, as card files are.
+  const bool written = WriteWhole(file.get(), bytes, count);
+  const off_t length = written ? static_cast<off_t>(count) : 0;
+  struct stat info {};
+  if (!written || fstat(file.get(), &info) != 0 || info.st_size > length) CutTo(file.get(), length);
   return true;
 }
 

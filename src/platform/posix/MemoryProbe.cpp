@@ -8,6 +8,7 @@
 // a write of it into a pipe fails with EFAULT on memory that cannot be read, and for writability
 // process_vm_writev writes the range's own bytes back onto it.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -191,6 +192,52 @@ RegionQuery MemoryRegionQuery() {
   return g_mapsUnreadable     ? RegionQuery::kNone
          : g_queryUnsupported ? RegionQuery::kWholeList
                               : RegionQuery::kPerAddress;
+}
+
+namespace {
+
+// The calling thread's stack as it was mapped read-write when the thread first asked: the thread's
+// own bounds cut to the mapping that held its frame then. A stack is never unmapped under its
+// thread, so a range inside needs no query each call. The one thing not seen is a page of it that
+// the host itself later made read-only or inaccessible.
+struct StackBounds {
+  uintptr_t low = 0;
+  uintptr_t high = 0;
+  bool learnt = false;
+};
+thread_local StackBounds t_stack;
+
+const StackBounds& CallingThreadStack() {
+  if (t_stack.learnt) return t_stack;
+  t_stack.learnt = true;
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return t_stack;
+  void* address = nullptr;
+  size_t size = 0;
+  const bool known = pthread_attr_getstack(&attributes, &address, &size) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!known || size == 0) return t_stack;
+  const int frame = 0;
+  const auto here = reinterpret_cast<uintptr_t>(&frame);
+  const auto low = reinterpret_cast<uintptr_t>(address);
+  if (here < low || here - low >= size) return t_stack;
+  const MemoryRegion region = QueryMemoryRegion(here);
+  if (region.access != RegionAccess::kReadWrite || region.size == 0 || here < region.base ||
+      here - region.base >= region.size) {
+    return t_stack;
+  }
+  t_stack.low = low > region.base ? low : region.base;
+  const uintptr_t mappedEnd = region.base + region.size;
+  t_stack.high = low + size < mappedEnd ? low + size : mappedEnd;
+  return t_stack;
+}
+
+}  // namespace
+
+bool RangeOnCallingThreadStack(const void* start, size_t length) {
+  const StackBounds& stack = CallingThreadStack();
+  const auto first = reinterpret_cast<uintptr_t>(start);
+  return first >= stack.low && first < stack.high && length <= stack.high - first;
 }
 
 // Once the system has refused the copies, they are not tried again.

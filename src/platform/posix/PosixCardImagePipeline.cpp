@@ -38,12 +38,14 @@ void SaveFace(const CardFaces& faces, bool front, const CardRecord& record,
   std::vector<uint8_t> bitmap = DrawFaceBitmapFile(
       faces, front, withPhoto ? record.BMPData : nullptr, withPhoto ? kBMPDataSize : 0);
   const std::u16string& name = front ? faces.frontFileName : faces.backFileName;
-  WriteBlockFile(bitmap.data(), bitmap.size(), JoinPath(folder, AsWide(name)));
+  // The face's own bytes, which nothing else changes meanwhile: written without a copy.
+  WriteOwnBlockFile(bitmap.data(), bitmap.size(), JoinPath(folder, AsWide(name)));
   std::vector<uint8_t> jpeg;
   if (!bitmap.empty()) {
     EncodeJpegFromBitmapFile(bitmap.data(), bitmap.size(), kFaceJpegQuality, jpeg);
   }
-  WriteBlockFile(jpeg.data(), jpeg.size(), JoinPath(folder, front ? L"front.jpg" : L"back.jpg"));
+  WriteOwnBlockFile(jpeg.data(), jpeg.size(),
+                    JoinPath(folder, front ? L"front.jpg" : L"back.jpg"));
   if (char* text = Base64Alloc(jpeg.data(), jpeg.size())) {
     base64Field = FromAnsi(text, std::strlen(text));
     std::free(text);

@@ -23,13 +23,15 @@ namespace {
 
 // glib's type system and fontconfig, which the faces bring into libidmod.so, allocate for the life
 // of the process when they load; a dlclose that unloaded them with the library would make
-// LeakSanitizer report what they keep. The test process keeps them loaded, as a host that draws
-// with them itself would.
+// LeakSanitizer report what they keep. libjpeg-turbo keeps its SIMD choice in thread-local
+// storage, which LeakSanitizer's scan at exit trips over once the library is gone. The test
+// process keeps them loaded, as a host that draws with them itself would.
 void KeepFaceLibrariesLoaded() {
   static const bool kept = [] {
     for (const char* name : {"libglib-2.0.so.0", "libgobject-2.0.so.0", "libfontconfig.so.1",
                              "libfreetype.so.6", "libharfbuzz.so.0", "libpango-1.0.so.0",
-                             "libpangoft2-1.0.so.0", "libcairo.so.2", "libpangocairo-1.0.so.0"}) {
+                             "libpangoft2-1.0.so.0", "libcairo.so.2", "libpangocairo-1.0.so.0",
+                             "libjpeg.so.62"}) {
       dlopen(name, RTLD_NOW | RTLD_NODELETE);
     }
     return true;
