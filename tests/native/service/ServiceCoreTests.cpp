@@ -317,5 +317,35 @@ TEST(CardFieldTable, KindsByTheirLetter) {
   }
 }
 
+TEST(EventHub, AHostsReadOfAnotherCardDropsTheStoredRead) {
+  const Json first = Json::parse(R"({"kind":"resident","fields":{"PeopleName":"A"},"photo":null})");
+  Json sameCard = first;
+  sameCard["faces"] = {{"front", nullptr}, {"back", nullptr}};
+  Json otherCard = first;
+  otherCard["fields"]["PeopleName"] = "B";
+  const std::string placed = "event: card-state\ndata: {\"cardPresent\":true}\n\n";
+  const std::string storedRead = "event: card-read\ndata: " + first.dump() + "\n\n";
+  struct Case {
+    const char* what;
+    Json hostRead;
+    std::string newListenerGets;
+  };
+  const Case cases[] = {
+      {"the same card, read without faces", sameCard, placed + storedRead},
+      {"another card, swapped within one poll", otherCard, placed},
+      {"an answer that is no card", Json::object(), placed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventHub hub;
+    hub.Publish("card-placed", "{}", false);
+    hub.Publish("card-read", first.dump(), true);
+    hub.HostRead(c.hostRead);
+    std::string got;
+    ASSERT_EQ(hub.Take(hub.Join(true), std::chrono::milliseconds(10), got), EventHub::Wait::Events);
+    EXPECT_EQ(got, c.newListenerGets);
+  }
+}
+
 }  // namespace
 }  // namespace idmod_service
