@@ -52,6 +52,16 @@ TEST(ServiceSettings, UnknownKeysAndSectionsAreWarnings) {
   EXPECT_EQ(load.settings.port, 17615) << "a key of another section is not the service's";
 }
 
+TEST(ServiceSettings, CommentsBareLinesAndRepeatedSectionsKeepTheServicesRules) {
+  SettingsLoad load = ParseSettings(
+      "# a comment\n[Service]\nPort=1001\n; Port=1\n#Port=2\n  just words  \n"
+      "[ service ]\nPort = 1002\n");
+  EXPECT_TRUE(load.errors.empty());
+  EXPECT_EQ(load.settings.port, 1002) << "every [Service] section counts and a later key wins";
+  ASSERT_EQ(load.warnings.size(), 1u);
+  EXPECT_EQ(load.warnings[0], "line 6: not a key=value line: just words");
+}
+
 TEST(ServiceSettings, ValuesTheServiceCannotRunWith) {
   const char* const bad[] = {"Port=0",
                              "Port=65536",
