@@ -32,6 +32,21 @@ file(READ ${IDMOD_SYSROOT}/.idmod-sysroot IDMOD_SYSROOT_STAMP)
 if(IDMOD_SYSROOT_STAMP MATCHES "^bullseye ")
   set(IDMOD_OLDER_GLIBC ON)
 endif()
+# A sysroot with a newer C library than the desks' (mips64el's Debian 12) comes with a header that
+# binds every C library name to its version in glibc 2.31 (scripts/sysroot); OlderGlibc.c replaces
+# what the older one lacks and binds what the static libstdc++ and the start files name. The
+# libraries that glibc 2.31 still kept apart (pthread and dl, merged into libc.so.6 in 2.34) are
+# named, so that an older loader finds their names there.
+if(EXISTS ${IDMOD_SYSROOT}/idmod/older-glibc.h)
+  set(IDMOD_OLDER_GLIBC ON)
+  set(IDMOD_OLDER_GLIBC_HEADER ${IDMOD_SYSROOT}/idmod/older-glibc.h)
+  set(CMAKE_C_FLAGS_INIT "-include ${IDMOD_SYSROOT}/idmod/older-glibc.h")
+  set(CMAKE_CXX_FLAGS_INIT "-include ${IDMOD_SYSROOT}/idmod/older-glibc.h")
+  set(_idmod_split_libraries "-Wl,--push-state,--no-as-needed,-l:libpthread.so.0,-l:libdl.so.2,--pop-state")
+  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " ${_idmod_split_libraries}")
+  string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT " ${_idmod_split_libraries}")
+  string(APPEND CMAKE_MODULE_LINKER_FLAGS_INIT " ${_idmod_split_libraries}")
+endif()
 if(IDMOD_LINUX_EMULATOR)
   # Tests and build-time tools run under qemu-user with the sysroot as the target's root.
   set(CMAKE_CROSSCOMPILING_EMULATOR ${IDMOD_LINUX_EMULATOR} -L ${IDMOD_SYSROOT})
