@@ -7,6 +7,9 @@ if(NOT IDMOD_SYSROOT)
   set(IDMOD_SYSROOT ${CMAKE_CURRENT_LIST_DIR}/../build/sysroot-${IDMOD_LINUX_ARCH})
 endif()
 get_filename_component(IDMOD_SYSROOT ${IDMOD_SYSROOT} ABSOLUTE)
+# The compiler checks read this file again in projects of their own: a sysroot given on the command
+# line goes with them, or they would set pkg-config to the default one for the rest of the run.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES IDMOD_SYSROOT)
 if(NOT EXISTS ${IDMOD_SYSROOT}/.idmod-sysroot)
   message(FATAL_ERROR "No sysroot at ${IDMOD_SYSROOT}: run scripts/sysroot ${IDMOD_LINUX_ARCH}")
 endif()

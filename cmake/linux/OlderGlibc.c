@@ -121,6 +121,8 @@ IDMOD_HIDDEN int pthread_rwlock_unlock(pthread_rwlock_t* lock)
 
 #if defined(__mips__) && _MIPS_SIM == _ABI64
 #define IDMOD_STAT_VERSION 3
+#elif defined(__aarch64__)
+#define IDMOD_STAT_VERSION 0
 #else
 #error "the struct stat version of glibc before 2.33 is not known for this architecture"
 #endif
