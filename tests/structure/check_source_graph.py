@@ -2,7 +2,8 @@
 """Checks the shape of src: the folders form a graph without cycles (a folder depends on another
 when one of its files includes a file of the other), no file outside src/platform/win includes a
 Windows header, none outside src/platform/posix a POSIX, cairo, pango, fontconfig or libjpeg
-header, and no platform folder includes a header of the core. Prints every offending include.
+header, and no platform folder includes a header of the core but those of its portable leaves
+(which include nothing else of src). Prints every offending include.
 
     check_source_graph.py [SRC]        (default: the src folder of this repository)
 """
@@ -30,6 +31,10 @@ PENDING_FACES_FILES = {
     "platform/posix/PosixJpegConversion.cpp",
     "platform/posix/faces/",
 }
+
+# Portable leaves that the platforms may use as well as the core: they include nothing else of src
+# (so no cycle can run through them). core/text: UTF-8 and the profile-file reader.
+PORTABLE_LEAVES = {"core/text"}
 
 WINDOWS_HEADERS = {
     "windows.h", "winbase.h", "windef.h", "wingdi.h", "winuser.h", "winnt.h", "winternl.h",
@@ -142,7 +147,11 @@ def check(src):
                         break
                 if target is None:
                     continue
-                if inside(relative, "platform") and inside(target, "core"):
+                if folder_of(relative) in PORTABLE_LEAVES and folder_of(target) != folder_of(
+                        relative) and not inside(target, "third-party"):
+                    problems.append("%s  (a portable leaf includes another part of src)" % where)
+                if (inside(relative, "platform") and inside(target, "core") and
+                        folder_of(target) not in PORTABLE_LEAVES):
                     problems.append("%s  (a platform folder includes the core; declare what the "
                                     "platform calls in src/platform)" % where)
                 source_folder, target_folder = folder_of(relative), folder_of(target)

@@ -22,7 +22,8 @@ SOUND = {
     "platform/Platform.h": "#include <cstddef>\n",
     "platform/win/Files.cpp": '#include <windows.h>\n#include "platform/Platform.h"\n',
     "platform/posix/Files.cpp": '#include <sys/stat.h>\n#include <unistd.h>\n'
-                                '#include "platform/Platform.h"\n',
+                                '#include "platform/Platform.h"\n#include "core/text/Utf8.h"\n',
+    "core/text/Utf8.h": "#include <string>\n",
 }
 
 
@@ -40,6 +41,10 @@ class SourceGraph(unittest.TestCase):
              {"platform/posix/Main.cpp": '#include "core/api/Exports.h"\n',
               "core/api/Exports.h": "\n"},
              ["src/platform/posix/Main.cpp:1", "includes the core"]),
+            ("a portable leaf that includes the core",
+             {"core/text/Utf8.cpp": '#include "core/api/Exports.h"\n',
+              "core/api/Exports.h": "\n"},
+             ["src/core/text/Utf8.cpp:1", "portable leaf"]),
             ("a Windows header in the core",
              {"core/api/Exports.h": "#include <windows.h>\n"},
              ["src/core/api/Exports.h:1", "Windows header"]),
