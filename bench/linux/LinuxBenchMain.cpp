@@ -63,6 +63,7 @@ bool ParseSettings(int argc, char** argv, LinuxBenchSettings& settings, std::str
       settings.resultsPath = value;
       continue;
     }
+    if (name == "--spare-gdi") continue;  // the Windows host's, so that one command serves both
     bool known = false;
     for (const CountOption& option : counts) {
       if (name != option.name) continue;
