@@ -40,6 +40,19 @@ void Plan(const FaceLayout& layout, const CardFaces& faces, const MeasurePoints&
   DrawFaceSteps(layout, faces.items.data(), faces.items.size(), true, surface);
 }
 
+// Near-white photo pixels that let the template show through, by the placement's rule.
+bool Keyed(PhotoMapping mapping, const uint8_t* bgr) {
+  switch (mapping) {
+    case PhotoMapping::kByteMapping:
+      return bgr[0] > 250 || bgr[1] > 250 || bgr[2] > 250;
+    case PhotoMapping::kPixelMapping:
+      return bgr[0] >= 240 && bgr[1] >= 240 && bgr[2] >= 240;
+    case PhotoMapping::kNone:
+      break;
+  }
+  return bgr[0] == kKeyColourBlue && bgr[1] == kKeyColourGreen && bgr[2] == kKeyColourRed;
+}
+
 }  // namespace
 
 bool PlanCardFaces(const uint8_t* textRecord, const MeasurePoints& measure, CardFaceSteps& faces) {
@@ -52,6 +65,34 @@ bool PlanCardFaces(const uint8_t* textRecord, const MeasurePoints& measure, Card
   Plan(*card.front, card, measure, faces.front);
   Plan(*card.back, card, measure, faces.back);
   return true;
+}
+
+void LayPhoto(const uint8_t* photoFile, const PhotoPlacement& placement, uint8_t* faceTopRow,
+              int faceWidth, int faceHeight, ptrdiff_t stride, int bytesPerPixel) {
+  constexpr int kWidth = 102;
+  constexpr int kHeight = 126;
+  constexpr size_t kRowBytes = (kWidth * 3 + 3) / 4 * 4;
+  constexpr size_t kHeaders = 54;
+  const bool scaled = placement.size == PhotoSize::kScaled115;
+  const int drawnWidth = scaled ? kWidth * 115 / 100 : kWidth;
+  const int drawnHeight = scaled ? kHeight * 115 / 100 : kHeight;
+  for (int dy = 0; dy < drawnHeight; ++dy) {
+    const int y = placement.y + dy;
+    if (y < 0 || y >= faceHeight) continue;
+    const int sourceY = ((2 * dy + 1) * kHeight - 1) / (2 * drawnHeight);
+    const uint8_t* source = photoFile + kHeaders + (kHeight - 1 - sourceY) * kRowBytes;
+    uint8_t* target = faceTopRow + static_cast<ptrdiff_t>(y) * stride;
+    for (int dx = 0; dx < drawnWidth; ++dx) {
+      const int x = placement.x + dx;
+      if (x < 0 || x >= faceWidth) continue;
+      const uint8_t* pixel = source + 3 * (((2 * dx + 1) * kWidth - 1) / (2 * drawnWidth));
+      if (Keyed(placement.mapping, pixel)) continue;
+      uint8_t* at = target + static_cast<ptrdiff_t>(x) * bytesPerPixel;
+      at[0] = pixel[0];
+      at[1] = pixel[1];
+      at[2] = pixel[2];
+    }
+  }
 }
 
 }  // namespace idmod::bench

@@ -3,6 +3,7 @@
 // with the platform's own measurement). A floor then draws these with the platform's calls alone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -43,5 +44,12 @@ using MeasurePoints = std::function<int(const TextGroup& group, const std::u16st
 
 // The faces of the card whose 256-byte text record is `textRecord`; false for a record of no kind.
 bool PlanCardFaces(const uint8_t* textRecord, const MeasurePoints& measure, CardFaceSteps& faces);
+
+// Lays the decoded photo (a 102 x 126 bitmap file of 3-byte pixels) at `placement` onto face rows
+// (from the top row, `stride` bytes apart, `bytesPerPixel` bytes a pixel, blue first), by the
+// pixel nearest each face pixel's centre, its near-white pixels left out by the placement's rule.
+// The one pass over the pixels that keying and laying on need.
+void LayPhoto(const uint8_t* photoFile, const PhotoPlacement& placement, uint8_t* faceTopRow,
+              int faceWidth, int faceHeight, ptrdiff_t stride, int bytesPerPixel);
 
 }  // namespace idmod::bench

@@ -26,7 +26,14 @@ struct ReadRow {
 // The data the floor works on, from the current card's mode-1 read; false when it is missing.
 bool CaptureFloorCard(const InstalledLibrary& library, const CardKindCase& kind, FloorCard& card);
 
+// Faces the floor drew pixel for pixel as the read drew them, of those compared.
+struct FaceAgreement {
+  int compared = 0;
+  int matched = 0;
+};
+
 std::vector<ReadRow> BenchmarkReads(InstalledLibrary& library, ReadFloor& floor,
-                                    ReaderModuleShare& module, const BenchSettings& settings);
+                                    ReaderModuleShare& module, const BenchSettings& settings,
+                                    FaceAgreement& faces);
 
 }  // namespace idmod::bench

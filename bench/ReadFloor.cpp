@@ -15,6 +15,7 @@ using namespace Gdiplus;
 
 constexpr size_t kPhotoBitmapSize = 38862;
 constexpr size_t kBlockSize = 1024;
+constexpr BYTE kGb2312Charset = 134;
 
 bool WriteWhole(const std::wstring& path, const void* bytes, size_t count) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -66,6 +67,12 @@ ReadFloor::ReadFloor(HMODULE library, const std::wstring& folder)
   work += L"vuzevadiriv\\";
   CreateDirectoryW(work.c_str(), nullptr);
   tempPhotoPath_ = work + L"\\zp.bmp";
+  canvas_ = CreateCompatibleDC(nullptr);
+  if (canvas_ == nullptr) {
+    problem_ = "no memory context";
+    return;
+  }
+  SetBkMode(canvas_, TRANSPARENT);
   // The display's depth is a fact of the machine, looked up once.
   HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
   if (display != nullptr) {
@@ -75,6 +82,8 @@ ReadFloor::ReadFloor(HMODULE library, const std::wstring& folder)
 }
 
 ReadFloor::~ReadFloor() {
+  if (canvas_ != nullptr) DeleteDC(canvas_);
+  for (const auto& [height, font] : fonts_) DeleteObject(font);
   if (gdiplusToken_ != 0) GdiplusShutdown(gdiplusToken_);
   if (decoder_ != nullptr) FreeLibrary(decoder_);
 }
@@ -115,14 +124,68 @@ bool ReadFloor::EncodeJpeg(const uint8_t* bitmap, size_t length, std::vector<uin
   return read == jpeg.size() && read > 0;
 }
 
-bool ReadFloor::EncodeFace(int templateId, std::vector<uint8_t>& image) {
-  HBITMAP face = static_cast<HBITMAP>(
-      LoadImageW(library_, MAKEINTRESOURCEW(templateId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+HFONT ReadFloor::FontFor(int height) {
+  HFONT& font = fonts_[height];
+  if (font == nullptr) {
+    font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, kGb2312Charset, 0, 0, 0, 0,
+                       L"黑体");
+  }
+  return font;
+}
+
+bool ReadFloor::Plan(const uint8_t* textRecord, FloorCard& card) {
+  const int dpi = GetDeviceCaps(canvas_, LOGPIXELSX);
+  const MeasurePoints measure = [this, dpi](const TextGroup& group, const std::u16string& text) {
+    HGDIOBJ previous = SelectObject(canvas_, FontFor(group.fontHeight));
+    const int extra = SetTextCharacterExtra(canvas_, group.spaced ? kSpacedCharacterExtra : 0);
+    SIZE pixels{0, 0};
+    GetTextExtentPoint32W(canvas_, reinterpret_cast<const wchar_t*>(text.c_str()),
+                          static_cast<int>(text.size()), &pixels);
+    SetTextCharacterExtra(canvas_, extra);
+    SelectObject(canvas_, previous);
+    return dpi > 0 ? static_cast<int>(pixels.cx * 72 / dpi) : 0;
+  };
+  if (!PlanCardFaces(textRecord, measure, card.faces)) return false;
+  for (const StepGroup& group : card.faces.front.groups) FontFor(group.fontHeight);
+  for (const StepGroup& group : card.faces.back.groups) FontFor(group.fontHeight);
+  return true;
+}
+
+bool ReadFloor::EncodeFace(const FaceSteps& steps, std::vector<uint8_t>& image) {
+  HBITMAP face = static_cast<HBITMAP>(LoadImageW(library_, MAKEINTRESOURCEW(steps.templateId),
+                                                 IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (face == nullptr) return false;
-  BITMAP size;
+  DIBSECTION size;
   GetObjectW(face, sizeof size, &size);
-  const size_t rowBytes = ((static_cast<size_t>(bitsPerPixel_) * size.bmWidth + 31) / 32) * 4;
-  const size_t pixelBytes = rowBytes * static_cast<size_t>(size.bmHeight);
+  if (steps.frame == FaceFrame::kDrawn) {
+    HGDIOBJ previousBitmap = SelectObject(canvas_, face);
+    HGDIOBJ previousFont = nullptr;
+    for (const StepGroup& group : steps.groups) {
+      HGDIOBJ replaced = SelectObject(canvas_, FontFor(group.fontHeight));
+      if (previousFont == nullptr) previousFont = replaced;
+      SetTextCharacterExtra(canvas_, group.spaced ? kSpacedCharacterExtra : 0);
+      for (const StepText& text : group.texts) {
+        TextOutW(canvas_, text.x, text.y, reinterpret_cast<const wchar_t*>(text.text.c_str()),
+                 static_cast<int>(text.text.size()));
+      }
+    }
+    SetTextCharacterExtra(canvas_, 0);
+    if (previousFont != nullptr) SelectObject(canvas_, previousFont);
+    SelectObject(canvas_, previousBitmap);
+    if (steps.photo && size.dsBm.bmBits != nullptr && size.dsBm.bmBitsPixel == 24) {
+      GdiFlush();
+      const ptrdiff_t rowBytes = size.dsBm.bmWidthBytes;
+      const int height = size.dsBm.bmHeight;
+      auto* bits = static_cast<uint8_t*>(size.dsBm.bmBits);
+      // Bottom-up rows unless the section says otherwise.
+      uint8_t* top = size.dsBmih.biHeight > 0 ? bits + (height - 1) * rowBytes : bits;
+      LayPhoto(bitmap_.data(), *steps.photo, top, size.dsBm.bmWidth, height,
+               size.dsBmih.biHeight > 0 ? -rowBytes : rowBytes, 3);
+    }
+  }
+  const size_t rowBytes =
+      ((static_cast<size_t>(bitsPerPixel_) * size.dsBm.bmWidth + 31) / 32) * 4;
+  const size_t pixelBytes = rowBytes * static_cast<size_t>(size.dsBm.bmHeight);
   const size_t headers = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
   image.resize(headers + pixelBytes);
   BITMAPFILEHEADER file = {};
@@ -133,16 +196,16 @@ bool ReadFloor::EncodeFace(int templateId, std::vector<uint8_t>& image) {
   auto* info = reinterpret_cast<BITMAPINFO*>(image.data() + sizeof file);
   info->bmiHeader = BITMAPINFOHEADER{};
   info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info->bmiHeader.biWidth = size.bmWidth;
-  info->bmiHeader.biHeight = size.bmHeight;
+  info->bmiHeader.biWidth = size.dsBm.bmWidth;
+  info->bmiHeader.biHeight = size.dsBm.bmHeight;
   info->bmiHeader.biPlanes = 1;
   info->bmiHeader.biBitCount = static_cast<WORD>(bitsPerPixel_);
   HDC screen = GetDC(nullptr);
-  const int rows = GetDIBits(screen, face, 0, static_cast<UINT>(size.bmHeight),
+  const int rows = GetDIBits(screen, face, 0, static_cast<UINT>(size.dsBm.bmHeight),
                              image.data() + headers, info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   DeleteObject(face);
-  return rows == size.bmHeight;
+  return rows == size.dsBm.bmHeight;
 }
 
 bool ReadFloor::FullRead(const FloorCard& card) {
@@ -150,12 +213,12 @@ bool ReadFloor::FullRead(const FloorCard& card) {
   ok = EncodeJpeg(bitmap_.data(), bitmap_.size(), photoJpeg_) && ok;
   textExport_.resize(card.textExportBytes);
   ok = WriteWhole(folder_ + L"\\wz.txt", textExport_.data(), textExport_.size()) && ok;
-  ok = EncodeFace(card.kind->frontTemplate, frontImage_) && ok;
+  ok = EncodeFace(card.faces.front, frontImage_) && ok;
   ok = WriteWhole(folder_ + L"\\" + card.kind->frontFile, frontImage_.data(), frontImage_.size()) &&
        ok;
   ok = EncodeJpeg(frontImage_.data(), frontImage_.size(), frontJpeg_) && ok;
   ok = WriteWhole(folder_ + L"\\front.jpg", frontJpeg_.data(), frontJpeg_.size()) && ok;
-  ok = EncodeFace(card.kind->backTemplate, backImage_) && ok;
+  ok = EncodeFace(card.faces.back, backImage_) && ok;
   ok =
       WriteWhole(folder_ + L"\\" + card.kind->backFile, backImage_.data(), backImage_.size()) && ok;
   ok = EncodeJpeg(backImage_.data(), backImage_.size(), backJpeg_) && ok;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "InstalledLibrary.h"
 #include "ProcessCounters.h"
 #include "Progress.h"
@@ -37,12 +39,16 @@ ReloadResult RunReloads(const std::wstring& folder, int cycles) {
   result.privateBefore = test::PrivateBytes();
   Stopwatch watch;
   const int step = cycles >= 10 ? cycles / 10 : 1;
+  std::vector<double> times;
   for (int i = 0; i < cycles; ++i) {
+    Stopwatch cycle;
     if (!Cycle(library)) ++result.failedCycles;
+    times.push_back(cycle.Milliseconds());
     if ((i + 1) % step == 0) Progress("reloads: %d of %d cycles", i + 1, cycles);
   }
   result.seconds = watch.Milliseconds() / 1000.0;
   result.cycles = cycles;
+  result.cycle = Summarize(times);
   result.freeTlsAfter = test::FreeTlsSlots();
   result.privateAfter = test::PrivateBytes();
   return result;

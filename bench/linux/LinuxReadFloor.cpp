@@ -126,19 +126,6 @@ std::string Utf8(const std::u16string& text) {
   return utf8;
 }
 
-// Near-white photo pixels that let the template show through, by the placement's rule.
-bool Keyed(PhotoMapping mapping, const uint8_t* bgr) {
-  switch (mapping) {
-    case PhotoMapping::kByteMapping:
-      return bgr[0] > 250 || bgr[1] > 250 || bgr[2] > 250;
-    case PhotoMapping::kPixelMapping:
-      return bgr[0] >= 240 && bgr[1] >= 240 && bgr[2] >= 240;
-    case PhotoMapping::kNone:
-      break;
-  }
-  return bgr[0] == kKeyColourBlue && bgr[1] == kKeyColourGreen && bgr[2] == kKeyColourRed;
-}
-
 }  // namespace
 
 struct LinuxReadFloor::FontMap {
@@ -359,25 +346,7 @@ bool LinuxReadFloor::DrawFace(const FaceSteps& steps, std::vector<uint8_t>& imag
     cairo_destroy(cairo);
     cairo_surface_flush(surface);
     if (steps.photo) {
-      // The decoded photo, bottom-up rows of 3 bytes, laid on by the nearest pixel.
-      const int width = 102, height = 126;
-      const size_t photoRow = (width * 3 + 3) / 4 * 4;
-      const bool scaled = steps.photo->size == PhotoSize::kScaled115;
-      const int drawnWidth = scaled ? width * 115 / 100 : width;
-      const int drawnHeight = scaled ? height * 115 / 100 : height;
-      for (int dy = 0; dy < drawnHeight; ++dy) {
-        const int y = steps.photo->y + dy;
-        if (y < 0 || y >= face.height) continue;
-        const int sourceY = ((2 * dy + 1) * height - 1) / (2 * drawnHeight);
-        const uint8_t* source = bitmap_.data() + kBitmapHeaders + (height - 1 - sourceY) * photoRow;
-        uint8_t* target = rows + static_cast<ptrdiff_t>(y) * stride;
-        for (int dx = 0; dx < drawnWidth; ++dx) {
-          const int x = steps.photo->x + dx;
-          if (x < 0 || x >= face.width) continue;
-          const uint8_t* pixel = source + 3 * (((2 * dx + 1) * width - 1) / (2 * drawnWidth));
-          if (!Keyed(steps.photo->mapping, pixel)) std::memcpy(target + 4 * x, pixel, 3);
-        }
-      }
+      LayPhoto(bitmap_.data(), *steps.photo, rows, face.width, face.height, stride, 4);
       cairo_surface_mark_dirty(surface);
     }
   }
