@@ -17,12 +17,15 @@ constexpr size_t kPhotoBitmapSize = 38862;
 constexpr size_t kBlockSize = 1024;
 constexpr BYTE kGb2312Charset = 134;
 
+// Over the old bytes, then cut to the new length: the same bytes on disk as CREATE_ALWAYS, which
+// empties the file first and makes the file system give its blocks back and take them again.
 bool WriteWhole(const std::wstring& path, const void* bytes, size_t count) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr);
+  const BOOL ok = WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) &&
+                  SetEndOfFile(file);
   CloseHandle(file);
   return ok && written == count;
 }
