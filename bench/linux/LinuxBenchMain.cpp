@@ -230,7 +230,8 @@ bool RunWasSound(const LinuxFigures& f) {
     if (row.delivered != row.calls) return false;
   }
   const LinuxEndurance& run = f.endurance;
-  return f.reloads.failedCycles == 0 && f.coldStarts.failed == 0 && run.problem.empty() &&
+  return f.reloads.failedCycles == 0 && f.reloads.descriptorsAfter <= f.reloads.descriptorsBefore &&
+         f.coldStarts.failed == 0 && run.problem.empty() &&
          run.failedReads == 0 && run.faceChecksFailed == 0 && run.lastFieldsRight &&
          run.descriptorsAfter <= run.descriptorsBefore;
 }
