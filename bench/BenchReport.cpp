@@ -11,6 +11,14 @@ double Ratio(const ReadRow& row) {
   return row.floor.count > 0 && row.floor.median > 0 ? row.read.median / row.floor.median : 0;
 }
 
+// The ratio with the simulated module's own calls taken out of the read: what the library adds
+// beside the floor when the module costs nothing.
+double NetRatio(const ReadRow& row) {
+  return row.floor.count > 0 && row.floor.median > 0
+             ? (row.read.median - row.module.median) / row.floor.median
+             : 0;
+}
+
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 double Mebibytes(int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
@@ -19,25 +27,26 @@ void PrintReads(std::FILE* out, const BenchSettings& settings, const BenchFigure
   std::fprintf(out,
                "RDK_Read_Content: %d timed reads per row after %d warm-up reads; milliseconds\n",
                settings.timedReads, settings.warmupReads);
-  std::fprintf(out, "%-12s %4s %8s %8s %8s %8s %8s %7s %6s %6s\n", "card kind", "mode", "median",
-               "p95", "floor", "floor95", "module", "ratio", "target", "failed");
+  std::fprintf(out, "%-12s %4s %8s %8s %8s %8s %8s %7s %6s %6s %6s\n", "card kind", "mode",
+               "median", "p95", "floor", "floor95", "module", "ratio", "target", "net", "failed");
   for (const ReadRow& row : figures.reads) {
     const int failed = row.failedReads + row.failedFloors;
     if (row.floor.count > 0) {
       const double ratio = Ratio(row);
-      std::fprintf(out, "%-12s %4d %8.2f %8.2f %8.2f %8.2f %8.3f %7.3f %6s %6d\n", row.kind->label,
-                   row.mode, row.read.median, row.read.p95, row.floor.median, row.floor.p95,
-                   row.module.median, ratio, Verdict(ratio <= kFloorRatioTarget), failed);
+      std::fprintf(out, "%-12s %4d %8.2f %8.2f %8.2f %8.2f %8.3f %7.3f %6s %6.3f %6d\n",
+                   row.kind->label, row.mode, row.read.median, row.read.p95, row.floor.median,
+                   row.floor.p95, row.module.median, ratio, Verdict(ratio <= kFloorRatioTarget),
+                   NetRatio(row), failed);
     } else {
-      std::fprintf(out, "%-12s %4d %8.2f %8.2f %8s %8s %8.3f %7s %6s %6d\n", row.kind->label,
+      std::fprintf(out, "%-12s %4d %8.2f %8.2f %8s %8s %8.3f %7s %6s %6s %6d\n", row.kind->label,
                    row.mode, row.read.median, row.read.p95, "-", "-", row.module.median, "-", "-",
-                   failed);
+                   "-", failed);
     }
   }
   std::fprintf(out,
                "floor: the platform work of the same read alone (%d of %d faces drawn by it pixel "
                "for pixel as the read drew them); module: the simulated reader's own calls within "
-               "a read\n\n",
+               "a read; net: (median - module) / floor\n\n",
                figures.faces.matched, figures.faces.compared);
 }
 
@@ -125,9 +134,9 @@ bool WriteResults(const std::wstring& path, const BenchFigures& figures) {
   for (const ReadRow& row : figures.reads) {
     std::snprintf(line, sizeof line,
                   "read kind=%s mode=%d reads=%zu median=%.4f p95=%.4f floors=%zu floor=%.4f "
-                  "module=%.4f ratio=%.4f failed=%d\n",
+                  "module=%.4f ratio=%.4f net=%.4f failed=%d\n",
                   row.kind->label, row.mode, row.read.count, row.read.median, row.read.p95,
-                  row.floor.count, row.floor.median, row.module.median, Ratio(row),
+                  row.floor.count, row.floor.median, row.module.median, Ratio(row), NetRatio(row),
                   row.failedReads + row.failedFloors);
     text += line;
   }

@@ -28,6 +28,14 @@ double Ratio(const LinuxReadRow& row) {
   return row.floor.count > 0 && row.floor.median > 0 ? row.read.median / row.floor.median : 0;
 }
 
+// The ratio with the simulated module's own calls taken out of the read: what the library adds
+// beside the floor when the module costs nothing.
+double NetRatio(const LinuxReadRow& row) {
+  return row.floor.count > 0 && row.floor.median > 0
+             ? (row.read.median - row.module.median) / row.floor.median
+             : 0;
+}
+
 bool ParseSettings(int argc, char** argv, LinuxBenchSettings& settings, std::string& problem) {
   struct CountOption {
     const char* name;
@@ -125,23 +133,25 @@ void PrintReport(std::FILE* out, const LinuxBenchSettings& settings, const Linux
 
   std::fprintf(out, "RDK_Read_Content: %d timed reads per row after %d warm-up reads; milliseconds\n",
                settings.timedReads, settings.warmupReads);
-  std::fprintf(out, "%-12s %4s %8s %8s %8s %8s %8s %7s %6s %6s\n", "card kind", "mode", "median",
-               "p95", "floor", "floor95", "module", "ratio", "target", "failed");
+  std::fprintf(out, "%-12s %4s %8s %8s %8s %8s %8s %7s %6s %6s %6s\n", "card kind", "mode",
+               "median", "p95", "floor", "floor95", "module", "ratio", "target", "net", "failed");
   for (const LinuxReadRow& row : f.reads) {
     const int failed = row.failedReads + row.failedFloors;
     if (row.floor.count > 0) {
       const double ratio = Ratio(row);
-      std::fprintf(out, "%-12s %4d %8.2f %8.2f %8.2f %8.2f %8.3f %7.3f %6s %6d\n", row.kind->label,
-                   row.mode, row.read.median, row.read.p95, row.floor.median, row.floor.p95,
-                   row.module.median, ratio, Verdict(ratio <= kFloorRatioTarget), failed);
+      std::fprintf(out, "%-12s %4d %8.2f %8.2f %8.2f %8.2f %8.3f %7.3f %6s %6.3f %6d\n",
+                   row.kind->label, row.mode, row.read.median, row.read.p95, row.floor.median,
+                   row.floor.p95, row.module.median, ratio, Verdict(ratio <= kFloorRatioTarget),
+                   NetRatio(row), failed);
     } else {
-      std::fprintf(out, "%-12s %4d %8.2f %8.2f %8s %8s %8.3f %7s %6s %6d\n", row.kind->label,
+      std::fprintf(out, "%-12s %4d %8.2f %8.2f %8s %8s %8.3f %7s %6s %6s %6d\n", row.kind->label,
                    row.mode, row.read.median, row.read.p95, "-", "-", row.module.median, "-", "-",
-                   failed);
+                   "-", failed);
     }
   }
   std::fprintf(out, "floor: the platform work of the same read alone (%d of %d faces drawn by it "
-               "pixel for pixel as the read drew them); module: the simulated reader's own calls\n\n",
+               "pixel for pixel as the read drew them); module: the simulated reader's own calls; "
+               "net: (median - module) / floor\n\n",
                f.faceMatches, f.faceCompared);
 
   std::fprintf(out, "%-18s %6s %10s %10s %14s %6s\n", "accessor", "buffer", "calls", "delivered",
@@ -189,9 +199,9 @@ bool WriteResults(const std::string& path, const LinuxFigures& f) {
   for (const LinuxReadRow& row : f.reads) {
     std::fprintf(out,
                  "read kind=%s mode=%d reads=%zu median=%.4f p95=%.4f floors=%zu floor=%.4f "
-                 "module=%.4f ratio=%.4f failed=%d\n",
+                 "module=%.4f ratio=%.4f net=%.4f failed=%d\n",
                  row.kind->label, row.mode, row.read.count, row.read.median, row.read.p95,
-                 row.floor.count, row.floor.median, row.module.median, Ratio(row),
+                 row.floor.count, row.floor.median, row.module.median, Ratio(row), NetRatio(row),
                  row.failedReads + row.failedFloors);
   }
   std::fprintf(out, "faces compared=%d matched=%d\n", f.faceCompared, f.faceMatches);

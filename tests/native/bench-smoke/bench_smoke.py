@@ -73,6 +73,8 @@ class BenchSmoke(unittest.TestCase):
                 if mode != 4:
                     self.assertGreater(float(row["floor"]), 0)
                     self.assertGreater(float(row["ratio"]), 0)
+                    self.assertGreater(float(row["net"]), 0)
+                    self.assertLess(float(row["net"]), float(row["ratio"]))
 
     def test_the_floor_draws_the_faces_the_read_draws(self) -> None:
         # Its texts, fonts, places and photo are the read's: a floor that drew less would make

@@ -129,6 +129,8 @@ TEST_F(BenchSmoke, EveryKindAndModeIsTimedAgainstItsFloor) {
       if (mode != 4) {
         EXPECT_GT(Number(*row, "floor"), 0);
         EXPECT_GT(Number(*row, "ratio"), 0);
+        EXPECT_GT(Number(*row, "net"), 0);
+        EXPECT_LT(Number(*row, "net"), Number(*row, "ratio"));
       }
     }
   }
