@@ -44,10 +44,11 @@ void PrintReads(std::FILE* out, const BenchSettings& settings, const BenchFigure
     }
   }
   std::fprintf(out,
-               "floor: the platform work of the same read alone (%d of %d faces drawn by it pixel "
-               "for pixel as the read drew them); module: the simulated reader's own calls within "
-               "a read; net: (median - module) / floor\n\n",
-               figures.faces.matched, figures.faces.compared);
+               "floor: the platform work of the same read alone (of the read's %d faces it drew %d "
+               "pixel for pixel and encoded %d byte for byte, and %d of %d photo JPEGs); module: "
+               "the simulated reader's own calls within a read; net: (median - module) / floor\n\n",
+               figures.faces.compared, figures.faces.matched, figures.faces.jpegsMatched,
+               figures.faces.photoJpegsMatched, figures.faces.compared / 2);
 }
 
 void PrintAccessors(std::FILE* out, const BenchFigures& figures) {
@@ -150,8 +151,10 @@ bool WriteResults(const std::wstring& path, const BenchFigures& figures) {
                 static_cast<long long>(figures.privateBeforeReads),
                 static_cast<long long>(figures.privateAfterReads));
   text += line;
-  std::snprintf(line, sizeof line, "faces compared=%d matched=%d\n", figures.faces.compared,
-                figures.faces.matched);
+  std::snprintf(line, sizeof line,
+                "faces compared=%d matched=%d jpegs_matched=%d photo_jpegs_matched=%d\n",
+                figures.faces.compared, figures.faces.matched, figures.faces.jpegsMatched,
+                figures.faces.photoJpegsMatched);
   text += line;
   const EnduranceResult& run = figures.endurance;
   std::snprintf(line, sizeof line,

@@ -72,6 +72,16 @@ bool SamePixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
          std::equal(a.begin() + kBitmapHeaders, a.end(), b.begin() + kBitmapHeaders);
 }
 
+// The photo's JPEG as the read delivered it.
+std::vector<uint8_t> DeliveredJpeg(const InstalledLibrary& library) {
+  std::vector<uint8_t> jpeg(38862);
+  int size = static_cast<int>(jpeg.size());
+  const auto fetch = library.Export<BlockFieldFn>("GetJpgData");
+  if (fetch == nullptr || fetch(jpeg.data(), &size) != 1 || size < 0) return {};
+  jpeg.resize(static_cast<size_t>(size));
+  return jpeg;
+}
+
 }  // namespace
 
 bool CaptureFloorCard(const InstalledLibrary& library, const CardKindCase& kind, FloorCard& card) {
@@ -107,6 +117,9 @@ std::vector<ReadRow> BenchmarkReads(InstalledLibrary& library, ReadFloor& floor,
       faces.compared += 2;
       faces.matched += SamePixels(floor.FrontBitmap(), ReadWholeFile(library.File(kind.frontFile)));
       faces.matched += SamePixels(floor.BackBitmap(), ReadWholeFile(library.File(kind.backFile)));
+      faces.jpegsMatched += floor.FrontJpeg() == ReadWholeFile(library.File(L"front.jpg"));
+      faces.jpegsMatched += floor.BackJpeg() == ReadWholeFile(library.File(L"back.jpg"));
+      faces.photoJpegsMatched += floor.PhotoJpeg() == DeliveredJpeg(library);
     }
     for (int mode : kModes) {
       ReadRow row = captured ? TimeMode(library, floor, module, card, mode, settings.timedReads)

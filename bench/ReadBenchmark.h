@@ -30,6 +30,8 @@ bool CaptureFloorCard(const InstalledLibrary& library, const CardKindCase& kind,
 struct FaceAgreement {
   int compared = 0;
   int matched = 0;
+  int jpegsMatched = 0;  // face JPEGs byte for byte the read's
+  int photoJpegsMatched = 0;  // of one photo JPEG per card kind
 };
 
 std::vector<ReadRow> BenchmarkReads(InstalledLibrary& library, ReadFloor& floor,

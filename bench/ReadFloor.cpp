@@ -98,12 +98,25 @@ bool ReadFloor::DecodePhoto(const FloorCard& card) {
 }
 
 bool ReadFloor::EncodeJpeg(const uint8_t* bitmap, size_t length, std::vector<uint8_t>& jpeg) {
-  StreamOwner input;
-  if (CreateStreamOnHGlobal(nullptr, TRUE, &input.stream) != S_OK) return false;
-  ULONG written = 0;
-  input.stream->Write(bitmap, static_cast<ULONG>(length), &written);
+  // The bitmap file's own pixel rows handed to GDI+ as they lie (bottom-up, 24 bits), so that
+  // nothing is decoded: the same pixels, and the same JPEG bytes, as from a stream of the file.
+  BITMAPFILEHEADER file;
+  BITMAPINFOHEADER info;
+  if (length < sizeof file + sizeof info) return false;
+  std::memcpy(&file, bitmap, sizeof file);
+  std::memcpy(&info, bitmap + sizeof file, sizeof info);
+  if (info.biBitCount != 24 || info.biHeight <= 0 || info.biWidth <= 0) return false;
+  const INT rowBytes = ((info.biWidth * 24 + 31) / 32) * 4;
+  if (file.bfOffBits + static_cast<size_t>(rowBytes) * info.biHeight > length) return false;
+  BYTE* bottom = const_cast<BYTE*>(bitmap) + file.bfOffBits;
   ImageOwner image;
-  if (DllExports::GdipCreateBitmapFromStream(input.stream, &image.bitmap) != Ok) return false;
+  if (DllExports::GdipCreateBitmapFromScan0(info.biWidth, info.biHeight, -rowBytes,
+                                            PixelFormat24bppRGB,
+                                            bottom + static_cast<size_t>(rowBytes) *
+                                                         (info.biHeight - 1),
+                                            &image.bitmap) != Ok) {
+    return false;
+  }
   StreamOwner output;
   if (CreateStreamOnHGlobal(nullptr, TRUE, &output.stream) != S_OK) return false;
   EncoderParameters parameters;

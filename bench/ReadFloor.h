@@ -53,6 +53,10 @@ class ReadFloor {
   // The bitmap file bytes of the last face drawn of each side.
   const std::vector<uint8_t>& FrontBitmap() const { return frontImage_; }
   const std::vector<uint8_t>& BackBitmap() const { return backImage_; }
+  // The JPEG bytes of the last face drawn of each side.
+  const std::vector<uint8_t>& FrontJpeg() const { return frontJpeg_; }
+  const std::vector<uint8_t>& BackJpeg() const { return backJpeg_; }
+  const std::vector<uint8_t>& PhotoJpeg() const { return photoJpeg_; }
 
  private:
   bool DecodePhoto(const FloorCard& card);

@@ -149,10 +149,11 @@ void PrintReport(std::FILE* out, const LinuxBenchSettings& settings, const Linux
                    "-", failed);
     }
   }
-  std::fprintf(out, "floor: the platform work of the same read alone (%d of %d faces drawn by it "
-               "pixel for pixel as the read drew them); module: the simulated reader's own calls; "
-               "net: (median - module) / floor\n\n",
-               f.faceMatches, f.faceCompared);
+  std::fprintf(out, "floor: the platform work of the same read alone (of the read's %d faces it "
+               "drew %d pixel for pixel and encoded %d byte for byte, and %d of %d photo JPEGs); "
+               "module: the simulated reader's own calls; net: (median - module) / floor\n\n",
+               f.faceCompared, f.faceMatches, f.jpegsMatched, f.photoJpegsMatched,
+               f.faceCompared / 2);
 
   std::fprintf(out, "%-18s %6s %10s %10s %14s %6s\n", "accessor", "buffer", "calls", "delivered",
                "calls/s", "target");
@@ -204,7 +205,8 @@ bool WriteResults(const std::string& path, const LinuxFigures& f) {
                  row.floor.count, row.floor.median, row.module.median, Ratio(row), NetRatio(row),
                  row.failedReads + row.failedFloors);
   }
-  std::fprintf(out, "faces compared=%d matched=%d\n", f.faceCompared, f.faceMatches);
+  std::fprintf(out, "faces compared=%d matched=%d jpegs_matched=%d photo_jpegs_matched=%d\n",
+               f.faceCompared, f.faceMatches, f.jpegsMatched, f.photoJpegsMatched);
   for (const LinuxAccessorRow& row : f.accessors) {
     std::fprintf(out, "accessor name=%s buffer=%s calls=%ld delivered=%ld rate=%.1f\n",
                  row.name.c_str(), row.buffer, row.calls, row.delivered, row.callsPerSecond);

@@ -236,6 +236,15 @@ std::vector<LinuxReadRow> BenchmarkLinuxReads(LinuxLibrary& library, LinuxReadFl
                                         ReadWholeFile(library.File(Narrow(kind.frontFile))));
       figures.faceMatches += SamePixels(floor.BackBitmap(),
                                         ReadWholeFile(library.File(Narrow(kind.backFile))));
+      figures.jpegsMatched += floor.FrontJpeg() == ReadWholeFile(library.File("front.jpg"));
+      figures.jpegsMatched += floor.BackJpeg() == ReadWholeFile(library.File("back.jpg"));
+      std::vector<uint8_t> jpeg(38862);
+      int size = static_cast<int>(jpeg.size());
+      const auto fetch = library.Export<BlockFieldFn>("GetJpgData");
+      if (fetch != nullptr && fetch(jpeg.data(), &size) == 1 && size >= 0) {
+        jpeg.resize(static_cast<size_t>(size));
+        figures.photoJpegsMatched += floor.PhotoJpeg() == jpeg;
+      }
     }
     for (int mode : kModes) {
       LinuxReadRow row;

@@ -94,6 +94,8 @@ struct LinuxFigures {
   LinuxColdStarts coldStarts;
   int faceMatches = 0;  // faces the floor drew byte for byte as the read did
   int faceCompared = 0;
+  int jpegsMatched = 0;       // face JPEGs byte for byte the read's
+  int photoJpegsMatched = 0;  // of one photo JPEG per card kind
 };
 
 std::vector<LinuxReadRow> BenchmarkLinuxReads(LinuxLibrary& library, LinuxReadFloor& floor,

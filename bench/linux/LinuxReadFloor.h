@@ -7,6 +7,7 @@
 // bytes and cut to its length. Where each text goes is worked out before the timing starts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -53,10 +54,17 @@ class LinuxReadFloor {
   // The bitmap file bytes of the last face drawn of each side.
   const std::vector<uint8_t>& FrontBitmap() const { return frontImage_; }
   const std::vector<uint8_t>& BackBitmap() const { return backImage_; }
+  // The JPEG bytes of the last faces and photo.
+  std::vector<uint8_t> FrontJpeg() const { return Prefix(frontJpeg_, frontJpegLength_); }
+  std::vector<uint8_t> BackJpeg() const { return Prefix(backJpeg_, backJpegLength_); }
+  std::vector<uint8_t> PhotoJpeg() const { return Prefix(photoJpeg_, photoJpegLength_); }
 
  private:
   struct Font;
   struct Template;
+  static std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t length) {
+    return std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::min(length, bytes.size()));
+  }
   const Font& FontFor(int height, bool spaced);
   bool DecodePhoto(const LinuxFloorCard& card);
   bool DrawFace(const FaceSteps& steps, std::vector<uint8_t>& image, std::vector<uint8_t>& jpeg,

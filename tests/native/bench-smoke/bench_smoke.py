@@ -77,11 +77,13 @@ class BenchSmoke(unittest.TestCase):
                     self.assertLess(float(row["net"]), float(row["ratio"]))
 
     def test_the_floor_draws_the_faces_the_read_draws(self) -> None:
-        # Its texts, fonts, places and photo are the read's: a floor that drew less would make
-        # the ratio flatter the library.
+        # Its texts, fonts, places, photo and JPEGs are the read's: a floor that did less would
+        # make the ratio flatter the library.
         faces = self.one("faces")
         self.assertEqual(2 * len(KINDS), int(faces["compared"]))
         self.assertEqual(faces["compared"], faces["matched"])
+        self.assertEqual(faces["compared"], faces["jpegs_matched"])
+        self.assertEqual(len(KINDS), int(faces["photo_jpegs_matched"]))
 
     def test_accessors_deliver_on_every_call_into_heap_and_stack_buffers(self) -> None:
         rows = {(row["name"], row["buffer"]): row for row in self.all("accessor")}

@@ -156,13 +156,15 @@ TEST_F(BenchSmoke, AccessorsDeliverOnEveryCallIntoHeapAndStackBuffers) {
   EXPECT_EQ(calls.size(), seen.size());
 }
 
-// The floor draws the texts, fonts, places and photo of the read: a floor that drew less would
-// make the ratio flatter the library.
+// The floor draws the texts, fonts, places and photo of the read and encodes the same JPEGs: a
+// floor that did less would make the ratio flatter the library.
 TEST_F(BenchSmoke, TheFloorDrawsTheFacesTheReadDraws) {
   const std::vector<Figures> faces = run_->All("faces");
   ASSERT_EQ(1u, faces.size());
   EXPECT_EQ(8, Number(faces[0], "compared"));
   EXPECT_EQ(Number(faces[0], "compared"), Number(faces[0], "matched"));
+  EXPECT_EQ(Number(faces[0], "compared"), Number(faces[0], "jpegs_matched"));
+  EXPECT_EQ(4, Number(faces[0], "photo_jpegs_matched"));
 }
 
 TEST_F(BenchSmoke, PrivateBytesAreReported) {
