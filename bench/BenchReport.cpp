@@ -117,7 +117,11 @@ void PrintReloads(std::FILE* out, const ReloadResult& run, const std::vector<Rea
                  reads[0].kind->label, reads[0].read.median, kReloadRatioTarget,
                  Verdict(ratio <= kReloadRatioTarget));
   }
-  std::fprintf(out, "\n\n");
+  std::fprintf(out,
+               "\n  medians: LoadLibraryW %.2f, RDK_InitComm %.2f, first mode-1 read %.2f, "
+               "RDK_CloseComm %.2f, FreeLibrary %.2f ms\n\n",
+               run.phases[0].median, run.phases[1].median, run.phases[2].median,
+               run.phases[3].median, run.phases[4].median);
 }
 
 }  // namespace

@@ -113,7 +113,11 @@ void PrintReport(std::FILE* out, const LinuxBenchSettings& settings, const Linux
     std::fprintf(out, "; %.2f times a warm mode-1 read (%s, %.2f ms)", reloads.cycle.median / warm->read.median,
                  warm->kind->label, warm->read.median);
   }
-  std::fprintf(out, "\n\n");
+  std::fprintf(out,
+               "\n  medians: dlopen %.2f, RDK_InitComm %.2f, mode-1 read %.2f, RDK_CloseComm %.2f, "
+               "dlclose %.2f ms\n\n",
+               reloads.phases[0].median, reloads.phases[1].median, reloads.phases[2].median,
+               reloads.phases[3].median, reloads.phases[4].median);
 
   const LinuxColdStarts& cold = f.coldStarts;
   std::fprintf(out, "cold starts: %d new processes, each loading the library and reading twice in mode 1; milliseconds\n",

@@ -168,17 +168,34 @@ std::u16string DescribedNumber(const std::string& samplesFolder, const CardKindC
   return std::u16string(number.begin(), number.end());
 }
 
-bool Cycle(const std::string& path, double& milliseconds) {
+// Each phase's milliseconds: load, open, read, close and unload; and the whole cycle's.
+struct CycleTimes {
+  double phases[5] = {};
+  double whole = 0;
+};
+
+bool Cycle(const std::string& path, CycleTimes& times) {
   const Clock::time_point start = Clock::now();
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  times.phases[0] = Since(start);
   if (handle == nullptr) return false;
   const auto initComm = reinterpret_cast<PortFn>(dlsym(handle, "RDK_InitComm"));
   const auto read = reinterpret_cast<ReadContentFn>(dlsym(handle, "RDK_Read_Content"));
   const auto closeComm = reinterpret_cast<NoArgumentFn>(dlsym(handle, "RDK_CloseComm"));
-  const bool ok = initComm != nullptr && read != nullptr && closeComm != nullptr &&
-                  initComm(kUsbPort) == 1 && read(1) == 1 && closeComm() == 1;
+  bool ok = initComm != nullptr && read != nullptr && closeComm != nullptr;
+  Clock::time_point phase = Clock::now();
+  ok = ok && initComm(kUsbPort) == 1;
+  times.phases[1] = Since(phase);
+  phase = Clock::now();
+  ok = ok && read(1) == 1;
+  times.phases[2] = Since(phase);
+  phase = Clock::now();
+  ok = ok && closeComm() == 1;
+  times.phases[3] = Since(phase);
+  phase = Clock::now();
   dlclose(handle);
-  milliseconds = Since(start);
+  times.phases[4] = Since(phase);
+  times.whole = Since(start);
   return ok;
 }
 
@@ -374,21 +391,24 @@ LinuxReloads RunLinuxReloads(const std::string& folder, int cycles) {
   constexpr int kSettlingCycles = 20;
   LinuxReloads result;
   const std::string path = folder + "/libidmod.so";
-  double milliseconds = 0;
-  for (int i = 0; i < kSettlingCycles; ++i) Cycle(path, milliseconds);
+  CycleTimes cycle;
+  for (int i = 0; i < kSettlingCycles; ++i) Cycle(path, cycle);
   result.descriptorsBefore = OpenDescriptors();
   result.memoryBefore = AnonymousMemory();
   std::vector<double> times;
+  std::vector<double> phaseTimes[5];
   const Clock::time_point start = Clock::now();
   const int step = cycles >= 10 ? cycles / 10 : 1;
   for (int i = 0; i < cycles; ++i) {
-    if (!Cycle(path, milliseconds)) ++result.failedCycles;
-    times.push_back(milliseconds);
+    if (!Cycle(path, cycle)) ++result.failedCycles;
+    times.push_back(cycle.whole);
+    for (int phase = 0; phase < 5; ++phase) phaseTimes[phase].push_back(cycle.phases[phase]);
     if ((i + 1) % step == 0) Progress("reloads: %d of %d cycles", i + 1, cycles);
   }
   result.seconds = Since(start) / 1000.0;
   result.cycles = cycles;
   result.cycle = Summarize(times);
+  for (int phase = 0; phase < 5; ++phase) result.phases[phase] = Summarize(phaseTimes[phase]);
   result.descriptorsAfter = OpenDescriptors();
   result.memoryAfter = AnonymousMemory();
   return result;

@@ -69,6 +69,7 @@ struct LinuxReloads {
   int cycles = 0;
   int failedCycles = 0;
   Summary cycle;  // load, open, mode-1 read, close and unload, milliseconds
+  Summary phases[5];  // each of those five alone
   long descriptorsBefore = 0;
   long descriptorsAfter = 0;
   int64_t memoryBefore = 0;
