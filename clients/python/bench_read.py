@@ -39,7 +39,8 @@ def install(source: Path, folder: Path, card: str) -> None:
                                        encoding="utf-8")
 
 
-def raw_read(library: ctypes.CDLL, lib, mode: int, accessors: List[str]) -> Callable[[], None]:
+def raw_read(library: ctypes.CDLL, lib, mode: int, accessors: List[str],
+             with_issues: bool) -> Callable[[], None]:
     """The calls Reader.read(mode) makes for the card, in its order, into buffers made here."""
     text = (lib.WCHAR * (lib.FIELD_SIZE // 2))()
     blocks = {size: (ctypes.c_ubyte * size)()
@@ -54,7 +55,6 @@ def raw_read(library: ctypes.CDLL, lib, mode: int, accessors: List[str]) -> Call
     authenticate, read_content = library.RDK_Authenticate, library.RDK_Read_Content
     sex_code, issues_num = library.GetSexCode, library.GetIssuesNum
     face_image = library.Idmod_GetFaceImage
-    with_issues = "GetPassCheckIDU" in accessors or "GetOldIDCardNumberU" in accessors
 
     def run() -> None:
         if authenticate() != 1 or read_content(mode) != 1:
@@ -108,8 +108,9 @@ def main() -> int:
         with idmod.Reader(1001) as reader:
             card = reader.read(1)
             accessors = [accessor for _, accessor in reader_module._TEXT_FIELDS[type(card)]]
+            with_issues = issubclass(type(card), reader_module._WITH_ISSUES_NUM)
             for mode in modes:
-                raw = raw_read(reader._library, lib, mode, accessors)
+                raw = raw_read(reader._library, lib, mode, accessors, with_issues)
                 for _ in range(arguments.warmup):
                     reader.read(mode)
                     raw()
