@@ -5,8 +5,9 @@
 
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
-#include "platform/win/JpegEncoder.h"
+#include "core/faces/BitmapFileFormat.h"
 
 namespace idmod::bench {
 namespace {
@@ -16,6 +17,23 @@ using namespace Gdiplus;
 constexpr size_t kPhotoBitmapSize = 38862;
 constexpr size_t kBlockSize = 1024;
 constexpr BYTE kGb2312Charset = 134;
+
+// GDI+'s JPEG encoder among the installed image encoders, by its MIME type.
+bool LookUpJpegEncoder(CLSID& clsid) {
+  UINT count = 0;
+  UINT bytes = 0;
+  if (DllExports::GdipGetImageEncodersSize(&count, &bytes) != Ok || bytes == 0) return false;
+  std::vector<uint8_t> block(bytes);
+  auto* codecs = reinterpret_cast<ImageCodecInfo*>(block.data());
+  if (DllExports::GdipGetImageEncoders(count, bytes, codecs) != Ok) return false;
+  for (UINT i = 0; i < count; ++i) {
+    if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, L"image/jpeg") == 0) {
+      clsid = codecs[i].Clsid;
+      return true;
+    }
+  }
+  return false;
+}
 
 // Over the old bytes, then cut to the new length: the same bytes on disk as CREATE_ALWAYS, which
 // empties the file first and makes the file system give its blocks back and take them again.
@@ -199,26 +217,18 @@ bool ReadFloor::EncodeFace(const FaceSteps& steps, std::vector<uint8_t>& image) 
                size.dsBmih.biHeight > 0 ? -rowBytes : rowBytes, 3);
     }
   }
-  const size_t rowBytes =
-      ((static_cast<size_t>(bitsPerPixel_) * size.dsBm.bmWidth + 31) / 32) * 4;
-  const size_t pixelBytes = rowBytes * static_cast<size_t>(size.dsBm.bmHeight);
-  const size_t headers = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  image.resize(headers + pixelBytes);
-  BITMAPFILEHEADER file = {};
-  file.bfType = 0x4D42;
-  file.bfSize = static_cast<DWORD>(image.size());
-  file.bfOffBits = static_cast<DWORD>(headers);
-  std::memcpy(image.data(), &file, sizeof file);
-  auto* info = reinterpret_cast<BITMAPINFO*>(image.data() + sizeof file);
-  info->bmiHeader = BITMAPINFOHEADER{};
-  info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info->bmiHeader.biWidth = size.dsBm.bmWidth;
-  info->bmiHeader.biHeight = size.dsBm.bmHeight;
-  info->bmiHeader.biPlanes = 1;
-  info->bmiHeader.biBitCount = static_cast<WORD>(bitsPerPixel_);
+  const BitmapFileLayout layout =
+      MakeBitmapFileLayout(bitsPerPixel_, size.dsBm.bmWidth, size.dsBm.bmHeight);
+  // Every byte is written below: the headers here, the pixels by GetDIBits.
+  image.resize(static_cast<size_t>(layout.fileSize));
+  const auto file = BitmapFileHeaderBytes(layout);
+  const auto header = BitmapInfoHeaderBytes(layout, size.dsBm.bmWidth, size.dsBm.bmHeight);
+  std::memcpy(image.data(), file.data(), file.size());
+  std::memcpy(image.data() + file.size(), header.data(), header.size());
+  auto* info = reinterpret_cast<BITMAPINFO*>(image.data() + file.size());
   HDC screen = GetDC(nullptr);
   const int rows = GetDIBits(screen, face, 0, static_cast<UINT>(size.dsBm.bmHeight),
-                             image.data() + headers, info, DIB_RGB_COLORS);
+                             image.data() + layout.pixelOffset, info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   DeleteObject(face);
   return rows == size.dsBm.bmHeight;
