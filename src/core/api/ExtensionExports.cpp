@@ -11,7 +11,7 @@
 #include "core/api/Options.h"
 #include "core/kinds/CardKind.h"
 #include "core/faces/PrintFaceLayout.h"
-#include "core/imaging/PrintFaceImage.h"
+#include "core/imaging/CardImagePipeline.h"
 #include "core/shell/HostText.h"
 #include "core/shell/LibraryFiles.h"
 #include "core/shell/MemoryProbe.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/faces/FaceItemDerivation.h"
-#include "core/faces/FaceTextPlacement.h"
+#include "core/faces/FaceDrawing.h"
 
 namespace idmod {
 

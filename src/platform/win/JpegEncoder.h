@@ -1,5 +1,5 @@
-// GDI+'s JPEG encoder, found among the installed image encoders by its MIME
-// type. GDI+ must be running.
+// GDI+'s JPEG encoder, found among the installed image encoders by its MIME type. GDI+ must be
+// running.
 #pragma once
 
 #include <windows.h>
