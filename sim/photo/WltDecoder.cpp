@@ -9,10 +9,15 @@
 #include "JpegScanCheck.h"
 #include "PhotoBitmap.h"
 #include "WltHeader.h"
-#include "core/faces/JpegDecoding.h"
+
+#include "core/faces/StbJpeg.h"
 
 namespace idmod::photo {
 namespace {
+
+struct StbImageFree {
+  void operator()(unsigned char* pixels) const { stbi_image_free(pixels); }
+};
 
 WltStatus Decode(const uint8_t* block, uint8_t* bitmap) {
   WltHeader header;
@@ -24,12 +29,14 @@ WltStatus Decode(const uint8_t* block, uint8_t* bitmap) {
   }
   const std::vector<uint8_t> jpeg =
       AssembleJpeg(header.quality, header.width, header.height, scan, header.payloadSize);
-  const idmod::DecodedJpeg decoded = idmod::DecodeJpegRgb(jpeg.data(), jpeg.size());
-  if (!decoded.rgb || decoded.width != kPhotoWidth || decoded.height != kPhotoHeight) {
-    return WltStatus::kDecodeFailed;
-  }
+  int width = 0;
+  int height = 0;
+  int components = 0;
+  std::unique_ptr<unsigned char, StbImageFree> rgb(stbi_load_from_memory(
+      jpeg.data(), static_cast<int>(jpeg.size()), &width, &height, &components, 3));
+  if (!rgb || width != kPhotoWidth || height != kPhotoHeight) return WltStatus::kDecodeFailed;
   std::vector<uint8_t> result(kPhotoBitmapSize);
-  WritePhotoBitmap(decoded.rgb.get(), result.data());
+  WritePhotoBitmap(rgb.get(), result.data());
   std::memcpy(bitmap, result.data(), result.size());
   return WltStatus::kOk;
 }

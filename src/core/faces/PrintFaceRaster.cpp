@@ -6,11 +6,16 @@
 #include <memory>
 
 #include "core/faces/BitmapFileFormat.h"
-#include "core/faces/JpegDecoding.h"
+
+#include "core/faces/StbJpeg.h"
 
 namespace idmod {
 
 namespace {
+
+struct StbImageFree {
+  void operator()(unsigned char* pixels) const { stbi_image_free(pixels); }
+};
 
 struct Tap {
   int source;
@@ -61,17 +66,18 @@ bool ScalePrintTemplate(const uint8_t* jpeg, size_t length, const FaceRows& rows
       rows.height <= 0) {
     return false;
   }
-  const DecodedJpeg decoded = DecodeJpegRgb(jpeg, length);
-  const unsigned char* rgb = decoded.rgb.get();
-  const int width = decoded.width;
-  const int height = decoded.height;
-  if (rgb == nullptr || width <= 0 || height <= 0) return false;
+  int width = 0;
+  int height = 0;
+  int components = 0;
+  std::unique_ptr<unsigned char, StbImageFree> rgb(
+      stbi_load_from_memory(jpeg, static_cast<int>(length), &width, &height, &components, 3));
+  if (!rgb || width <= 0 || height <= 0) return false;
   const auto across = ResampleTaps(width, rows.width);
   const auto down = ResampleTaps(height, rows.height);
   // Across first, into rows of the target's width and the source's height.
   std::vector<float> wide(static_cast<size_t>(rows.width) * height * 3);
   for (int y = 0; y < height; ++y) {
-    const unsigned char* source = rgb + static_cast<size_t>(y) * width * 3;
+    const unsigned char* source = rgb.get() + static_cast<size_t>(y) * width * 3;
     float* target = wide.data() + static_cast<size_t>(y) * rows.width * 3;
     for (int x = 0; x < rows.width; ++x) {
       float sum[3] = {0, 0, 0};
