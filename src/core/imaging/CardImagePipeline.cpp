@@ -39,10 +39,10 @@ void SaveFace(void* library, const CardFaces& faces, bool front, const std::wstr
               CardRecord& record) {
   std::vector<uint8_t> bitmap = DrawRecordFace(library, faces, front, record);
   const std::u16string& name = front ? faces.frontFileName : faces.backFileName;
-  WriteBlockFile(bitmap.data(), bitmap.size(), JoinPath(folder, AsWide(name)));
+  WriteOwnBlockFile(bitmap.data(), bitmap.size(), JoinPath(folder, AsWide(name)));
   std::vector<uint8_t> jpeg;
   if (!bitmap.empty()) EncodeJpeg(bitmap.data(), bitmap.size(), kFaceJpegQuality, jpeg);
-  WriteBlockFile(jpeg.data(), jpeg.size(), JoinPath(folder, front ? L"front.jpg" : L"back.jpg"));
+  WriteOwnBlockFile(jpeg.data(), jpeg.size(), JoinPath(folder, front ? L"front.jpg" : L"back.jpg"));
   if (char* text = Base64Alloc(jpeg.data(), jpeg.size())) {
     (front ? record.Base64Front : record.Base64Back) = FromAnsi(text, std::strlen(text));
     std::free(text);

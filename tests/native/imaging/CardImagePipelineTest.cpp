@@ -137,7 +137,7 @@ bool EncodeJpeg(const uint8_t* bitmapFile, size_t length, int quality, std::vect
 
 bool FacesAvailable() { return platform.facesAvailable; }
 
-void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path) {
+void WriteOwnBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path) {
   platform.files[path].assign(bytes, bytes + count);
 }
 
