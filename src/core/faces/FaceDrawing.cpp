@@ -3,7 +3,7 @@
 #include <array>
 #include <map>
 
-#include "core/faces/FaceItemDerivation.h"
+#include "core/kinds/FaceItemDerivation.h"
 
 namespace idmod {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/faces/FaceLayout.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/faces/FaceItemDerivation.h"
 #include "core/faces/FaceDrawing.h"
+#include "core/kinds/FaceItemDerivation.h"
 
 namespace idmod {
 

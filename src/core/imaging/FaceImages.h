@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/faces/CardFaces.h"
-#include "core/faces/FaceLayout.h"
 #include "core/faces/PhotoRules.h"
+#include "core/kinds/FaceLayout.h"
 #include "platform/FaceCanvas.h"
 
 namespace idmod {
