@@ -1,7 +1,6 @@
 // EncodeJpeg with GDI+: the bitmap file read from a memory stream and saved as JPEG into another.
-#include "platform/win/JpegEncoder.h"
-
 #include <objidl.h>
+#include <windows.h>
 // GDI+ needs the Windows and COM types declared first.
 #include <gdiplus.h>
 
@@ -31,18 +30,8 @@ struct BitmapRelease {
   }
 };
 
-// The installed encoders do not change within a process, so the first successful look-up (GDI+
-// must be running for it) serves every later conversion.
-bool FindJpegEncoder(CLSID& clsid) {
-  static CLSID found;
-  static bool known = false;
-  if (!known) known = LookUpJpegEncoder(found);
-  clsid = found;
-  return known;
-}
-
-}  // namespace
-
+// GDI+'s JPEG encoder, found among the installed image encoders by its MIME type. GDI+ must be
+// running.
 bool LookUpJpegEncoder(CLSID& clsid) {
   UINT count = 0;
   UINT bytes = 0;
@@ -58,6 +47,18 @@ bool LookUpJpegEncoder(CLSID& clsid) {
   }
   return false;
 }
+
+// The installed encoders do not change within a process, so the first successful look-up (GDI+
+// must be running for it) serves every later conversion.
+bool FindJpegEncoder(CLSID& clsid) {
+  static CLSID found;
+  static bool known = false;
+  if (!known) known = LookUpJpegEncoder(found);
+  clsid = found;
+  return known;
+}
+
+}  // namespace
 
 bool EncodeJpeg(const uint8_t* bitmapFile, size_t length, int quality, std::vector<uint8_t>& jpeg) {
   jpeg.clear();
