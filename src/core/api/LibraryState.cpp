@@ -57,12 +57,6 @@ ReaderSession* SessionOnDemand() {
   return state.session.get();
 }
 
-PipelineBuffers& PipelineBuffersOnDemand() {
-  LibraryState& state = State();
-  if (!state.pipelineBuffers) state.pipelineBuffers = MakePipelineBuffers();
-  return *state.pipelineBuffers;
-}
-
 void OnLibraryLoad(void* module) noexcept {
   InitExportLock();
   try {
@@ -86,7 +80,6 @@ void UnloadLibraryState() {
     state.session->ClosePort();
     state.session.reset();
   }
-  state.pipelineBuffers.reset();
   state.CurrentRecord.reset();
   state.ContentValid = false;
   ResetOutputFiles();

@@ -13,6 +13,10 @@ void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path
 // written without a copy.
 void WriteOwnBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path);
 
+// As WriteBlockFile, for bytes of the library's own that nothing changes meanwhile (the faces):
+// written without a copy.
+void WriteOwnBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path);
+
 }  // namespace idmod
 
 namespace idmod {

@@ -6,33 +6,19 @@
 
 #include <utility>
 
+#include "platform/UniqueHandle.h"
+
 namespace idmod {
 
-template <typename Handle, typename Release>
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(Handle handle) : handle_(handle) {}
-  ~UniqueHandle() { reset(); }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-  }
-
-  Handle get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  Handle release() { return std::exchange(handle_, nullptr); }
-  void reset(Handle handle = nullptr) {
-    if (handle_ != nullptr) Release()(handle_);
-    handle_ = handle;
-  }
-
- private:
-  Handle handle_ = nullptr;
+// A handle whose empty value is null, given back by `Release`.
+template <typename H, typename Release>
+struct NullHandleTraits {
+  using Handle = H;
+  static constexpr Handle kInvalid = nullptr;
+  static void Close(Handle handle) { Release()(handle); }
 };
+template <typename Handle, typename Release>
+using NullableHandle = UniqueHandle<NullHandleTraits<Handle, Release>>;
 
 struct DeleteGdiObject {
   void operator()(HGDIOBJ object) const { DeleteObject(object); }
@@ -50,14 +36,14 @@ struct CloseFileHandle {
   void operator()(HANDLE file) const { CloseHandle(file); }
 };
 
-using UniqueBitmap = UniqueHandle<HBITMAP, DeleteGdiObject>;
-using UniqueFont = UniqueHandle<HFONT, DeleteGdiObject>;
+using UniqueBitmap = NullableHandle<HBITMAP, DeleteGdiObject>;
+using UniqueFont = NullableHandle<HFONT, DeleteGdiObject>;
 // Memory contexts (CreateCompatibleDC) and the display context (CreateDCW).
-using UniqueDc = UniqueHandle<HDC, DeleteDeviceContext>;
-using ScreenDc = UniqueHandle<HDC, ReleaseScreenContext>;
-using UniqueGlobal = UniqueHandle<HGLOBAL, FreeGlobalBlock>;
+using UniqueDc = NullableHandle<HDC, DeleteDeviceContext>;
+using ScreenDc = NullableHandle<HDC, ReleaseScreenContext>;
+using UniqueGlobal = NullableHandle<HGLOBAL, FreeGlobalBlock>;
 // Holds nullptr rather than INVALID_HANDLE_VALUE for a file that did not open.
-using UniqueFile = UniqueHandle<HANDLE, CloseFileHandle>;
+using UniqueFile = NullableHandle<HANDLE, CloseFileHandle>;
 
 // An object selected into a context for one scope; the previous one goes back at its end, before
 // the object itself is deleted.
