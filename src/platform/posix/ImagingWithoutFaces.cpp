@@ -5,8 +5,12 @@
 #include "core/imaging/CardImagePipeline.h"
 #include "core/imaging/JpegConversion.h"
 #include "core/imaging/PrintFaceImage.h"
+#include "core/shell/LibraryFiles.h"
 
 namespace idmod {
+
+void StartFaceImaging() {}
+void StopFaceImaging() {}
 
 struct PipelineBuffers {};
 

@@ -62,8 +62,4 @@ void RecordPortInProfile(const std::wstring& path, int port) {
                      std::to_string(port).c_str());
 }
 
-// cairo and pango need no start or shutdown.
-void StartFaceImaging() {}
-void StopFaceImaging() {}
-
 }  // namespace idmod
