@@ -214,6 +214,11 @@ TEST(Faces, ZeroLeavesTheFacesUndrawnAndTheirAccessorsEmpty) {
                 folder.Lib().Export<LastStatusFn>("Idmod_GetLastStatus")())
           << label << ": " << e.accessor;
     }
+    using PrintFaceFn = int(__stdcall*)(int, int, int, unsigned char*, int*);
+    int printSize = static_cast<int>(bytes.size());
+    EXPECT_EQ(1, folder.Lib().Export<PrintFaceFn>("Idmod_GetPrintFace")(0, 1, 150, bytes.data(),
+                                                                        &printSize))
+        << label << ": the faces for print are drawn from the record";
     ASSERT_EQ(1, folder.SetOption(L"Faces", L"1")) << label;
     ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << label;
     EXPECT_GT(folder.FrontFaceBase64().size(), 1000u) << label;

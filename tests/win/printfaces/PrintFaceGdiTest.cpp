@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GdiHandleFill.h"
+#include "SoakSize.h"
 #include "PrintFaceHost.h"
 
 namespace idmod::test {
@@ -19,15 +20,16 @@ std::vector<uint8_t> Face(PrintFaceHost& host) {
   return bytes;
 }
 
-TEST(PrintFaceGdi, HundredsOfFacesWithAFewHundredHandlesLeft) {
+TEST(PrintFaceGdi, FacesComeOutTheSameWithFewHandlesLeft) {
   const auto host = OpenPrintFaceHost();
   ASSERT_EQ(1, host->Read("foreign-old", 1));
   const std::vector<uint8_t> reference = Face(*host);
   ASSERT_FALSE(reference.empty());
-  const GdiHandleFill table(200);
+  // A face that leaks a handle fails once the handles left run out; CI's smoke leaves fewer.
+  const GdiHandleFill table(SoakCount(200, 40));
   ASSERT_GT(table.Held(), 10000u);
   int failures = 0;
-  for (int call = 0; call < 300; ++call) {
+  for (int call = 0, calls = SoakCount(300, 80); call < calls; ++call) {
     if (Face(*host) != reference && failures++ == 0) {
       ADD_FAILURE() << "face " << call << " came out differently: " << host->LastStatus();
     }
