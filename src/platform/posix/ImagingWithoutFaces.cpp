@@ -5,12 +5,8 @@
 #include "core/imaging/CardImagePipeline.h"
 #include "core/imaging/JpegConversion.h"
 #include "core/imaging/PrintFaceImage.h"
-#include "core/shell/LibraryFiles.h"
 
 namespace idmod {
-
-void StartFaceImaging() {}
-void StopFaceImaging() {}
 
 struct PipelineBuffers {};
 

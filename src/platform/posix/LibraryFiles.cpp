@@ -62,4 +62,8 @@ void RecordPortInProfile(const std::wstring& path, int port) {
                      std::to_string(port).c_str());
 }
 
+// cairo and pango need no start or shutdown.
+void StartFaceImaging() {}
+void StopFaceImaging() {}
+
 }  // namespace idmod

@@ -11,15 +11,9 @@
 #include "platform/posix/FileDescriptor.h"
 #include "platform/posix/PosixFaceDrawer.h"
 #include "platform/posix/PosixJpegEncoder.h"
-#include "platform/posix/faces/FaceText.h"
 #include "core/shell/HostText.h"
-#include "core/shell/LibraryFiles.h"
 
 namespace idmod {
-
-// cairo and pango need no start or shutdown; the faces' font map is made when a port opens.
-void StartFaceImaging() { StartFaceFontMap(); }
-void StopFaceImaging() {}
 
 // Each face is drawn into vectors of its own size, so there are no work buffers to keep.
 struct PipelineBuffers {};

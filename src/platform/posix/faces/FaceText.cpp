@@ -79,35 +79,24 @@ FcConfig* FaceFontConfig() {
   return config;
 }
 
-// One font map for the process, kept with pango's font map type, so that a host that loads the
-// library again draws with the same map instead of making one more. Making a font map starts
-// fontconfig's own start-up (the system's whole configuration) on a thread of pango's, and every
-// font look-up waits for it: a map made when the port opens lets that run while the card is read.
-PangoFontMap* ProcessFontMap() {
+// One font map for the process, over a fontconfig configuration that knows the face font file
+// alone: no host rule, substitute or other font can take part in a face. It is kept with pango's
+// font map type, so that a host that loads the library again draws with the same map instead of
+// making one more.
+PangoFontMap* PinnedFontMap() {
   static PangoFontMap* const fontMap = []() -> PangoFontMap* {
     KeepFaceLibrariesLoaded();
     const GQuark key = g_quark_from_string("idmod-face-font-map");
     if (auto* kept = static_cast<PangoFontMap*>(g_type_get_qdata(PANGO_TYPE_FC_FONT_MAP, key))) {
       return kept;
     }
-    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    if (map != nullptr) g_type_set_qdata(PANGO_TYPE_FC_FONT_MAP, key, map);
-    return map;
-  }();
-  return fontMap;
-}
-
-// The process's font map over a fontconfig configuration that knows the face font file alone:
-// no host rule, substitute or other font can take part in a face. A map without a configuration
-// of its own would use the host's.
-PangoFontMap* PinnedFontMap() {
-  static PangoFontMap* const fontMap = []() -> PangoFontMap* {
-    PangoFontMap* map = ProcessFontMap();
-    if (map == nullptr) return nullptr;
-    if (pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map)) != nullptr) return map;
     FcConfig* config = FaceFontConfig();
     if (config == nullptr) return nullptr;
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (map != nullptr) {
+      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+      g_type_set_qdata(PANGO_TYPE_FC_FONT_MAP, key, map);
+    }
     FcConfigDestroy(config);
     return map;
   }();
@@ -214,8 +203,6 @@ struct FaceFont::State {
     g_list_free(items);
   }
 };
-
-void StartFaceFontMap() { ProcessFontMap(); }
 
 FaceFont::FaceFont(int cellHeight, int characterExtra, bool smooth)
     : state_(std::make_unique<State>()) {

@@ -35,10 +35,6 @@ class FaceFont {
   std::unique_ptr<State> state_;
 };
 
-// Makes the process's font map ahead of the first face, so that fontconfig's own start-up, which
-// pango runs on a thread of its own, need not be waited for there.
-void StartFaceFontMap();
-
 // Points from pixels at the 96 dots per inch of the Win32 faces' memory context, truncated.
 constexpr int PointsFromPixels(int pixels) { return pixels * 72 / 96; }
 
