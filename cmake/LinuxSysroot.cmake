@@ -30,6 +30,8 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libstdc++ -pthread")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libstdc++ -pthread")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libstdc++ -pthread")
+# Each library then carries its own runtime, whose emergency pool an unload must hand back.
+set(IDMOD_STATIC_CXX_RUNTIME ON)
 # Against glibc 2.31, every library and program gets cmake/linux/OlderGlibc.c (see CMakeLists.txt).
 file(READ ${IDMOD_SYSROOT}/.idmod-sysroot IDMOD_SYSROOT_STAMP)
 if(IDMOD_SYSROOT_STAMP MATCHES "^bullseye ")

@@ -13,4 +13,10 @@ namespace idmod::sim {
 // exit the operating system reclaims everything.
 inline void ReleaseCppRuntime() { __gnu_cxx::__freeres(); }
 
+#if !defined(_WIN32) && defined(IDMOD_STATIC_CXX_RUNTIME)
+// On Linux the runtime is linked in only for desks with an older C library; the library that
+// carries it hands the pool back when it is unloaded (or at exit, when nothing uses it any more).
+__attribute__((destructor)) static void ReleaseCppRuntimeAtUnload() { ReleaseCppRuntime(); }
+#endif
+
 }  // namespace idmod::sim

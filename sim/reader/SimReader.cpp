@@ -9,8 +9,6 @@
 // calls that hang or crash.
 #if defined(_WIN32)
 #include <windows.h>
-
-#include "SimulatedRuntime.h"
 #else
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -29,6 +27,7 @@
 
 #include "CardFixtureFile.h"
 #include "SimulatedReaderSettings.h"
+#include "SimulatedRuntime.h"
 #include "core/text/ProfileText.h"
 #include "core/text/Utf8.h"
 

@@ -5,6 +5,13 @@
 #include "platform/LibraryHooks.h"
 #include "platform/posix/MemoryProbeMethod.h"
 
+#if defined(IDMOD_STATIC_CXX_RUNTIME)
+namespace __gnu_cxx {
+// Frees the emergency exception-object pool of the C++ runtime linked into this library.
+void __freeres();
+}  // namespace __gnu_cxx
+#endif
+
 namespace {
 
 // At exit the reader modules that we dlopen'ed may already have run their own destructors (the
@@ -25,6 +32,10 @@ __attribute__((destructor)) void UnloadIdmod() {
   if (g_processExiting) return;
   idmod::OnLibraryUnload();
   idmod::CloseMemoryProbe();
+#if defined(IDMOD_STATIC_CXX_RUNTIME)
+  // A host that loads and frees the library many times would otherwise lose the pool each time.
+  __gnu_cxx::__freeres();
+#endif
 }
 
 }  // namespace
