@@ -1,0 +1,186 @@
+#include "ExportsHost.h"
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "ExportsPlatform.h"
+
+namespace idmod::exports {
+
+const char* const kSampleCards[8] = {"resident",     "resident-nofp", "resident-longterm",
+                                     "foreign-old",  "foreign-new",   "permit-hk",
+                                     "permit-macao", "permit-taiwan"};
+
+HostFolder::HostFolder(const HostSetup& setup) {
+  static const bool prepared = [] {
+    platform::PrepareProcess();
+    return true;
+  }();
+  (void)prepared;
+  static std::atomic<int> counter{0};
+  const fs::path root = platform::BuildBinFolder().parent_path() / "test-scratch";
+  base_ = root / ("exports-" + std::to_string(platform::ProcessId()) + "-" +
+                  std::to_string(++counter));
+  path_ = base_;
+  fs::remove_all(base_);
+  fs::create_directories(path_ / "cards");
+  const auto copy = [&](const std::string& built, const std::string& as) {
+    if (built.empty()) return;
+    fs::copy_file(platform::BuildBinFolder() / built, path_ / as,
+                  fs::copy_options::overwrite_existing);
+  };
+  copy(LibraryOwnFile(), LibraryOwnFile());
+  copy(setup.usbModule.empty() ? "" : LibraryFile(setup.usbModule), LibraryFile("sdtapi_U"));
+  copy(setup.serialModule.empty() ? "" : LibraryFile(setup.serialModule), LibraryFile("sdtapi_D"));
+  copy(setup.photoDecoder.empty() ? "" : LibraryFile(setup.photoDecoder), LibraryFile("WltRS"));
+}
+
+HostFolder::~HostFolder() {
+  Unload();
+  std::error_code ignored;
+  fs::remove_all(base_, ignored);
+}
+
+void HostFolder::Load() {
+  if (library_ != nullptr) return;
+  library_ = platform::OpenLibrary(File(LibraryOwnFile()));
+  if (library_ == nullptr) throw std::runtime_error("cannot load: " + platform::LibraryError());
+}
+
+void HostFolder::Unload() {
+  if (library_ != nullptr) platform::CloseLibrary(library_);
+  library_ = nullptr;
+}
+
+void* HostFolder::Symbol(const char* name) const {
+  void* symbol = library_ ? platform::FindSymbol(library_, name) : nullptr;
+  if (symbol == nullptr) throw std::runtime_error(std::string("no export ") + name);
+  return symbol;
+}
+
+void HostFolder::SetSetting(const char* section, const char* key, const char* value) {
+  if (!platform::WriteReaderSetting(path_, section, key, value)) {
+    throw std::runtime_error("cannot write the simulated reader's settings");
+  }
+}
+
+void HostFolder::PutSampleCard(const std::string& name) {
+  // A new file name each time, so the module sees the change at once.
+  static std::atomic<int> serial{0};
+  const std::string file = "cards/" + name + "-" + std::to_string(++serial) + ".card";
+  fs::copy_file(SampleCardPath(name), path_ / file);
+  SetSetting("Card", "File", file.c_str());
+  SetSetting("Card", "Present", "1");
+}
+
+void HostFolder::RemoveCard() { SetSetting("Card", "Present", "0"); }
+
+void HostFolder::TraceCalls() { SetSetting("Trace", "File", "calls.trace"); }
+
+std::vector<ModuleCall> HostFolder::CallsTo(const std::string& entry) const {
+  std::vector<ModuleCall> calls;
+  std::ifstream trace(File("calls.trace"), std::ios::binary);
+  std::string line;
+  while (std::getline(trace, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> parts;
+    std::stringstream fields(line);
+    std::string part;
+    while (std::getline(fields, part, '\t')) parts.push_back(part);
+    if (parts.size() < 2 || parts[1] != entry) continue;
+    calls.push_back({parts[0], parts[1], std::vector<std::string>(parts.begin() + 2, parts.end())});
+  }
+  return calls;
+}
+
+void HostFolder::WriteOptions(const std::string& text) {
+  std::ofstream(File("Idmod.ini"), std::ios::binary) << text;
+}
+
+std::string HostFolder::LastError(int* moduleCode) const {
+  IDMOD_WCHAR text[1024];
+  int size = sizeof text;
+  int code = 0;
+  if (IDMOD_FN(*this, Idmod_GetLastError)(&code, text, &size) != 1) return "<none>";
+  if (moduleCode) *moduleCode = code;
+  return Utf8(std::u16string(text, text + (size / 2 - 1)));
+}
+
+int HostFolder::SetOption(const std::string& name, const std::string& value) const {
+  const std::u16string wideName = Utf16(name);
+  const std::u16string wideValue = Utf16(value);
+  return IDMOD_FN(*this, Idmod_SetOption)(reinterpret_cast<const IDMOD_WCHAR*>(wideName.c_str()),
+                                          reinterpret_cast<const IDMOD_WCHAR*>(wideValue.c_str()));
+}
+
+std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+fs::path SampleCardPath(const std::string& name) {
+  return fs::path(IDMOD_SAMPLE_CARDS) / (name + ".card");
+}
+
+std::string SampleCardValue(const std::string& name, const std::string& key) {
+  std::ifstream description(fs::path(IDMOD_SAMPLE_CARDS) / (name + ".txt"), std::ios::binary);
+  std::string line;
+  while (std::getline(description, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t equals = line.find(" = ");
+    if (equals != std::string::npos && line.compare(0, equals, key) == 0 && equals == key.size()) {
+      return line.substr(equals + 3);
+    }
+  }
+  return std::string();
+}
+
+std::string Utf8(const std::u16string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string Utf16(const std::string& utf8) {
+  std::u16string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (int k = 1; k < length && i + k < utf8.size(); ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    i += static_cast<size_t>(length);
+    if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace idmod::exports

@@ -1,0 +1,109 @@
+// The Windows side of the export suite's host: LoadLibrary, the ANSI code page, VirtualAlloc'd
+// pages.
+#include <windows.h>
+
+#include <cstring>
+
+#include "ExportsHost.h"
+#include "ExportsPlatform.h"
+#include "SimulatedReaderSettings.h"
+
+namespace idmod::exports {
+namespace platform {
+
+namespace {
+
+std::wstring Wide(const char* text) { return std::wstring(text, text + std::strlen(text)); }
+
+}  // namespace
+
+fs::path BuildBinFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return fs::path(path).parent_path();
+}
+
+int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
+void PrepareProcess() {}
+
+void* OpenLibrary(const fs::path& file) {
+  return reinterpret_cast<void*>(LoadLibraryW(file.c_str()));
+}
+
+std::string LibraryError() { return "error " + std::to_string(GetLastError()); }
+
+void* FindSymbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+bool WriteReaderSetting(const fs::path& folder, const char* section, const char* key,
+                        const char* value) {
+  const std::wstring wideSection = Wide(section);
+  const std::wstring wideKey = key ? Wide(key) : std::wstring();
+  const std::wstring wideValue = value ? Wide(value) : std::wstring();
+  return sim::WriteSimulatedReaderSetting(sim::SettingsFilePath(folder.wstring()),
+                                          wideSection.c_str(), key ? wideKey.c_str() : nullptr,
+                                          value ? wideValue.c_str() : nullptr);
+}
+
+}  // namespace platform
+
+std::string LibraryFile(const std::string& name) { return name + ".dll"; }
+
+std::string LibraryOwnFile() { return "Idmod.dll"; }
+
+std::string HostEightBit(const std::u16string& text, bool gbk) {
+  const std::wstring wide(text.begin(), text.end());
+  const UINT codePage = gbk ? 936 : CP_THREAD_ACP;
+  const int n =
+      WideCharToMultiByte(codePage, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0,
+                          nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) {
+    WideCharToMultiByte(codePage, 0, wide.c_str(), static_cast<int>(wide.size()), out.data(), n,
+                        nullptr, nullptr);
+  }
+  return out;
+}
+
+// A process's ANSI code page is the system's; the host takes it as it is.
+HostCharacterSet::HostCharacterSet() = default;
+
+HostCharacterSet::~HostCharacterSet() = default;
+
+void SetVariable(const char* name, const char* value) { SetEnvironmentVariableA(name, value); }
+
+namespace {
+
+DWORD Protection(Access access) {
+  switch (access) {
+    case Access::kReadWrite:
+      return PAGE_READWRITE;
+    case Access::kReadOnly:
+      return PAGE_READONLY;
+    case Access::kNone:
+      break;
+  }
+  return PAGE_NOACCESS;
+}
+
+}  // namespace
+
+HostPages::HostPages(Access first, Access second) {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  page_ = info.dwPageSize;
+  base_ = static_cast<char*>(
+      VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  std::memset(base_, 0x5A, 2 * page_);
+  DWORD old = 0;
+  VirtualProtect(base_, page_, Protection(first), &old);
+  VirtualProtect(base_ + page_, page_, Protection(second), &old);
+}
+
+HostPages::~HostPages() { VirtualFree(base_, 0, MEM_RELEASE); }
+
+}  // namespace idmod::exports

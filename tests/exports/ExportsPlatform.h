@@ -1,0 +1,21 @@
+// What ExportsHost.cpp asks of the platform: ExportsHostPosix.cpp and ExportsHostWin.cpp.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace idmod::exports::platform {
+
+// The build's folder of libraries and test programs.
+std::filesystem::path BuildBinFolder();
+int ProcessId();
+// Called once before the first folder is made.
+void PrepareProcess();
+void* OpenLibrary(const std::filesystem::path& file);
+std::string LibraryError();
+void* FindSymbol(void* library, const char* name);
+void CloseLibrary(void* library);
+bool WriteReaderSetting(const std::filesystem::path& folder, const char* section, const char* key,
+                        const char* value);
+
+}  // namespace idmod::exports::platform
