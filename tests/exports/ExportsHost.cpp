@@ -115,6 +115,16 @@ int HostFolder::SetOption(const std::string& name, const std::string& value) con
                                           reinterpret_cast<const IDMOD_WCHAR*>(wideValue.c_str()));
 }
 
+ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name) {
+  if (const auto old = platform::GetVariable(name)) {
+    had_ = true;
+    old_ = *old;
+  }
+  SetVariable(name, value);
+}
+
+ScopedVariable::~ScopedVariable() { SetVariable(name_, had_ ? old_.c_str() : nullptr); }
+
 std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,22 @@ class HostCharacterSet {
 
 // Sets the process's environment variable, as the library reads it; a null value removes it.
 void SetVariable(const char* name, const char* value);
+// Sets (or, with null, removes) an environment variable for one scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+// How the call log ends its lines: CR LF on Windows, LF on Linux.
+extern const char kLogLineEnd[];
 
 // Two adjoining pages: the first of `first` access, the second of `second`.
 enum class Access { kReadWrite, kReadOnly, kNone };

@@ -44,12 +44,20 @@ void* FindSymbol(void* library, const char* name) { return dlsym(library, name);
 
 void CloseLibrary(void* library) { dlclose(library); }
 
+std::optional<std::string> GetVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
 bool WriteReaderSetting(const fs::path& folder, const char* section, const char* key,
                         const char* value) {
   return sim::WriteSimulatedReaderSetting((folder / "sdtapi.ini").string(), section, key, value);
 }
 
 }  // namespace platform
+
+const char kLogLineEnd[] = "\n";
 
 std::string LibraryFile(const std::string& name) { return "lib" + name + ".so"; }
 

@@ -39,6 +39,14 @@ void* FindSymbol(void* library, const char* name) {
 
 void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
+std::optional<std::string> GetVariable(const char* name) {
+  const DWORD length = GetEnvironmentVariableA(name, nullptr, 0);
+  if (length == 0) return std::nullopt;
+  std::string value(length, '\0');
+  value.resize(GetEnvironmentVariableA(name, value.data(), length));
+  return value;
+}
+
 bool WriteReaderSetting(const fs::path& folder, const char* section, const char* key,
                         const char* value) {
   const std::wstring wideSection = Wide(section);
@@ -50,6 +58,8 @@ bool WriteReaderSetting(const fs::path& folder, const char* section, const char*
 }
 
 }  // namespace platform
+
+const char kLogLineEnd[] = "\r\n";
 
 std::string LibraryFile(const std::string& name) { return name + ".dll"; }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace idmod::exports::platform {
@@ -15,6 +16,7 @@ void* OpenLibrary(const std::filesystem::path& file);
 std::string LibraryError();
 void* FindSymbol(void* library, const char* name);
 void CloseLibrary(void* library);
+std::optional<std::string> GetVariable(const char* name);
 bool WriteReaderSetting(const std::filesystem::path& folder, const char* section, const char* key,
                         const char* value);
 

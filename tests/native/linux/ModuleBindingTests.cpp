@@ -97,30 +97,3 @@ TEST(MissingModules, TheLineIsPrintedOnceAndNamesTheEntryPointAsItIs) {
 
 }  // namespace
 }  // namespace idmod::test
-
-namespace idmod::test {
-namespace {
-
-// The Log option on Linux: one line per export call with the thread, the call and its result, and
-// the module's code where one decided it; never card content.
-TEST(CallLog, EachCallIsOneLineWithoutCardContent) {
-  LinuxLibraryFolder folder;
-  folder.PutSampleCard("resident");
-  folder.WriteOptions("[Options]\nLog=" + folder.File("calls.log") + "\n");
-  folder.Load();
-  ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
-  ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_NO_FILES), 1);
-  char name[IDMOD_FIELD_SIZE];
-  int size = sizeof name;
-  ASSERT_EQ(IDMOD_FN(folder, GetPeopleName)(name, &size), 1);
-  const std::vector<uint8_t> bytes = ReadFileBytes(folder.File("calls.log"));
-  const std::string log(bytes.begin(), bytes.end());
-  EXPECT_NE(log.find(" RDK_InitComm(port=1001) = 1 module=144\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(" RDK_Read_Content(readMode=3) = 1"), std::string::npos) << log;
-  EXPECT_NE(log.find(" GetPeopleName() = 1\n"), std::string::npos) << log;
-  EXPECT_EQ(log.find(SampleCardValue("resident", "PeopleIDCode")), std::string::npos);
-  EXPECT_EQ(log.find(SampleCardValue("resident", "PeopleName")), std::string::npos);
-}
-
-}  // namespace
-}  // namespace idmod::test

@@ -305,48 +305,6 @@ class ScopedVariable {
   std::wstring old_;
 };
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-FolderSetup NoModules() {
-  FolderSetup setup;
-  setup.usbLibrary.clear();
-  setup.serialLibrary.clear();
-  setup.photoLibrary.clear();
-  return setup;
-}
-
-// The vendor's DLLs in a folder of their own: named by the host, by Idmod.ini or by the
-// environment, they are loaded from there.
-TEST(ModuleFolder, EachWayOfNamingTheVendorsFolderBindsTheModulesFromThere) {
-  for (const std::string how : {"option", "ini", "environment"}) {
-    OptionFolder vendor;
-    vendor.Lib().SetSetting(L"Trace", L"File", L"calls.trace");
-    OptionFolder host(NoModules());
-    const std::wstring folder = vendor.Lib().Path();
-    if (how == "ini") host.WriteIni("[Options]\r\nModuleFolder=" + Narrow(folder) + "\r\n");
-    ScopedVariable variable(L"IDMOD_MODULE_FOLDER", how == "environment" ? folder.c_str() : nullptr);
-    host.Lib().Load();
-    if (how == "option") {
-      ASSERT_EQ(1, host.SetOption(L"ModuleFolder", folder.c_str())) << how;
-    }
-    ASSERT_EQ(1, host.Lib().Call("RDK_InitComm", 1001)) << how;
-    ASSERT_EQ(1, host.Lib().Call("RDK_Read_Content", 3)) << how;
-    EXPECT_EQ(kSampleName, host.PeopleName()) << how;
-    EXPECT_EQ(1u, vendor.Lib().CallsTo("SDT_ReadBaseFPMsg").size()) << how;
-  }
-}
-
-TEST(ModuleFolder, NoFolderIsRefusedAndOnceBoundOnlyTheSameFolderIsTaken) {
-  OptionFolder vendor;
-  OptionFolder host(NoModules());
-  host.Lib().Load();
-  EXPECT_EQ(0, host.SetOption(L"ModuleFolder", vendor.Lib().File(L"missing").c_str()));
-  EXPECT_EQ(0u, host.LastError().rfind(L"BadOption: ", 0));
-  ASSERT_EQ(1, host.SetOption(L"ModuleFolder", (vendor.Lib().Path() + L"\\").c_str()));
-  ASSERT_EQ(1, host.Lib().Call("RDK_InitComm", 1001));
-  EXPECT_EQ(1, host.SetOption(L"ModuleFolder", vendor.Lib().Path().c_str()));
-  EXPECT_EQ(0, host.SetOption(L"ModuleFolder", host.Lib().Path().c_str()));
-}
 
 // %NAME% in Idmod.ini: expanded when set; when not set the entry is refused (BadOption), never a
 // folder named "%NAME%". The shell's $NAME is no variable on Windows.
@@ -379,19 +337,6 @@ TEST(IniValues, AVariableThatIsNotSetRefusesTheEntry) {
       EXPECT_NE(std::wstring::npos, afterOpen.find(L"(IDMOD_TEST_UNSET is not set)")) << c.value;
     }
   }
-}
-
-TEST(OutputFolder, IsMadeOnlyWhenAReadWritesAFile) {
-  OptionFolder folder;
-  const std::wstring out = folder.Lib().Path() + L"\\data\\guests";
-  folder.WriteIni("[Options]\r\nOutputFolder=" + Narrow(out) + "\r\nWriteFiles=0\r\n");
-  folder.Lib().Load();
-  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
-  for (int mode : {1, 2, 3, 4}) ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", mode));
-  EXPECT_FALSE(FileExists(folder.Lib().File(L"data")));
-  ASSERT_EQ(1, folder.SetOption(L"WriteFiles", L"1"));
-  ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1));
-  EXPECT_TRUE(FileExists(out + L"\\front.jpg"));
 }
 
 }  // namespace
