@@ -305,7 +305,6 @@ class ScopedVariable {
   std::wstring old_;
 };
 
-
 // %NAME% in Idmod.ini: expanded when set; when not set the entry is refused (BadOption), never a
 // folder named "%NAME%". The shell's $NAME is no variable on Windows.
 TEST(IniValues, AVariableThatIsNotSetRefusesTheEntry) {
