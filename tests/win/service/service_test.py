@@ -280,8 +280,12 @@ def test_connection_limit(host):
     try:
         for _ in range(64):
             held.append(socket.create_connection(("127.0.0.1", host.port), timeout=10))
-        time.sleep(0.5)
+        # A loaded machine may take a moment to accept all 64: ask until the limit shows.
+        end = time.time() + 10
         answer = request(host.port, "GET", "/v1/status")
+        while answer.status != 503 and time.time() < end:
+            time.sleep(0.2)
+            answer = request(host.port, "GET", "/v1/status")
         error_shape(answer, "TooManyConnections", 503)
     except (OSError, ConnectionError) as error:
         check(False, "past the connection limit: %s" % error)
