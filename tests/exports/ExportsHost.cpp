@@ -1,6 +1,8 @@
 #include "ExportsHost.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -124,6 +126,32 @@ ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name
 }
 
 ScopedVariable::~ScopedVariable() { SetVariable(name_, had_ ? old_.c_str() : nullptr); }
+
+HostPages::HostPages(Access first, Access second) : page_(platform::PageSize()) {
+  base_ = platform::MapPages(2 * page_);
+  std::memset(base_, 0x5A, 2 * page_);
+  platform::ProtectPages(base_, page_, static_cast<int>(first));
+  platform::ProtectPages(base_ + page_, page_, static_cast<int>(second));
+}
+
+HostPages::~HostPages() { platform::UnmapPages(base_, 2 * page_); }
+
+EdgeBuffer::EdgeBuffer(size_t size, uint8_t fill, Access beyond) : size_(size), fill_(fill) {
+  const size_t page = platform::PageSize();
+  const size_t pages = (size + page - 1) / page;
+  mapped_ = (pages + 1) * page;
+  base_ = platform::MapPages(mapped_);
+  char* edge = base_ + pages * page;
+  data_ = reinterpret_cast<uint8_t*>(edge - size);
+  std::memset(data_, fill, size);
+  platform::ProtectPages(edge, page, static_cast<int>(beyond));
+}
+
+EdgeBuffer::~EdgeBuffer() { platform::UnmapPages(base_, mapped_); }
+
+bool EdgeBuffer::Untouched() const {
+  return std::all_of(data_, data_ + size_, [this](uint8_t b) { return b == fill_; });
+}
 
 std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);

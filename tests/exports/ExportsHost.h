@@ -139,4 +139,26 @@ class HostPages {
   char* base_ = nullptr;
 };
 
+// A host buffer of `size` bytes, each set to `fill`, whose last byte lies right before a page of
+// `beyond` access: an export writing one byte past it faults instead of corrupting the host, and
+// the write probe of a size declared past it must fail.
+class EdgeBuffer {
+ public:
+  explicit EdgeBuffer(size_t size, uint8_t fill = 0xCC, Access beyond = Access::kNone);
+  ~EdgeBuffer();
+  EdgeBuffer(const EdgeBuffer&) = delete;
+  EdgeBuffer& operator=(const EdgeBuffer&) = delete;
+  uint8_t* Data() const { return data_; }
+  std::vector<uint8_t> Bytes() const { return {data_, data_ + size_}; }
+  // True while no byte differs from the fill.
+  bool Untouched() const;
+
+ private:
+  char* base_ = nullptr;
+  size_t mapped_ = 0;
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  uint8_t fill_ = 0;
+};
+
 }  // namespace idmod::exports

@@ -50,6 +50,22 @@ std::optional<std::string> GetVariable(const char* name) {
   return std::string(value);
 }
 
+size_t PageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+
+char* MapPages(size_t bytes) {
+  return static_cast<char*>(
+      mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+}
+
+void ProtectPages(char* at, size_t bytes, int access) {
+  const int protection = access == static_cast<int>(Access::kReadWrite) ? PROT_READ | PROT_WRITE
+                         : access == static_cast<int>(Access::kReadOnly) ? PROT_READ
+                                                                          : PROT_NONE;
+  mprotect(at, bytes, protection);
+}
+
+void UnmapPages(char* at, size_t bytes) { munmap(at, bytes); }
+
 bool WriteReaderSetting(const fs::path& folder, const char* section, const char* key,
                         const char* value) {
   return sim::WriteSimulatedReaderSetting((folder / "sdtapi.ini").string(), section, key, value);
@@ -91,32 +107,5 @@ void SetVariable(const char* name, const char* value) {
     unsetenv(name);
   }
 }
-
-namespace {
-
-int Protection(Access access) {
-  switch (access) {
-    case Access::kReadWrite:
-      return PROT_READ | PROT_WRITE;
-    case Access::kReadOnly:
-      return PROT_READ;
-    case Access::kNone:
-      break;
-  }
-  return PROT_NONE;
-}
-
-}  // namespace
-
-HostPages::HostPages(Access first, Access second)
-    : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
-  base_ = static_cast<char*>(
-      mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-  std::memset(base_, 0x5A, 2 * page_);
-  mprotect(base_, page_, Protection(first));
-  mprotect(base_ + page_, page_, Protection(second));
-}
-
-HostPages::~HostPages() { munmap(base_, 2 * page_); }
 
 }  // namespace idmod::exports

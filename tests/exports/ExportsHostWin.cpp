@@ -47,6 +47,26 @@ std::optional<std::string> GetVariable(const char* name) {
   return value;
 }
 
+size_t PageSize() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwPageSize;
+}
+
+char* MapPages(size_t bytes) {
+  return static_cast<char*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+}
+
+void ProtectPages(char* at, size_t bytes, int access) {
+  const DWORD protection = access == static_cast<int>(Access::kReadWrite) ? PAGE_READWRITE
+                           : access == static_cast<int>(Access::kReadOnly) ? PAGE_READONLY
+                                                                            : PAGE_NOACCESS;
+  DWORD old = 0;
+  VirtualProtect(at, bytes, protection, &old);
+}
+
+void UnmapPages(char* at, size_t) { VirtualFree(at, 0, MEM_RELEASE); }
+
 bool WriteReaderSetting(const fs::path& folder, const char* section, const char* key,
                         const char* value) {
   const std::wstring wideSection = Wide(section);
@@ -85,35 +105,5 @@ HostCharacterSet::HostCharacterSet() = default;
 HostCharacterSet::~HostCharacterSet() = default;
 
 void SetVariable(const char* name, const char* value) { SetEnvironmentVariableA(name, value); }
-
-namespace {
-
-DWORD Protection(Access access) {
-  switch (access) {
-    case Access::kReadWrite:
-      return PAGE_READWRITE;
-    case Access::kReadOnly:
-      return PAGE_READONLY;
-    case Access::kNone:
-      break;
-  }
-  return PAGE_NOACCESS;
-}
-
-}  // namespace
-
-HostPages::HostPages(Access first, Access second) {
-  SYSTEM_INFO info;
-  GetSystemInfo(&info);
-  page_ = info.dwPageSize;
-  base_ = static_cast<char*>(
-      VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-  std::memset(base_, 0x5A, 2 * page_);
-  DWORD old = 0;
-  VirtualProtect(base_, page_, Protection(first), &old);
-  VirtualProtect(base_ + page_, page_, Protection(second), &old);
-}
-
-HostPages::~HostPages() { VirtualFree(base_, 0, MEM_RELEASE); }
 
 }  // namespace idmod::exports

@@ -1,6 +1,7 @@
 // What ExportsHost.cpp asks of the platform: ExportsHostPosix.cpp and ExportsHostWin.cpp.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,11 @@ std::string LibraryError();
 void* FindSymbol(void* library, const char* name);
 void CloseLibrary(void* library);
 std::optional<std::string> GetVariable(const char* name);
+size_t PageSize();
+// `bytes` (whole pages) of fresh read-write memory, and their end.
+char* MapPages(size_t bytes);
+void ProtectPages(char* at, size_t bytes, int access);  // an exports::Access
+void UnmapPages(char* at, size_t bytes);
 bool WriteReaderSetting(const std::filesystem::path& folder, const char* section, const char* key,
                         const char* value);
 
