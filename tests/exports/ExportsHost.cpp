@@ -97,6 +97,11 @@ std::vector<ModuleCall> HostFolder::CallsTo(const std::string& entry) const {
   return calls;
 }
 
+void HostFolder::ClearCalls() {
+  std::error_code ignored;
+  fs::remove(File("calls.trace"), ignored);
+}
+
 void HostFolder::WriteOptions(const std::string& text) {
   std::ofstream(File("Idmod.ini"), std::ios::binary) << text;
 }

@@ -61,6 +61,7 @@ class HostFolder {
   void RemoveCard();
   void TraceCalls();
   std::vector<ModuleCall> CallsTo(const std::string& entry) const;
+  void ClearCalls();
   // Idmod.ini beside the library, read before the first binding.
   void WriteOptions(const std::string& text);
 

@@ -31,6 +31,31 @@ TEST(Flavour, EachPortIsOpenedByTheModuleOfItsFlavour) {
   }
 }
 
+// From a port of one flavour to another: the module of the new port's flavour opens it.
+TEST(Flavour, ThePortNumberPicksTheModuleFileFromAnOpenPortOfEitherFlavour) {
+  struct Case {
+    int firstPort;
+    int secondPort;
+    const char* secondFlavour;
+  } cases[] = {{1001, 1, "sdtapi_D"},  {1001, 16, "sdtapi_D"},   {1, 1001, "sdtapi_U"},
+               {1, 1016, "sdtapi_U"},  {1001, 0, "sdtapi_U"},    {1001, 17, "sdtapi_U"},
+               {1001, 2000, "sdtapi_U"}, {1001, 1017, "sdtapi_U"}, {1, 0, "sdtapi_D"},
+               {1, 17, "sdtapi_D"},    {1, 1000, "sdtapi_D"},    {1, 2000, "sdtapi_D"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.firstPort) + " then " + std::to_string(c.secondPort));
+    HostFolder folder;
+    folder.TraceCalls();
+    folder.Load();
+    ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(c.firstPort), 1);
+    folder.ClearCalls();
+    ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(c.secondPort), 1);
+    const auto opens = folder.CallsTo("SDT_OpenPort");
+    ASSERT_EQ(1u, opens.size());
+    EXPECT_EQ(LibraryFile(c.secondFlavour), opens[0].flavour);
+    EXPECT_EQ(std::to_string(c.secondPort), opens[0].args.at(0));
+  }
+}
+
 TEST(MissingModules, AMissingLibraryOrRequiredEntryPointMeansNoModule) {
   struct Case {
     const char* what;
