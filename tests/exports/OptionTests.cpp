@@ -3,6 +3,9 @@
 // writes into it, refused entries named and the rest applied, and the call log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,35 @@ std::string PeopleName(const HostFolder& folder) {
 std::string LogText(const fs::path& file) {
   const std::vector<uint8_t> bytes = ReadFileBytes(file);
   return std::string(bytes.begin(), bytes.end());
+}
+
+// The files directly in `folder` (no folders) but the simulated reader's call trace, sorted.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code missing;
+  for (const auto& entry : fs::directory_iterator(folder, missing)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name != "calls.trace") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Files of a mode-1 read of the resident card.
+const char* const kModeOneFiles[] = {"wz.txt",   "xp.wlt",    "fp.dat",  "front.bmp",
+                                     "back.bmp", "front.jpg", "back.jpg"};
+
+std::u16string WideText(const HostFolder& folder, const char* name) {
+  std::vector<IDMOD_WCHAR> text(1 << 20);
+  int size = static_cast<int>(text.size() * sizeof(IDMOD_WCHAR));
+  if (folder.Export<int(IDMOD_CALL*)(IDMOD_WCHAR*, int*)>(name)(text.data(), &size) != 1) {
+    return std::u16string();
+  }
+  return std::u16string(text.begin(), text.begin() + (size / 2 - 1));
 }
 
 // The vendor's files in a folder of their own, none beside the library: each way of naming that
@@ -137,6 +169,128 @@ TEST(OutputFolder, IsMadeOnlyWhenAReadWritesAFile) {
   ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), 1);
   EXPECT_TRUE(fs::exists(out / "wz.txt"));
   EXPECT_TRUE(fs::exists(out / "front.jpg"));
+}
+
+TEST(WriteFiles, OneWritesTheModeFilesAgain) {
+  HostFolder folder;
+  folder.PutSampleCard("resident");
+  folder.Load();
+  ASSERT_EQ(folder.SetOption("WriteFiles", "0"), 1);
+  ASSERT_EQ(folder.SetOption("WriteFiles", "1"), 1);
+  ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+  ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), 1);
+  for (const char* name : kModeOneFiles) EXPECT_TRUE(fs::exists(folder.File(name))) << name;
+}
+
+// Faces=0, from the host or the ini: a mode-1 read keeps its text, photo and block files but
+// draws no face, so the face files stay unwritten and the face accessors deliver nothing; with
+// Faces=1 the next read draws them again.
+TEST(Faces, ZeroLeavesTheFacesUndrawnAndTheirAccessorsEmpty) {
+  for (const bool throughIni : {false, true}) {
+    SCOPED_TRACE(throughIni ? "ini" : "host");
+    HostFolder folder;
+    folder.PutSampleCard("resident");
+    if (throughIni) folder.WriteOptions("[Options]\nFaces=0\n");
+    folder.Load();
+    if (!throughIni) {
+      ASSERT_EQ(folder.SetOption("Faces", "0"), 1);
+    }
+    ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+    ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), 1);
+    EXPECT_EQ(PeopleName(folder), SampleCardValue("resident", "PeopleName"));
+    const std::vector<std::string> files = FilesIn(folder.Path());
+    for (const std::string name : kModeOneFiles) {
+      const bool face = name.find(".bmp") != std::string::npos || name.find(".jpg") != std::string::npos;
+      EXPECT_EQ(!face, Contains(files, name)) << name;
+    }
+    EXPECT_GT(WideText(folder, "Getbase64JpgDataU").size(), 1000u) << "the photo is read as ever";
+    std::vector<unsigned char> bytes(1 << 20);
+    std::vector<IDMOD_WCHAR> wide(1 << 20);
+    const auto wideSize = [&] { return static_cast<int>(wide.size() * sizeof(IDMOD_WCHAR)); };
+    struct Empty {
+      const char* accessor;
+      std::function<int()> call;
+    } empties[] = {
+        {"Getbase64FrontBMPDataU",
+         [&] {
+           int n = wideSize();
+           return IDMOD_FN(folder, Getbase64FrontBMPDataU)(wide.data(), &n);
+         }},
+        {"Getbase64backBMPData",
+         [&] {
+           int n = static_cast<int>(bytes.size());
+           return IDMOD_FN(folder, Getbase64backBMPData)(reinterpret_cast<char*>(bytes.data()), &n);
+         }},
+        {"Getbase64backBMPDataU",
+         [&] {
+           int n = wideSize();
+           return IDMOD_FN(folder, Getbase64backBMPDataU)(wide.data(), &n);
+         }},
+        {"Idmod_GetFaceImage",
+         [&] {
+           int n = static_cast<int>(bytes.size());
+           return IDMOD_FN(folder, Idmod_GetFaceImage)(0, 1, bytes.data(), &n);
+         }},
+    };
+    for (const Empty& e : empties) {
+      EXPECT_EQ(0, e.call()) << e.accessor;
+      EXPECT_EQ(IDMOD_STATUS_NOCONTENT, IDMOD_FN(folder, Idmod_GetLastStatus)()) << e.accessor;
+    }
+    ASSERT_EQ(folder.SetOption("Faces", "1"), 1);
+    ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), 1);
+    EXPECT_GT(WideText(folder, "Getbase64FrontBMPDataU").size(), 1000u);
+    EXPECT_TRUE(fs::exists(folder.File("front.jpg")));
+  }
+}
+
+// The folder named by the host or the ini, made when missing; the library's folder keeps only
+// what was there before.
+TEST(OutputFolder, EveryReadFileLandsThereAndNoneBesideTheLibrary) {
+  for (const bool throughIni : {false, true}) {
+    SCOPED_TRACE(throughIni ? "ini" : "Idmod_SetOption");
+    HostFolder folder;
+    folder.PutSampleCard("resident");
+    const fs::path out = folder.Path() / "out" / "guests";
+    if (throughIni) folder.WriteOptions("[Options]\nOutputFolder=" + out.string() + "\n");
+    const std::vector<std::string> before = FilesIn(folder.Path());
+    folder.Load();
+    if (!throughIni) {
+      ASSERT_EQ(folder.SetOption("OutputFolder", out.string()), 1);
+    }
+    ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+    ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), 1);
+    ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_TEXT_AND_PHOTO), 1);
+    const std::vector<std::string> written = FilesIn(out);
+    for (const char* name : kModeOneFiles) EXPECT_TRUE(Contains(written, name)) << name;
+    EXPECT_TRUE(Contains(written, "zp.bmp"));
+    EXPECT_EQ(before, FilesIn(folder.Path()));
+  }
+}
+
+TEST(OutputFolder, AnUnusableFolderIsRefusedAndChangesNothing) {
+  HostFolder folder;
+  folder.PutSampleCard("resident");
+  std::ofstream(folder.File("plain-file"), std::ios::binary) << "\x01\x02\x03";
+  folder.Load();
+  EXPECT_EQ(folder.SetOption("OutputFolder", folder.File("plain-file").string()), 0);
+  EXPECT_EQ(folder.SetOption("OutputFolder", (folder.File("plain-file") / "below").string()), 0);
+  EXPECT_EQ(folder.LastError().rfind("BadOption: ", 0), 0u);
+  ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+  ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), 1);
+  EXPECT_TRUE(fs::exists(folder.File("wz.txt")));
+}
+
+TEST(OutputFolder, EmptyReturnsToTheLibraryFolder) {
+  HostFolder folder;
+  folder.PutSampleCard("resident");
+  folder.Load();
+  const fs::path out = folder.Path() / "elsewhere";
+  ASSERT_EQ(folder.SetOption("OutputFolder", out.string()), 1);
+  ASSERT_EQ(folder.SetOption("OutputFolder", ""), 1);
+  ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+  ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_RAW), 1);
+  EXPECT_TRUE(fs::exists(folder.File("wz.txt")));
+  EXPECT_TRUE(FilesIn(out).empty());
 }
 
 TEST(OutputFolder, ANameBelowAPlainFileIsRefusedAtOnce) {
