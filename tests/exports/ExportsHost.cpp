@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "CardFixtureFile.h"
 #include "ExportsPlatform.h"
 
 namespace idmod::exports {
@@ -73,6 +74,15 @@ void HostFolder::PutSampleCard(const std::string& name) {
   static std::atomic<int> serial{0};
   const std::string file = "cards/" + name + "-" + std::to_string(++serial) + ".card";
   fs::copy_file(SampleCardPath(name), path_ / file);
+  SetSetting("Card", "File", file.c_str());
+  SetSetting("Card", "Present", "1");
+}
+
+void HostFolder::PutCard(const std::vector<uint8_t>& fixture) {
+  static std::atomic<int> serial{0};
+  const std::string file = "cards/card-" + std::to_string(++serial) + ".card";
+  std::ofstream(File(file), std::ios::binary)
+      .write(reinterpret_cast<const char*>(fixture.data()), static_cast<std::streamsize>(fixture.size()));
   SetSetting("Card", "File", file.c_str());
   SetSetting("Card", "Present", "1");
 }
@@ -156,6 +166,14 @@ EdgeBuffer::~EdgeBuffer() { platform::UnmapPages(base_, mapped_); }
 
 bool EdgeBuffer::Untouched() const {
   return std::all_of(data_, data_ + size_, [this](uint8_t b) { return b == fill_; });
+}
+
+std::vector<uint8_t> MinimalCardFixture(char kindByte) {
+  sim::CardFixture card;
+  card.text.assign(256, 0);
+  for (int i = 0; i < 256; i += 2) card.text[i] = ' ';
+  card.text[248] = static_cast<uint8_t>(kindByte);
+  return sim::SerializeCardFixture(card);
 }
 
 std::vector<uint8_t> ReadFileBytes(const fs::path& path) {

@@ -58,6 +58,8 @@ class HostFolder {
   // A key of the simulated reader's settings file beside the module; a null value removes it.
   void SetSetting(const char* section, const char* key, const char* value);
   void PutSampleCard(const std::string& name);
+  // Writes `fixture` (a card fixture file's bytes) as the card on the reader.
+  void PutCard(const std::vector<uint8_t>& fixture);
   void RemoveCard();
   void TraceCalls();
   std::vector<ModuleCall> CallsTo(const std::string& entry) const;
@@ -88,6 +90,8 @@ fs::path SampleCardPath(const std::string& name);
 // "key = value" lines of the sample card's description (samples/cards/<name>.txt).
 std::string SampleCardValue(const std::string& name, const std::string& key);
 extern const char* const kSampleCards[8];
+// A minimal card: a 256-byte text record of spaces whose kind byte is `kindByte`, and no photo.
+std::vector<uint8_t> MinimalCardFixture(char kindByte = ' ');
 
 std::string Utf8(const std::u16string& text);
 std::u16string Utf16(const std::string& utf8);
