@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CardExports.h"
 #include "CardFixtureFile.h"
 #include "ExportsHost.h"
 
@@ -22,23 +23,6 @@ const ModeFiles kModes[] = {
     {IDMOD_READ_MODE_RAW, {"wz.txt", "xp.wlt", "fp.dat"}, {"zp.bmp", "front.jpg"}},
     {IDMOD_READ_MODE_NO_FILES, {}, {"wz.txt", "xp.wlt", "fp.dat", "zp.bmp", "front.jpg"}},
     {IDMOD_READ_MODE_TEXT_AND_PHOTO, {"wz.txt", "zp.bmp", "fp.dat"}, {"xp.wlt", "front.jpg"}},
-};
-
-// The face bitmap files of each card kind's mode-1 read.
-struct FaceFiles {
-  const char* card;
-  const char* front;
-  const char* back;
-};
-const FaceFiles kFaceFiles[] = {
-    {"resident", "front.bmp", "back.bmp"},
-    {"resident-nofp", "front.bmp", "back.bmp"},
-    {"resident-longterm", "front.bmp", "back.bmp"},
-    {"foreign-old", "ForeignerFront.bmp", "Foreignerback.bmp"},
-    {"foreign-new", "NewForeignerFront.bmp", "NewForeignerback.bmp"},
-    {"permit-hk", "front.bmp", "back.bmp"},
-    {"permit-macao", "front.bmp", "back.bmp"},
-    {"permit-taiwan", "front.bmp", "back.bmp"},
 };
 
 std::u16string WideField(const HostFolder& folder, const char* name) {
