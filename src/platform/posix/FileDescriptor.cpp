@@ -22,14 +22,20 @@ FileDescriptor CreateFresh(const std::string& path) {
   return FileDescriptor(open(path.c_str(), kCardFileFlags | O_CREAT | O_EXCL, 0600));
 }
 
-// The file of `path` emptied for the new content, or created 0600.
-FileDescriptor OpenCardFile(const std::string& path) {
+// The file of `path` emptied for the new content, or created 0600. With `formerSize` the file
+// keeps its bytes and their count is given there, for the caller to write over.
+FileDescriptor OpenCardFile(const std::string& path, off_t* formerSize = nullptr) {
+  if (formerSize != nullptr) *formerSize = 0;
   FileDescriptor file(open(path.c_str(), kCardFileFlags | O_CREAT, 0600));
   struct stat info {};
   if (file) {
     if (fstat(file.get(), &info) != 0 || !OwnPlainFile(info)) return FileDescriptor();
     if (info.st_nlink == 1) {
-      if (ftruncate(file.get(), 0) != 0) return FileDescriptor();
+      if (formerSize != nullptr) {
+        *formerSize = info.st_size;
+      } else if (ftruncate(file.get(), 0) != 0) {
+        return FileDescriptor();
+      }
       // A file of an earlier version (or of the host) that others could read is made private.
       if ((info.st_mode & 077) != 0) fchmod(file.get(), info.st_mode & 0700);
       return file;
@@ -46,6 +52,24 @@ FileDescriptor OpenCardFile(const std::string& path) {
 }
 
 }  // namespace
+
+bool WriteFileOver(const std::wstring& path, const void* bytes, size_t count) {
+  if (!FileWritesEnabled()) return false;
+  off_t formerSize = 0;
+  FileDescriptor file = OpenCardFile(NativePath(path), &formerSize);
+  if (!file) {
+    NoteFileFailure(path);
+    return false;
+  }
+  NoteFileWritten(path);
+  // Writing over the old bytes keeps the file's blocks: emptying it first made the file system
+  // free them and find new ones for every write.
+  const bool written = WriteWhole(file.get(), bytes, count);
+  // A failed write leaves nothing of the earlier content behind.
+  const off_t length = written ? static_cast<off_t>(count) : 0;
+  if (!written || formerSize > length) return ftruncate(file.get(), length) == 0 && written;
+  return true;
+}
 
 FileDescriptor OpenForOverwrite(const std::wstring& path) {
   if (!FileWritesEnabled()) return FileDescriptor();

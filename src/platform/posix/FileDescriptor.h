@@ -47,6 +47,11 @@ class FileDescriptor {
 // (OutputFiles.h) nothing is opened or deleted. The file is noted as written, or as a failure.
 FileDescriptor OpenForOverwrite(const std::wstring& path);
 
+// As OpenForOverwrite, then the `count` bytes written over the file's old ones and the file cut
+// to their length: the same file on disk, without emptying it first. False when the file could
+// not be opened or written (a file that took fewer bytes is left empty).
+bool WriteFileOver(const std::wstring& path, const void* bytes, size_t count);
+
 // Writes all `count` bytes, resuming after interruptions; false when the file took fewer.
 inline bool WriteWhole(int descriptor, const void* bytes, size_t count) {
   const char* at = static_cast<const char*>(bytes);

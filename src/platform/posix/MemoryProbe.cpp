@@ -10,6 +10,7 @@
 #include "core/shell/MemoryProbe.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -193,6 +194,47 @@ MemoryRegion QueryRegion(uintptr_t address) {
   return region;
 }
 
+// The calling thread's stack as it was mapped read-write when the thread first asked: the thread's
+// own bounds cut to the mapping that held its frame then. A stack is never unmapped under its
+// thread, so a range inside needs no query each call. The one thing not seen is a page of it that
+// the host itself later made read-only or inaccessible.
+struct StackBounds {
+  uintptr_t low = 0;
+  uintptr_t high = 0;
+  bool learnt = false;
+};
+thread_local StackBounds t_stack;
+
+const StackBounds& CallingThreadStack() {
+  if (t_stack.learnt) return t_stack;
+  t_stack.learnt = true;
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return t_stack;
+  void* address = nullptr;
+  size_t size = 0;
+  const bool known = pthread_attr_getstack(&attributes, &address, &size) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!known || size == 0) return t_stack;
+  const int frame = 0;
+  const auto here = reinterpret_cast<uintptr_t>(&frame);
+  const auto low = reinterpret_cast<uintptr_t>(address);
+  if (here < low || here - low >= size) return t_stack;
+  const MemoryRegion region = QueryRegion(here);
+  if (region.access != RegionAccess::kReadWrite || detail::BytesFrom(region, here) == 0) {
+    return t_stack;
+  }
+  t_stack.low = low > region.base ? low : region.base;
+  const uintptr_t mappedEnd = region.base + region.size;
+  t_stack.high = low + size < mappedEnd ? low + size : mappedEnd;
+  return t_stack;
+}
+
+bool OnCallingThreadStack(const void* start, size_t length) {
+  const StackBounds& stack = CallingThreadStack();
+  const auto first = reinterpret_cast<uintptr_t>(start);
+  return first >= stack.low && first < stack.high && length <= stack.high - first;
+}
+
 // Judges the range by the mapping query or list, or by a kernel copy where that is cheaper or the
 // only way left. With neither /proc nor the copies the range is refused: nothing is written into
 // memory that could not be judged.
@@ -201,6 +243,7 @@ bool RangeUsable(const void* start, size_t length, RegionAccess needed, Query&& 
   if (length == 0) return true;
   const uintptr_t first = reinterpret_cast<uintptr_t>(start);
   if (first + (length - 1) < first) return false;
+  if (OnCallingThreadStack(start, length)) return true;
   const bool write = needed == RegionAccess::kReadWrite;
   if (!g_copyUnavailable &&
       (g_mapsUnreadable || (g_queryUnsupported && length <= kCopiedRangeLimit))) {

@@ -8,9 +8,9 @@
 #include "core/faces/CardFaces.h"
 #include "core/imaging/Base64.h"
 #include "core/imaging/CardImagePipeline.h"
+#include "platform/posix/FileDescriptor.h"
 #include "platform/posix/PosixFaceDrawer.h"
 #include "platform/posix/PosixJpegEncoder.h"
-#include "core/shell/BlockFile.h"
 #include "core/shell/HostText.h"
 
 namespace idmod {
@@ -38,12 +38,13 @@ void SaveFace(const CardFaces& faces, bool front, const CardRecord& record,
   std::vector<uint8_t> bitmap = DrawFaceBitmapFile(
       faces, front, withPhoto ? record.BMPData : nullptr, withPhoto ? kBMPDataSize : 0);
   const std::u16string& name = front ? faces.frontFileName : faces.backFileName;
-  WriteBlockFile(bitmap.data(), bitmap.size(), JoinPath(folder, AsWide(name)));
+  // The face's own bytes, which nothing else changes meanwhile: written without a copy.
+  WriteFileOver(JoinPath(folder, AsWide(name)), bitmap.data(), bitmap.size());
   std::vector<uint8_t> jpeg;
   if (!bitmap.empty()) {
     EncodeJpegFromBitmapFile(bitmap.data(), bitmap.size(), kFaceJpegQuality, jpeg);
   }
-  WriteBlockFile(jpeg.data(), jpeg.size(), JoinPath(folder, front ? L"front.jpg" : L"back.jpg"));
+  WriteFileOver(JoinPath(folder, front ? L"front.jpg" : L"back.jpg"), jpeg.data(), jpeg.size());
   if (char* text = Base64Alloc(jpeg.data(), jpeg.size())) {
     base64Field = FromAnsi(text, std::strlen(text));
     std::free(text);

@@ -10,8 +10,7 @@ namespace idmod {
 void WriteTextExport(const CardRecord& record, CardKind kind, const std::wstring& path) {
   std::string bytes;
   for (const std::u16string& line : TextExportLines(record, kind)) bytes += ToAnsi(line) + "\r\n";
-  FileDescriptor file = OpenForOverwrite(path);
-  if (file) WriteWhole(file.get(), bytes.data(), bytes.size());
+  WriteFileOver(path, bytes.data(), bytes.size());
 }
 
 }  // namespace idmod

@@ -27,9 +27,37 @@ RegionAccess AccessOf(const MEMORY_BASIC_INFORMATION& info) {
   }
 }
 
+// The committed part of the calling thread's stack, from the lowest committed page (the guard
+// page lies below it) to the stack's top, as the thread's own information block keeps it: read
+// and write without a query. The one thing not seen is a page of it that the host itself made
+// read-only, inaccessible or a guard page of its own.
+const NT_TIB* CallingThreadBlock() {
+  // The block's Self field, read the way NtCurrentTeb does (whose header form trips GCC's array
+  // bounds warning).
+  NT_TIB* self = nullptr;
+#if defined(_WIN64)
+  __asm__("movq %%gs:0x30, %0" : "=r"(self));
+#else
+  __asm__("movl %%fs:0x18, %0" : "=r"(self));
+#endif
+  return self;
+}
+
+bool OnCallingThreadStack(uintptr_t address, MemoryRegion& region) {
+  const NT_TIB* block = CallingThreadBlock();
+  const auto low = reinterpret_cast<uintptr_t>(block->StackLimit);
+  const auto high = reinterpret_cast<uintptr_t>(block->StackBase);
+  if (address < low || address >= high) return false;
+  region.base = low;
+  region.size = high - low;
+  region.access = RegionAccess::kReadWrite;
+  return true;
+}
+
 MemoryRegion QueryRegion(uintptr_t address) {
   MEMORY_BASIC_INFORMATION info = {};
   MemoryRegion region;
+  if (OnCallingThreadStack(address, region)) return region;
   if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) != sizeof info) {
     return region;
   }

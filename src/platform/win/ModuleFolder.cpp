@@ -39,7 +39,13 @@ std::wstring GetModuleFolder(HMODULE libraryModule) {
   if (libraryModule == nullptr) return std::wstring();
   const std::wstring fileName = ModuleFileName(libraryModule);
   // A host may have loaded us through an 8.3 path; files beside the library
-  // are named by its long form, whatever form the host used.
+  // are named by its long form, whatever form the host used. Every short name
+  // has a tilde, so a name without one is already long and its conversions
+  // (a lookup of each folder on the way) are spared.
+  if (fileName.find(L'~') == std::wstring::npos) {
+    const size_t cut = fileName.find_last_of(L'\\');
+    return cut == std::wstring::npos ? std::wstring() : fileName.substr(0, cut);
+  }
   std::wstring path = ConvertPath(ConvertPath(fileName, GetShortPathNameW), GetLongPathNameW);
   // A volume without short names still has the name the host used.
   if (path.empty()) path = ConvertPath(fileName, GetLongPathNameW);

@@ -1,6 +1,7 @@
 // Every method of the Linux memory probe judges pages of known protection alike: the per-address
 // query, the mapping list of older kernels and the kernel-copy fallback where /proc cannot be read.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -76,6 +77,83 @@ TEST_P(ProbeMethods, ALargeRangeEndingInAPageWithoutAccessIsRefused) {
   EXPECT_FALSE(HostRangeWritable(large, kPages * page_));
   EXPECT_FALSE(HostRangeReadable(large + page_, (kPages - 1) * page_));
   munmap(large, kPages * page_);
+}
+
+// What was learnt of a page in one check is not trusted in the next: the host may protect it in
+// between.
+TEST_P(ProbeMethods, APageMadeInaccessibleAfterACheckIsRefused) {
+  ASSERT_TRUE(HostRangeWritable(Writable(), 64));
+  HostMemoryProbe before;
+  ASSERT_TRUE(before.Writable(Writable(), 64));
+  mprotect(Writable(), page_, PROT_NONE);
+  EXPECT_FALSE(HostRangeWritable(Writable(), 64));
+  EXPECT_FALSE(HostRangeReadable(Writable(), 64));
+  HostMemoryProbe after;
+  EXPECT_FALSE(after.Writable(Writable(), 64));
+  size_t length = 0;
+  EXPECT_FALSE(HostTextLength(Writable(), length));
+  mprotect(Writable(), page_, PROT_READ);
+  EXPECT_FALSE(HostRangeWritable(Writable(), 64));
+  EXPECT_TRUE(HostRangeReadable(Writable(), 64));
+  mprotect(Writable(), page_, PROT_READ | PROT_WRITE);
+}
+
+// The calling thread's own stack is writable up to its top and no further, and the guard page
+// below a thread's stack is refused.
+TEST_P(ProbeMethods, TheCallingThreadsStackIsUsableWithinItsBoundsOnly) {
+  struct Stack {
+    size_t page;
+    bool localWritable = false;
+    bool pastTopWritable = true;
+    bool guardWritable = true;
+    bool guardReadable = true;
+    bool intoGuardWritable = true;
+  };
+  auto judge = [](void* argument) -> void* {
+    auto& stack = *static_cast<Stack*>(argument);
+    char local[256] = {};
+    stack.localWritable = HostRangeWritable(local, sizeof local);
+    pthread_attr_t attributes;
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      pthread_attr_getstack(&attributes, &low, &size);
+      pthread_attr_destroy(&attributes);
+    }
+    char* top = static_cast<char*>(low) + size;
+    stack.pastTopWritable = HostRangeWritable(top - 8, 16);
+    char* guard = static_cast<char*>(low) - stack.page;
+    stack.guardWritable = HostRangeWritable(guard, 16);
+    stack.guardReadable = HostRangeReadable(guard, 16);
+    stack.intoGuardWritable = HostRangeWritable(static_cast<char*>(low) - 8, 16);
+    return nullptr;
+  };
+  constexpr size_t kStackPages = 64;
+  char* memory = static_cast<char*>(mmap(nullptr, (kStackPages + 1) * page_,
+                                         PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1,
+                                         0));
+  ASSERT_NE(memory, MAP_FAILED);
+  // The page above the stack's top too, so that a range past the top meets no access.
+  char* above = static_cast<char*>(mmap(memory + (kStackPages + 1) * page_, page_, PROT_NONE,
+                                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0));
+  mprotect(memory, page_, PROT_NONE);
+  Stack stack{page_};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstack(&attributes, memory + page_, kStackPages * page_);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attributes, judge, &stack), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  if (above != MAP_FAILED) munmap(above, page_);
+  munmap(memory, (kStackPages + 1) * page_);
+  EXPECT_TRUE(stack.localWritable);
+  if (above != MAP_FAILED) {
+    EXPECT_FALSE(stack.pastTopWritable);
+  }
+  EXPECT_FALSE(stack.guardWritable);
+  EXPECT_FALSE(stack.guardReadable);
+  EXPECT_FALSE(stack.intoGuardWritable);
 }
 
 std::string MethodName(const ::testing::TestParamInfo<ProbeMethod>& info) {

@@ -212,6 +212,36 @@ TEST(PrivateFiles, WhatIsPlantedInTheOutputFolderIsNeitherFollowedNorReused) {
   }
 }
 
+// A read over the files of an earlier one leaves exactly the bytes a read into an empty folder
+// does, whether the earlier file was longer (its tail must go) or shorter.
+TEST(PrivateFiles, AReadOverEarlierFilesLeavesTheSameBytesAsAReadIntoAnEmptyFolder) {
+  const char* const names[] = {"wz.txt",   "xp.wlt",    "fp.dat",  "front.bmp",
+                               "back.bmp", "front.jpg", "back.jpg"};
+  std::vector<std::vector<uint8_t>> fresh;
+  {
+    LinuxLibraryFolder folder;
+    folder.PutSampleCard("resident");
+    folder.Load();
+    ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+    ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), 1);
+    for (const char* name : names) fresh.push_back(ReadFileBytes(folder.File(name)));
+  }
+  for (const size_t earlierSize : {size_t{1}, size_t{1} << 20}) {
+    SCOPED_TRACE(earlierSize);
+    LinuxLibraryFolder folder;
+    folder.PutSampleCard("resident");
+    for (const char* name : names) WriteText(folder.File(name), std::string(earlierSize, 'x'));
+    folder.Load();
+    ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+    ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), 1);
+    for (size_t i = 0; i < fresh.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      ASSERT_FALSE(fresh[i].empty());
+      EXPECT_TRUE(ReadFileBytes(folder.File(names[i])) == fresh[i]);
+    }
+  }
+}
+
 enum class WorkFolder { kLink, kOtherUsersFolder, kOpenToOthers, kLinkAtPhoto, kLinkAtConfig };
 
 // The temp work folder in a shared /tmp: used only when it is the user's own, closed to others

@@ -9,6 +9,7 @@
 
 #include FT_TRUETYPE_TABLES_H
 
+#include <string>
 #include <vector>
 
 namespace idmod {
@@ -32,6 +33,50 @@ void KeepFaceLibrariesLoaded() {
   }
 }
 
+// Where fc-cache keeps the system's font caches.
+constexpr const char* kSystemCacheSetting =
+    "<fontconfig><cachedir>/var/cache/fontconfig</cachedir></fontconfig>";
+
+// The faces of the face font file from the system's font cache of its folder, when that folder
+// holds the file alone. Reading the file itself works out every face's character coverage, some
+// milliseconds of a new process's first face; the cache holds the same description of each face.
+bool AddCachedFaceFont(FcConfig* config, const std::string& file) {
+  const size_t cut = file.rfind('/');
+  if (cut == std::string::npos || cut == 0) return false;
+  const std::string folder = file.substr(0, cut);
+  if (!FcConfigParseAndLoadFromMemory(
+          config, reinterpret_cast<const FcChar8*>(kSystemCacheSetting), FcFalse) ||
+      !FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder.c_str()))) {
+    return false;
+  }
+  const FcFontSet* fonts = FcConfigGetFonts(config, FcSetApplication);
+  if (fonts == nullptr || fonts->nfont == 0) return false;
+  for (int i = 0; i < fonts->nfont; ++i) {
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &name) != FcResultMatch ||
+        file != reinterpret_cast<const char*>(name)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A fontconfig configuration that knows the face font file alone.
+FcConfig* FaceFontConfig() {
+  const std::string file = IDMOD_FACE_FONT_FILE;
+  FcConfig* config = FcConfigCreate();
+  if (config == nullptr || AddCachedFaceFont(config, file)) return config;
+  // Another font beside it, or no cache: the file is read.
+  FcConfigDestroy(config);
+  config = FcConfigCreate();
+  if (config == nullptr) return nullptr;
+  if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()))) {
+    FcConfigDestroy(config);
+    return nullptr;
+  }
+  return config;
+}
+
 // One font map for the process, over a fontconfig configuration that knows the face font file
 // alone: no host rule, substitute or other font can take part in a face. It is kept with pango's
 // font map type, so that a host that loads the library again draws with the same map instead of
@@ -43,13 +88,8 @@ PangoFontMap* PinnedFontMap() {
     if (auto* kept = static_cast<PangoFontMap*>(g_type_get_qdata(PANGO_TYPE_FC_FONT_MAP, key))) {
       return kept;
     }
-    FcConfig* config = FcConfigCreate();
+    FcConfig* config = FaceFontConfig();
     if (config == nullptr) return nullptr;
-    const auto* file = reinterpret_cast<const FcChar8*>(IDMOD_FACE_FONT_FILE);
-    if (!FcConfigAppFontAddFile(config, file)) {
-      FcConfigDestroy(config);
-      return nullptr;
-    }
     PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     if (map != nullptr) {
       pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
