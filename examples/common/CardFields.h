@@ -1,6 +1,7 @@
 // The fields each card kind carries, in the order the card shows them, with a label for people,
 // the card record's name for the field (as Idmod.h names it; the demo's JSON keys) and the
-// UTF-16 accessor that delivers it.
+// UTF-16 accessor that delivers it. The tables (kCardKinds and each kind's fields) are in
+// CardKindFields.h, generated from the library's card-kind table.
 #pragma once
 
 #include <Idmod.h>
@@ -30,75 +31,12 @@ struct CardKindInfo {
   bool hasIssuesNum;
 };
 
-inline const CardField kResidentFields[] = {
-    {"Name", "PeopleName", GetPeopleNameU, false},
-    {"Sex", "PeopleSex", GetPeopleSexU, false},
-    {"Nation", "PeopleNation", GetPeopleNationU, false},
-    {"Nation code", "NationCode", GetNationCodeU, true},
-    {"Birth date", "PeopleBirthday", GetPeopleBirthdayU, false},
-    {"Address", "PeopleAddress", GetPeopleAddressU, false},
-    {"Identity number", "PeopleIDCode", GetPeopleIDCodeU, false},
-    {"Issuing authority", "Department", GetDepartmentU, false},
-    {"Valid from", "StartDate", GetStartDateU, false},
-    {"Valid to", "EndDate", GetEndDateU, false},
-    {"Appended address", "NewAppMsg", GetNewAppMsgU, false},
-};
+}  // namespace idmod_examples
 
-inline const CardField kForeignOldFields[] = {
-    {"English name", "PeopleName", GetPeopleNameU, false},
-    {"Chinese name", "ChineseName", GetPeopleChineseNameU, false},
-    {"Sex", "PeopleSex", GetPeopleSexU, false},
-    {"Nationality", "PeopleNation", GetPeopleNationU, false},
-    {"Nationality code", "NationalityCode", GetNationCodeU, false},
-    {"Birth date", "PeopleBirthday", GetPeopleBirthdayU, false},
-    {"Card number", "PeopleIDCode", GetPeopleIDCodeU, false},
-    {"Authority code", "Department", GetDepartmentU, false},
-    {"Valid from", "StartDate", GetStartDateU, false},
-    {"Valid to", "EndDate", GetEndDateU, false},
-    {"Card version", "CertVersion", GetPeopleCertVersionU, false},
-};
+// The tables themselves, generated from the library's card-kind table.
+#include "CardKindFields.h"
 
-inline const CardField kPermitFields[] = {
-    {"Name", "PeopleName", GetPeopleNameU, false},
-    {"Sex", "PeopleSex", GetPeopleSexU, false},
-    {"Birth date", "PeopleBirthday", GetPeopleBirthdayU, false},
-    {"Address", "PeopleAddress", GetPeopleAddressU, false},
-    {"Identity number", "PeopleIDCode", GetPeopleIDCodeU, false},
-    {"Issuing authority", "Department", GetDepartmentU, false},
-    {"Valid from", "StartDate", GetStartDateU, false},
-    {"Valid to", "EndDate", GetEndDateU, false},
-    {"Pass number", "PassCheckID", GetPassCheckIDU, false},
-};
-
-inline const CardField kForeignNewFields[] = {
-    {"English name", "PeopleName", GetPeopleNameU, false},
-    {"English name, continued", "StandbyEName", GetStandbyENameU, false},
-    {"Chinese name", "ChineseName", GetPeopleChineseNameU, false},
-    {"Sex", "PeopleSex", GetPeopleSexU, false},
-    {"Nationality", "PeopleNation", GetPeopleNationU, false},
-    {"Nationality code", "NationalityCode", GetNationCodeU, false},
-    {"Birth date", "PeopleBirthday", GetPeopleBirthdayU, false},
-    {"Card number", "PeopleIDCode", GetPeopleIDCodeU, false},
-    {"Valid from", "StartDate", GetStartDateU, false},
-    {"Valid to", "EndDate", GetEndDateU, false},
-    {"Old card number", "OldIDCardNumber", GetOldIDCardNumberU, false},
-};
-
-template <size_t N>
-constexpr size_t CountOf(const CardField (&)[N]) {
-  return N;
-}
-
-inline const CardKindInfo kCardKinds[] = {
-    {IDMOD_CARD_RESIDENT, "resident", "Resident identity card", kResidentFields,
-     CountOf(kResidentFields), false},
-    {IDMOD_CARD_FOREIGN_OLD, "foreign-old", "Foreign permanent-resident card (old generation)",
-     kForeignOldFields, CountOf(kForeignOldFields), false},
-    {IDMOD_CARD_PERMIT, "permit", "Residence permit for Hong Kong, Macao and Taiwan residents",
-     kPermitFields, CountOf(kPermitFields), true},
-    {IDMOD_CARD_FOREIGN_NEW, "foreign-new", "Foreign permanent-resident card (new generation)",
-     kForeignNewFields, CountOf(kForeignNewFields), true},
-};
+namespace idmod_examples {
 
 // Fetches one text field of the last card read; false when the library did not deliver it.
 inline bool ReadTextField(WideAccessor accessor, HostText& text) {

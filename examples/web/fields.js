@@ -1,60 +1,9 @@
 // The fields of each card kind in the order the card shows them, with a label
 // for people in English and in Chinese; the names are those of the service's
-// "fields" object.
+// "fields" object. The kinds' own fields come from card-kinds.js, generated
+// from the library's card-kind table.
 
-const RESIDENT = [
-  ['PeopleName', 'Name', '姓名'],
-  ['PeopleSex', 'Sex', '性别'],
-  ['PeopleNation', 'Nation', '民族'],
-  ['NationCode', 'Nation code', '民族代码'],
-  ['PeopleBirthday', 'Birth date', '出生日期'],
-  ['PeopleAddress', 'Address', '住址'],
-  ['PeopleIDCode', 'Identity number', '公民身份号码'],
-  ['Department', 'Issuing authority', '签发机关'],
-  ['StartDate', 'Valid from', '有效期起'],
-  ['EndDate', 'Valid to', '有效期至'],
-  ['NewAppMsg', 'Appended address', '追加住址'],
-];
-
-const FOREIGN_OLD = [
-  ['PeopleName', 'English name', '英文姓名'],
-  ['ChineseName', 'Chinese name', '中文姓名'],
-  ['PeopleSex', 'Sex', '性别'],
-  ['PeopleNation', 'Nationality', '国籍'],
-  ['NationalityCode', 'Nationality code', '国籍代码'],
-  ['PeopleBirthday', 'Birth date', '出生日期'],
-  ['PeopleIDCode', 'Card number', '证件号码'],
-  ['Department', 'Authority code', '受理机关代码'],
-  ['StartDate', 'Valid from', '有效期起'],
-  ['EndDate', 'Valid to', '有效期至'],
-  ['CertVersion', 'Card version', '证件版本号'],
-];
-
-const PERMIT = [
-  ['PeopleName', 'Name', '姓名'],
-  ['PeopleSex', 'Sex', '性别'],
-  ['PeopleBirthday', 'Birth date', '出生日期'],
-  ['PeopleAddress', 'Address', '住址'],
-  ['PeopleIDCode', 'Identity number', '公民身份号码'],
-  ['Department', 'Issuing authority', '签发机关'],
-  ['StartDate', 'Valid from', '有效期起'],
-  ['EndDate', 'Valid to', '有效期至'],
-  ['PassCheckID', 'Pass number', '通行证号码'],
-];
-
-const FOREIGN_NEW = [
-  ['PeopleName', 'English name', '英文姓名'],
-  ['StandbyEName', 'English name, continued', '英文姓名（续）'],
-  ['ChineseName', 'Chinese name', '中文姓名'],
-  ['PeopleSex', 'Sex', '性别'],
-  ['PeopleNation', 'Nationality', '国籍'],
-  ['NationalityCode', 'Nationality code', '国籍代码'],
-  ['PeopleBirthday', 'Birth date', '出生日期'],
-  ['PeopleIDCode', 'Card number', '证件号码'],
-  ['StartDate', 'Valid from', '有效期起'],
-  ['EndDate', 'Valid to', '有效期至'],
-  ['OldIDCardNumber', 'Old card number', '旧证件号码关联项'],
-];
+import { CARD_KINDS } from './card-kinds.js';
 
 // Fields every kind may carry beside its own.
 const COMMON = [
@@ -63,12 +12,9 @@ const COMMON = [
   ['CertType', 'Card type letter', '证件类型标识'],
 ];
 
-const BY_KIND = {
-  resident: RESIDENT,
-  'foreign-old': FOREIGN_OLD,
-  permit: PERMIT,
-  'foreign-new': FOREIGN_NEW,
-};
+const BY_KIND = Object.fromEntries(
+  CARD_KINDS.kinds.map((kind) => [kind.key, kind.fields.map((f) => [f.name, f.en, f.zh])]),
+);
 
 // Internal codes a clerk does not need: shown only behind the page's "details" toggle.
 const DETAIL = new Set(['NationCode', 'SexCode', 'CertType', 'NationalityCode', 'CertVersion', 'IssuesNum',

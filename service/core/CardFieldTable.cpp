@@ -1,85 +1,72 @@
 #include "CardFieldTable.h"
 
-#include <iterator>
+#include <deque>
+#include <nlohmann/json.hpp>
+#include <vector>
 
 namespace idmod_service {
 namespace {
 
-const CardFieldName kResident[] = {
-    {"PeopleName", "GetPeopleNameU", false},         {"PeopleSex", "GetPeopleSexU", false},
-    {"PeopleNation", "GetPeopleNationU", false},     {"NationCode", "GetNationCodeU", true},
-    {"PeopleBirthday", "GetPeopleBirthdayU", false}, {"PeopleAddress", "GetPeopleAddressU", false},
-    {"PeopleIDCode", "GetPeopleIDCodeU", false},     {"Department", "GetDepartmentU", false},
-    {"StartDate", "GetStartDateU", false},           {"EndDate", "GetEndDateU", false},
-    {"NewAppMsg", "GetNewAppMsgU", false},
+// card-kinds.json beside this file, as the build embeds it: the library's card-kind table as
+// tools/cardkinds emits it.
+const char* const kCardKindsJson =
+#include "CardKindsJson.inc"
+    ;
+
+struct FieldTable {
+  std::deque<std::string> texts;  // every name the rows point into; a deque never moves them
+  std::deque<std::vector<CardFieldName>> fields;
+  std::vector<CardKindFields> kinds;
+  std::vector<std::string> letters;
+  std::vector<const char*> exportNames;
+
+  const char* Keep(const std::string& text) { return texts.emplace_back(text).c_str(); }
 };
 
-const CardFieldName kForeignOld[] = {
-    {"PeopleName", "GetPeopleNameU", false},
-    {"ChineseName", "GetPeopleChineseNameU", false},
-    {"PeopleSex", "GetPeopleSexU", false},
-    {"PeopleNation", "GetPeopleNationU", false},
-    {"NationalityCode", "GetNationCodeU", false},
-    {"PeopleBirthday", "GetPeopleBirthdayU", false},
-    {"PeopleIDCode", "GetPeopleIDCodeU", false},
-    {"Department", "GetDepartmentU", false},
-    {"StartDate", "GetStartDateU", false},
-    {"EndDate", "GetEndDateU", false},
-    {"CertVersion", "GetPeopleCertVersionU", false},
-};
+FieldTable Load() {
+  FieldTable table;
+  const nlohmann::json json = nlohmann::json::parse(kCardKindsJson, nullptr, false);
+  if (!json.is_object() || !json.contains("kinds")) return table;
+  std::vector<std::string> seen;
+  for (const auto& kind : json["kinds"]) {
+    std::vector<CardFieldName>& fields = table.fields.emplace_back();
+    for (const auto& field : kind["fields"]) {
+      const std::string accessor = field["accessor"].get<std::string>();
+      fields.push_back({table.Keep(field["name"].get<std::string>()), table.Keep(accessor),
+                        field["numeric"].get<bool>()});
+      bool known = false;
+      for (const std::string& name : seen) known = known || name == accessor;
+      if (!known) {
+        seen.push_back(accessor);
+        table.exportNames.push_back(fields.back().exportName);
+      }
+    }
+    table.kinds.push_back({table.Keep(kind["key"].get<std::string>()),
+                           table.Keep(kind["title"].get<std::string>()), fields.data(),
+                           fields.size(), kind["issuesNum"].get<bool>()});
+    table.letters.push_back(kind["letter"].get<std::string>());
+  }
+  return table;
+}
 
-const CardFieldName kPermit[] = {
-    {"PeopleName", "GetPeopleNameU", false},         {"PeopleSex", "GetPeopleSexU", false},
-    {"PeopleBirthday", "GetPeopleBirthdayU", false}, {"PeopleAddress", "GetPeopleAddressU", false},
-    {"PeopleIDCode", "GetPeopleIDCodeU", false},     {"Department", "GetDepartmentU", false},
-    {"StartDate", "GetStartDateU", false},           {"EndDate", "GetEndDateU", false},
-    {"PassCheckID", "GetPassCheckIDU", false},
-};
-
-const CardFieldName kForeignNew[] = {
-    {"PeopleName", "GetPeopleNameU", false},
-    {"StandbyEName", "GetStandbyENameU", false},
-    {"ChineseName", "GetPeopleChineseNameU", false},
-    {"PeopleSex", "GetPeopleSexU", false},
-    {"PeopleNation", "GetPeopleNationU", false},
-    {"NationalityCode", "GetNationCodeU", false},
-    {"PeopleBirthday", "GetPeopleBirthdayU", false},
-    {"PeopleIDCode", "GetPeopleIDCodeU", false},
-    {"StartDate", "GetStartDateU", false},
-    {"EndDate", "GetEndDateU", false},
-    {"OldIDCardNumber", "GetOldIDCardNumberU", false},
-};
-
-const CardKindFields kKinds[] = {
-    {"resident", "Resident identity card", kResident, std::size(kResident), false},
-    {"foreign-old", "Foreign permanent-resident card (old generation)", kForeignOld,
-     std::size(kForeignOld), false},
-    {"permit", "Residence permit for Hong Kong, Macao and Taiwan residents", kPermit,
-     std::size(kPermit), true},
-    {"foreign-new", "Foreign permanent-resident card (new generation)", kForeignNew,
-     std::size(kForeignNew), true},
-};
-
-const char* const kExportNames[] = {
-    "GetPeopleNameU",     "GetPeopleSexU",         "GetPeopleNationU", "GetNationCodeU",
-    "GetPeopleBirthdayU", "GetPeopleAddressU",     "GetPeopleIDCodeU", "GetDepartmentU",
-    "GetStartDateU",      "GetEndDateU",           "GetNewAppMsgU",    "GetPeopleChineseNameU",
-    "GetPassCheckIDU",    "GetPeopleCertVersionU", "GetStandbyENameU", "GetOldIDCardNumberU",
-};
+const FieldTable& Table() {
+  static const FieldTable table = Load();
+  return table;
+}
 
 }  // namespace
 
 const CardKindFields* KindByCertType(const std::string& letter) {
-  if (letter.empty()) return &kKinds[0];
-  if (letter == "I") return &kKinds[1];
-  if (letter == "J") return &kKinds[2];
-  if (letter == "Y") return &kKinds[3];
+  const FieldTable& table = Table();
+  for (size_t i = 0; i < table.kinds.size(); ++i) {
+    if (table.letters[i] == letter) return &table.kinds[i];
+  }
   return nullptr;
 }
 
 const char* const* FieldExportNames(size_t& count) {
-  count = std::size(kExportNames);
-  return kExportNames;
+  count = Table().exportNames.size();
+  return Table().exportNames.data();
 }
 
 }  // namespace idmod_service

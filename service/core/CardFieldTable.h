@@ -1,5 +1,6 @@
 // The fields each card kind carries, named as read-card --json names them (the card record's
-// names, as in Idmod.h), with the UTF-16 export that delivers each.
+// names, as in Idmod.h), with the UTF-16 export that delivers each: card-kinds.json beside this
+// file, generated from the library's card-kind table.
 #pragma once
 
 #include <cstddef>

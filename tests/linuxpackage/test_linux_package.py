@@ -26,7 +26,8 @@ SHIPPED = ["README.txt", "LICENSE", "include/Idmod.h", "bin/read-card", "lib/lib
            "lib/cmake/Idmod/IdmodConfigVersion.cmake", "clients/js/idmod.js",
            "examples/web/index.html", "examples/web/demo.js", "examples/host/host.c",
            "examples/host/CMakeLists.txt", "examples/read-card-linux/ReadCardLinux.cpp",
-           "examples/common/CardFields.h"]
+           "examples/common/CardFields.h", "examples/common/CardKindFields.h",
+           "python/idmod/card_kinds.json", "examples/web/card-kinds.js"]
 
 C_HOST = r"""
 #include <Idmod.h>
@@ -111,6 +112,7 @@ def test_the_python_package_installs_without_the_network(unpacked, tmp_path) -> 
         timeout=300)
     assert done.returncode == 0, done.stdout + done.stderr
     assert (tmp_path / "site" / "idmod" / "py.typed").is_file()
+    assert (tmp_path / "site" / "idmod" / "card_kinds.json").is_file()
     done = subprocess.run(
         [sys.executable, "-c", "import idmod; print(idmod.__file__); print(idmod.read().name)"],
         env=clean_env(PYTHONPATH=str(tmp_path / "site"),

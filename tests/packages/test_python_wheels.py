@@ -120,7 +120,8 @@ def test_a_wheel_holds_its_platform_library_under_its_tags(platform: str) -> Non
         info = f"idmod-{VERSION}.dist-info"
         sources = {p.relative_to(ROOT / "clients" / "python").as_posix()
                    for p in (ROOT / "clients" / "python" / "idmod").glob("*.py")}
-        assert sources | {"idmod/py.typed", f"idmod/lib/{library}"} <= names
+        assert sources | {"idmod/py.typed", "idmod/card_kinds.json",
+                          f"idmod/lib/{library}"} <= names
         assert {f"{info}/METADATA", f"{info}/WHEEL", f"{info}/RECORD"} <= names
         assert not [n for n in names if n.endswith((".pyc", ".debug")) or "/lib/" in n
                     and not n.endswith(library)]

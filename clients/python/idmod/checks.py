@@ -16,6 +16,7 @@ import datetime
 import re
 from typing import Any, Callable, Dict, List, Mapping, Optional, Union
 
+from ._kinds import ATTRIBUTES
 from .cards import Card
 
 __all__ = ["EXPIRES_SOON_DAYS", "FINDING_CODES", "Finding", "WITHOUT_END", "check_card",
@@ -275,22 +276,11 @@ _NUMBER_RULES: Dict[str, Callable[[str, Mapping[str, Any]], List[Finding]]] = {
     "foreign-old": _foreign_old_findings,
 }
 
-# The package's attribute names of what the checks read, by the service's field names.
-_ATTRIBUTES = {
-    "PeopleIDCode": "id_number",
-    "PeopleBirthday": "birth_date",
-    "PeopleSex": "sex",
-    "StartDate": "valid_from",
-    "EndDate": "valid_to",
-    "NationalityCode": "nationality_code",
-    "PassCheckID": "pass_number",
-}
-
-
 def _kind_and_fields(card: Union[Card, Mapping[str, Any]]) -> "tuple[str, Mapping[str, Any]]":
     if isinstance(card, Card):
+        # The checks read the service's field names; a dataclass has the package's attributes.
         return card.kind, {name: getattr(card, attribute) for name, attribute
-                           in _ATTRIBUTES.items() if hasattr(card, attribute)}
+                           in ATTRIBUTES.get(card.kind, {}).items() if hasattr(card, attribute)}
     fields = card.get("fields")
     return str(card.get("kind", "")), fields if isinstance(fields, Mapping) else {}
 

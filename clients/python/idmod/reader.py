@@ -9,6 +9,7 @@ from types import TracebackType
 from typing import Any, Dict, List, Mapping, Optional, Tuple, Type, Union
 
 from . import _library as lib
+from ._kinds import CARD_KINDS as _CARD_KINDS
 from .cards import (Card, Face, Faces, ForeignCardNew, ForeignCardOld, Photo, ResidencePermit,
                     ResidentCard)
 from .errors import IdmodError, PortClosedError, error_for, status_name
@@ -29,49 +30,21 @@ _lock = threading.RLock()
 _owner = 0
 _numbers = itertools.count(1)
 
+_CARD_CLASSES: Tuple[Type[Card], ...] = (ResidentCard, ForeignCardOld, ResidencePermit,
+                                          ForeignCardNew)
+_CLASSES: Dict[str, Type[Card]] = {cls.kind: cls for cls in _CARD_CLASSES}
+
 # The letter GetCertTypeU delivers for each card kind (empty for the resident card).
-_KINDS: Dict[str, Type[Card]] = {
-    "": ResidentCard,
-    "I": ForeignCardOld,
-    "J": ResidencePermit,
-    "Y": ForeignCardNew,
-}
+_KINDS: Dict[str, Type[Card]] = {kind["letter"]: _CLASSES[kind["key"]] for kind in _CARD_KINDS}
 
 # Each kind's text fields: the dataclass attribute and the "U" accessor that delivers it.
 _TEXT_FIELDS: Dict[Type[Card], List[Tuple[str, str]]] = {
-    ResidentCard: [
-        ("name", "GetPeopleNameU"), ("sex", "GetPeopleSexU"), ("nation", "GetPeopleNationU"),
-        ("nation_code", "GetNationCodeU"), ("birth_date", "GetPeopleBirthdayU"),
-        ("address", "GetPeopleAddressU"), ("id_number", "GetPeopleIDCodeU"),
-        ("issuing_authority", "GetDepartmentU"), ("valid_from", "GetStartDateU"),
-        ("valid_to", "GetEndDateU"), ("appended_address", "GetNewAppMsgU"),
-    ],
-    ForeignCardOld: [
-        ("name", "GetPeopleNameU"), ("chinese_name", "GetPeopleChineseNameU"),
-        ("sex", "GetPeopleSexU"), ("nationality", "GetPeopleNationU"),
-        ("nationality_code", "GetNationCodeU"), ("birth_date", "GetPeopleBirthdayU"),
-        ("id_number", "GetPeopleIDCodeU"), ("authority_code", "GetDepartmentU"),
-        ("valid_from", "GetStartDateU"), ("valid_to", "GetEndDateU"),
-        ("card_version", "GetPeopleCertVersionU"),
-    ],
-    ResidencePermit: [
-        ("name", "GetPeopleNameU"), ("sex", "GetPeopleSexU"),
-        ("birth_date", "GetPeopleBirthdayU"), ("address", "GetPeopleAddressU"),
-        ("id_number", "GetPeopleIDCodeU"), ("issuing_authority", "GetDepartmentU"),
-        ("valid_from", "GetStartDateU"), ("valid_to", "GetEndDateU"),
-        ("pass_number", "GetPassCheckIDU"),
-    ],
-    ForeignCardNew: [
-        ("name", "GetPeopleNameU"), ("name_continuation", "GetStandbyENameU"),
-        ("chinese_name", "GetPeopleChineseNameU"), ("sex", "GetPeopleSexU"),
-        ("nationality", "GetPeopleNationU"), ("nationality_code", "GetNationCodeU"),
-        ("birth_date", "GetPeopleBirthdayU"), ("id_number", "GetPeopleIDCodeU"),
-        ("valid_from", "GetStartDateU"), ("valid_to", "GetEndDateU"),
-        ("old_card_number", "GetOldIDCardNumberU"),
-    ],
+    _CLASSES[kind["key"]]: [(field["attribute"], field["accessor"]) for field in kind["fields"]]
+    for kind in _CARD_KINDS
 }
 
-_WITH_ISSUES_NUM = (ResidencePermit, ForeignCardNew)
+# The kinds whose text record holds an issue count (GetIssuesNum).
+_WITH_ISSUES_NUM = tuple(_CLASSES[kind["key"]] for kind in _CARD_KINDS if kind["issuesNum"])
 
 
 def last_error() -> Tuple[str, str, int]:

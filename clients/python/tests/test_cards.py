@@ -128,9 +128,17 @@ def test_only_mode_one_draws_faces(reader_sim, mode: int) -> None:
 
 
 def test_each_kind_names_its_fields_in_the_package_table() -> None:
-    from idmod.reader import _TEXT_FIELDS
+    from idmod._library import _PROTOTYPES
+    from idmod.reader import _KINDS, _TEXT_FIELDS, _WITH_ISSUES_NUM
 
+    # The table (card_kinds.json, from the library's card-kind table) names every kind once.
+    assert sorted(_KINDS) == ["", "I", "J", "Y"]
+    assert set(_TEXT_FIELDS) == set(_KINDS.values()) == {
+        idmod.ResidentCard, idmod.ForeignCardOld, idmod.ResidencePermit, idmod.ForeignCardNew}
     for kind, table in _TEXT_FIELDS.items():
         declared = {f.name for f in fields(kind)}
         numbers = {"sex_code", "issues_num", "photo", "fingerprint", "faces"}
         assert {name for name, _ in table} == declared - numbers, kind.__name__
+        assert ("issues_num" in declared) == (kind in _WITH_ISSUES_NUM), kind.__name__
+        for _, accessor in table:
+            assert accessor in _PROTOTYPES, accessor

@@ -52,7 +52,7 @@ test('describeError: a reader that is unavailable is told by the status behind i
 
 // The demo hosts' table of fields: {"Label", "Name", Accessor, numeric} rows per kind.
 function demoHostFields() {
-  const source = readFileSync(`${root}examples/common/CardFields.h`, 'utf8');
+  const source = readFileSync(`${root}examples/common/CardKindFields.h`, 'utf8');
   const arrays = { kResidentFields: 'resident', kForeignOldFields: 'foreign-old', kPermitFields: 'permit',
     kForeignNewFields: 'foreign-new' };
   const result = {};

@@ -10,6 +10,7 @@
 #include "core/api/LastError.h"
 #include "core/api/Options.h"
 #include "core/kinds/CardKind.h"
+#include "core/kinds/CardKindTable.h"
 #include "core/faces/PrintFaceLayout.h"
 #include "core/imaging/PrintFaceImage.h"
 #include "core/shell/HostText.h"
@@ -182,8 +183,8 @@ IDMOD_EXPORT Idmod_GetPrintFace(int side, int format, int dpi, unsigned char* bu
       SetLastFailure(ReaderStatus::NoContent);
       return 0;
     }
-    CardKind kind = CardKind::kResident;
-    if (!DetectCardKind(record->TextRecord, &kind)) {
+    const CardKind kind = record->Kind;
+    if (RulesOf(kind) == nullptr) {
       SetLastFailure(ReaderStatus::NoCardKind);
       return 0;
     }

@@ -63,9 +63,9 @@ int WideFaceField(IDMOD_WCHAR* buffer, int* size, TextField field) {
 
 // The card kind's letter: empty for the resident card, else I, J or Y.
 bool CertTypeText(const CardRecord& record, std::u16string& text) {
-  CardKind kind = CardKind::kResident;
-  if (!DetectCardKind(record.TextRecord, &kind)) return false;
-  const char letter = RulesOf(kind)->letter;
+  const CardKindRules* rules = RulesOf(record.Kind);
+  if (rules == nullptr) return false;
+  const char letter = rules->letter;
   text = letter != '\0' ? std::u16string(1, static_cast<char16_t>(letter)) : std::u16string();
   return true;
 }
@@ -155,8 +155,8 @@ IDMOD_EXPORT GetNationCode(char* buffer, int* size) {
     if (!AccessorBuffer(buffer, size)) return 0;
     const CardRecord* record = ValidRecord();
     if (record == nullptr) return 0;
-    CardKind kind = CardKind::kResident;
-    if (!DetectCardKind(record->TextRecord, &kind)) return Refused(ReaderStatus::NoCardKind);
+    const CardKind kind = record->Kind;
+    if (RulesOf(kind) == nullptr) return Refused(ReaderStatus::NoCardKind);
     if (kind == CardKind::kResident) {
       std::string digits = std::to_string(record->NationCode);
       return DeliverBytes(buffer, size, digits.c_str(), digits.size() + 1);

@@ -72,14 +72,13 @@ ReaderResult ReadCard(ReaderSession& session, CardRecord& record, bool& photoDec
       session.ReadRawBlocks(record.TextRecord, record.WltData, record.FPData, false);
   if (!read.ok()) return read;
   photoDecoded = DecodePhotoInto(session, record);
-  CardKind kind = CardKind::kResident;
-  if (!DetectCardKind(record.TextRecord, &kind)) return {ReaderStatus::NoCardKind};
-  if (kind == CardKind::kResident) {
+  if (!DetectCardKind(record.TextRecord, &record.Kind)) return {ReaderStatus::NoCardKind};
+  if (record.Kind == CardKind::kResident) {
     if (ReaderResult appended = ReadAppendedAddress(session, record); !appended.ok()) {
       return appended;
     }
   }
-  DecodeTextRecord(record, record.TextRecord, kind);
+  DecodeTextRecord(record, record.TextRecord, record.Kind);
   return read;
 }
 
@@ -148,11 +147,9 @@ int ReadContent(int readMode) {
   if (photoDecoded) KeepDecodedPhoto(record.BMPData);
   state.ContentValid = true;
 
-  CardKind kind = CardKind::kResident;
-  DetectCardKind(record.TextRecord, &kind);
   ForgetFileFailures();
   state.facesSkipped = readMode == kReadModeFull && !state.faces;
-  WriteModeFiles(readMode, record, kind);
+  WriteModeFiles(readMode, record, record.Kind);
   // The read still succeeds; the host learns of the first lost file from the last error.
   if (!FileFailures().empty()) SetLastFailure(ReaderStatus::FileNotWritten, 0, FileFailures()[0]);
   return Publish(Export::ReadContent, read);

@@ -7,7 +7,7 @@
 
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardRecord.h"
-#include "core/faces/FaceLayout.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/faces/FaceLayout.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 

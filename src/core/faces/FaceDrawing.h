@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/faces/FaceLayout.h"
+#include "core/kinds/FaceLayout.h"
 #include "core/faces/FaceTextPlacement.h"
 
 namespace idmod {

@@ -1,6 +1,6 @@
 #include "core/faces/FaceTextPlacement.h"
 
-#include "core/faces/FaceItemDerivation.h"
+#include "core/kinds/FaceItemDerivation.h"
 
 namespace idmod {
 

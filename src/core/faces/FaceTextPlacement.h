@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/faces/FaceLayout.h"
+#include "core/kinds/FaceLayout.h"
 #include "core/faces/TextWrapping.h"
 
 namespace idmod {

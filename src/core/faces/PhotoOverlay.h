@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "core/faces/FaceLayout.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/faces/FaceLayout.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/faces/FaceItemDerivation.h"
+#include "core/kinds/FaceItemDerivation.h"
 #include "core/faces/FaceTextPlacement.h"
 
 namespace idmod {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/faces/FaceLayout.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 

@@ -1,12 +1,19 @@
 // Each card kind's rules in one row: its kind letter, the layout of its text record, the lines
-// of its text export file, and the files and templates of its two faces. The decoder, the text
-// export, the faces and the card fixture maker all read their kind's rules from here.
+// of its text export file, the files, templates, items and layouts of its two faces, and the
+// fields a host reads of it. The decoder, the text export, the faces and the card fixture maker
+// read their kind's rules from here; the hosts' field tables (service, clients, demo hosts, web
+// page) are generated from it (tools/cardkinds).
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardRecord.h"
+#include "core/kinds/FaceItemDerivation.h"
+#include "core/kinds/FaceItemsFromRecord.h"
+#include "core/kinds/FaceLayout.h"
 #include "core/kinds/FaceTemplateIds.h"
 
 namespace idmod {
@@ -60,6 +67,16 @@ enum class ExportLine {
   kStandbyEName,
 };
 
+// One field as a host reads it through a UTF-16 accessor, with its names for the hosts.
+struct HostFieldRow {
+  const char* name;       // the card record's name, as Idmod.h and the hosts' JSON name it
+  const char* accessor;   // the U export that delivers it
+  bool numeric;           // decimal text, given as a number in the hosts' JSON
+  const char* attribute;  // the Python package's attribute
+  const char* english;    // the label for people, in English and in Chinese (UTF-8)
+  const char* chinese;
+};
+
 template <typename T>
 struct TableRows {
   const T* first;
@@ -74,8 +91,19 @@ constexpr TableRows<T> RowsOf(const T (&rows)[N]) {
   return {rows, N};
 }
 
+// The kind's face items made from a card record, indexed by the kind's item ids (ResidentItem,
+// PermitItem, ...) as its layouts name them.
+using FaceItemsRule = std::vector<std::u16string> (*)(const CardRecord& record);
+// The layout of one face for a card record (the permit's back depends on its pass number).
+using FaceLayoutRule = const FaceLayout& (*)(const CardRecord& record);
+
 struct CardKindRules {
   CardKind kind;
+  const char* key;    // the hosts' short name of the kind, as in the sample card files
+  const char* title;  // for people
+  // The fields a host reads, in the order the card shows them; the sex code and (where the text
+  // record has one) the issue count come through their integer accessors beside these.
+  TableRows<HostFieldRow> hostFields;
   // The kind byte that selects the kind; '\0' for the resident card, which every byte that is no
   // other kind's letter selects.
   char letter;
@@ -89,6 +117,9 @@ struct CardKindRules {
   // The permit's back for a Hong Kong or Macao pass number; its back otherwise is the Taiwan one.
   // 0 for the other kinds.
   int hongKongMacaoBackTemplate;
+  FaceItemsRule faceItems;
+  FaceLayoutRule frontLayout;
+  FaceLayoutRule backLayout;
 };
 
 namespace kind_rows {
@@ -132,6 +163,64 @@ inline constexpr TextRecordRow kForeignNewRecord[] = {
     {TextField::kOldIDCardNumber, 250, 6, true},
 };
 
+inline constexpr HostFieldRow kResidentHostFields[] = {
+    {"PeopleName", "GetPeopleNameU", false, "name", "Name", "姓名"},
+    {"PeopleSex", "GetPeopleSexU", false, "sex", "Sex", "性别"},
+    {"PeopleNation", "GetPeopleNationU", false, "nation", "Nation", "民族"},
+    {"NationCode", "GetNationCodeU", true, "nation_code", "Nation code", "民族代码"},
+    {"PeopleBirthday", "GetPeopleBirthdayU", false, "birth_date", "Birth date", "出生日期"},
+    {"PeopleAddress", "GetPeopleAddressU", false, "address", "Address", "住址"},
+    {"PeopleIDCode", "GetPeopleIDCodeU", false, "id_number", "Identity number", "公民身份号码"},
+    {"Department", "GetDepartmentU", false, "issuing_authority", "Issuing authority", "签发机关"},
+    {"StartDate", "GetStartDateU", false, "valid_from", "Valid from", "有效期起"},
+    {"EndDate", "GetEndDateU", false, "valid_to", "Valid to", "有效期至"},
+    {"NewAppMsg", "GetNewAppMsgU", false, "appended_address", "Appended address", "追加住址"},
+};
+
+inline constexpr HostFieldRow kForeignOldHostFields[] = {
+    {"PeopleName", "GetPeopleNameU", false, "name", "English name", "英文姓名"},
+    {"ChineseName", "GetPeopleChineseNameU", false, "chinese_name", "Chinese name", "中文姓名"},
+    {"PeopleSex", "GetPeopleSexU", false, "sex", "Sex", "性别"},
+    {"PeopleNation", "GetPeopleNationU", false, "nationality", "Nationality", "国籍"},
+    {"NationalityCode", "GetNationCodeU", false, "nationality_code", "Nationality code",
+     "国籍代码"},
+    {"PeopleBirthday", "GetPeopleBirthdayU", false, "birth_date", "Birth date", "出生日期"},
+    {"PeopleIDCode", "GetPeopleIDCodeU", false, "id_number", "Card number", "证件号码"},
+    {"Department", "GetDepartmentU", false, "authority_code", "Authority code", "受理机关代码"},
+    {"StartDate", "GetStartDateU", false, "valid_from", "Valid from", "有效期起"},
+    {"EndDate", "GetEndDateU", false, "valid_to", "Valid to", "有效期至"},
+    {"CertVersion", "GetPeopleCertVersionU", false, "card_version", "Card version", "证件版本号"},
+};
+
+inline constexpr HostFieldRow kPermitHostFields[] = {
+    {"PeopleName", "GetPeopleNameU", false, "name", "Name", "姓名"},
+    {"PeopleSex", "GetPeopleSexU", false, "sex", "Sex", "性别"},
+    {"PeopleBirthday", "GetPeopleBirthdayU", false, "birth_date", "Birth date", "出生日期"},
+    {"PeopleAddress", "GetPeopleAddressU", false, "address", "Address", "住址"},
+    {"PeopleIDCode", "GetPeopleIDCodeU", false, "id_number", "Identity number", "公民身份号码"},
+    {"Department", "GetDepartmentU", false, "issuing_authority", "Issuing authority", "签发机关"},
+    {"StartDate", "GetStartDateU", false, "valid_from", "Valid from", "有效期起"},
+    {"EndDate", "GetEndDateU", false, "valid_to", "Valid to", "有效期至"},
+    {"PassCheckID", "GetPassCheckIDU", false, "pass_number", "Pass number", "通行证号码"},
+};
+
+inline constexpr HostFieldRow kForeignNewHostFields[] = {
+    {"PeopleName", "GetPeopleNameU", false, "name", "English name", "英文姓名"},
+    {"StandbyEName", "GetStandbyENameU", false, "name_continuation", "English name, continued",
+     "英文姓名（续）"},
+    {"ChineseName", "GetPeopleChineseNameU", false, "chinese_name", "Chinese name", "中文姓名"},
+    {"PeopleSex", "GetPeopleSexU", false, "sex", "Sex", "性别"},
+    {"PeopleNation", "GetPeopleNationU", false, "nationality", "Nationality", "国籍"},
+    {"NationalityCode", "GetNationCodeU", false, "nationality_code", "Nationality code",
+     "国籍代码"},
+    {"PeopleBirthday", "GetPeopleBirthdayU", false, "birth_date", "Birth date", "出生日期"},
+    {"PeopleIDCode", "GetPeopleIDCodeU", false, "id_number", "Card number", "证件号码"},
+    {"StartDate", "GetStartDateU", false, "valid_from", "Valid from", "有效期起"},
+    {"EndDate", "GetEndDateU", false, "valid_to", "Valid to", "有效期至"},
+    {"OldIDCardNumber", "GetOldIDCardNumberU", false, "old_card_number", "Old card number",
+     "旧证件号码关联项"},
+};
+
 inline constexpr ExportLine kResidentExport[] = {
     ExportLine::kPeopleName, ExportLine::kPeopleSex,     ExportLine::kPeopleNation,
     ExportLine::kBirthLine,  ExportLine::kPeopleAddress, ExportLine::kPeopleIDCode,
@@ -158,23 +247,59 @@ inline constexpr ExportLine kForeignNewExport[] = {
     ExportLine::kStandbyEName, ExportLine::kCountLine,
 };
 
+template <auto ItemsFromRecord>
+std::vector<std::u16string> FaceItemList(const CardRecord& record) {
+  const auto items = ItemsFromRecord(record);
+  return {items.begin(), items.end()};
+}
+
+// A face whose layout is the same for every card of the kind.
+template <const FaceLayout& (*Layout)()>
+const FaceLayout& EveryCard(const CardRecord&) {
+  return Layout();
+}
+
+// The back of Hong Kong and Macao residents or of Taiwan residents, by the pass number.
+inline const FaceLayout& PermitBackForCard(const CardRecord& record) {
+  return PermitBackLayout(PermitKind(record.PassCheckID));
+}
+
 }  // namespace kind_rows
 
 // In the order of the kinds' numbers.
 inline constexpr CardKindRules kCardKindTable[] = {
-    {CardKind::kResident, '\0', RowsOf(kind_rows::kResidentRecord),
+    {CardKind::kResident, "resident", "Resident identity card",
+     RowsOf(kind_rows::kResidentHostFields), '\0', RowsOf(kind_rows::kResidentRecord),
      RowsOf(kind_rows::kResidentExport), u"front.bmp", u"back.bmp", kResidentFrontTemplate,
-     kResidentBackTemplate, 0},
-    {CardKind::kForeignOld, 'I', RowsOf(kind_rows::kForeignOldRecord),
+     kResidentBackTemplate, 0, kind_rows::FaceItemList<ResidentItemsFromRecord>,
+     kind_rows::EveryCard<ResidentFrontLayout>, kind_rows::EveryCard<ResidentBackLayout>},
+    {CardKind::kForeignOld, "foreign-old", "Foreign permanent-resident card (old generation)",
+     RowsOf(kind_rows::kForeignOldHostFields), 'I', RowsOf(kind_rows::kForeignOldRecord),
      RowsOf(kind_rows::kForeignOldExport), u"ForeignerFront.bmp", u"Foreignerback.bmp",
-     kForeignOldFrontTemplate, kForeignOldBackTemplate, 0},
-    {CardKind::kPermit, 'J', RowsOf(kind_rows::kPermitRecord), RowsOf(kind_rows::kPermitExport),
-     u"front.bmp", u"back.bmp", kPermitFrontTemplate, kPermitBackTaiwanTemplate,
-     kPermitBackHongKongMacaoTemplate},
-    {CardKind::kForeignNew, 'Y', RowsOf(kind_rows::kForeignNewRecord),
+     kForeignOldFrontTemplate, kForeignOldBackTemplate, 0,
+     kind_rows::FaceItemList<ForeignOldItemsFromRecord>,
+     kind_rows::EveryCard<ForeignOldFrontLayout>, kind_rows::EveryCard<ForeignOldBackLayout>},
+    {CardKind::kPermit, "permit", "Residence permit for Hong Kong, Macao and Taiwan residents",
+     RowsOf(kind_rows::kPermitHostFields), 'J', RowsOf(kind_rows::kPermitRecord),
+     RowsOf(kind_rows::kPermitExport), u"front.bmp", u"back.bmp", kPermitFrontTemplate,
+     kPermitBackTaiwanTemplate, kPermitBackHongKongMacaoTemplate,
+     kind_rows::FaceItemList<PermitItemsFromRecord>, kind_rows::EveryCard<PermitFrontLayout>,
+     kind_rows::PermitBackForCard},
+    {CardKind::kForeignNew, "foreign-new", "Foreign permanent-resident card (new generation)",
+     RowsOf(kind_rows::kForeignNewHostFields), 'Y', RowsOf(kind_rows::kForeignNewRecord),
      RowsOf(kind_rows::kForeignNewExport), u"NewForeignerFront.bmp", u"NewForeignerback.bmp",
-     kForeignNewFrontTemplate, kForeignNewBackTemplate, 0},
+     kForeignNewFrontTemplate, kForeignNewBackTemplate, 0,
+     kind_rows::FaceItemList<ForeignNewItemsFromRecord>,
+     kind_rows::EveryCard<ForeignNewFrontLayout>, kind_rows::EveryCard<ForeignNewBackLayout>},
 };
+
+// Whether the kind's text record holds an issue count (GetIssuesNum delivers it to hosts).
+constexpr bool CarriesIssueCount(const CardKindRules& rules) {
+  for (const TextRecordRow& row : rules.textRecord) {
+    if (row.field == TextField::kIssuesNum) return true;
+  }
+  return false;
+}
 
 // The kind's rules; nullptr for a value that is no card kind.
 constexpr const CardKindRules* RulesOf(CardKind kind) {
@@ -204,6 +329,35 @@ constexpr bool FieldsAreDisjoint(TableRows<TextRecordRow> rows) {
   return true;
 }
 
+constexpr bool SameText(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
+// A field name stands for one accessor and one form in every kind, and once in each kind, so
+// that a host may look fields up by name.
+constexpr bool HostFieldsAreConsistent() {
+  for (const CardKindRules& rules : kCardKindTable) {
+    for (const HostFieldRow& field : rules.hostFields) {
+      for (const CardKindRules& others : kCardKindTable) {
+        int count = 0;
+        for (const HostFieldRow& other : others.hostFields) {
+          if (!SameText(field.name, other.name)) continue;
+          ++count;
+          if (!SameText(field.accessor, other.accessor) || field.numeric != other.numeric) {
+            return false;
+          }
+        }
+        if (count > 1) return false;
+      }
+    }
+  }
+  return true;
+}
+
 constexpr bool TableIsInKindOrder() {
   int number = 0;
   for (const CardKindRules& rules : kCardKindTable) {
@@ -214,6 +368,7 @@ constexpr bool TableIsInKindOrder() {
 }
 
 static_assert(TableIsInKindOrder(), "the card-kind table is in kind order with sound layouts");
+static_assert(HostFieldsAreConsistent(), "each host field has one accessor in every kind");
 
 }  // namespace kind_rows
 

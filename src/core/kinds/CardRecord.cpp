@@ -13,6 +13,7 @@ void CardRecord::Reset() {
         &ChineseName,  &CertVersion, &PassCheckID,  &OldIDCardNumber, &StandbyEName}) {
     *field = space;
   }
+  Kind = CardKind::kResident;
   SexCode = -1;
   NationCode = 0;
   JpgLength = 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/kinds/CardKind.h"
+
 namespace idmod {
 
 constexpr int kTextRecordSize = 256;
@@ -22,6 +24,9 @@ struct FaceImage {
 };
 
 struct CardRecord {
+  // Detected once, from the kind byte, when the read decodes the text record; everything after
+  // the read (faces, text export, accessors) takes the kind from here.
+  CardKind Kind;
   std::u16string PeopleName;
   int32_t SexCode;
   std::u16string PeopleSex;
@@ -57,8 +62,8 @@ struct CardRecord {
 
   CardRecord() { Reset(); }
   // Every text field back to one space, SexCode -1, the other integers 0,
-  // every buffer zero, no faces: a reset record is indistinguishable from a
-  // new one.
+  // every buffer zero, no faces, the resident card's kind (what an all-zero
+  // text record is): a reset record is indistinguishable from a new one.
   void Reset();
 };
 

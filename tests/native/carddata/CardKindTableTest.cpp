@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +117,52 @@ TEST(CardKindTable, KindsTheirLettersAndTheirFaces) {
     EXPECT_EQ(rules->frontTemplate, c.frontTemplate);
     EXPECT_EQ(rules->backTemplate, c.backTemplate);
     EXPECT_EQ(rules->hongKongMacaoBackTemplate, c.hongKongMacaoBackTemplate);
+  }
+}
+
+TEST(CardKindTable, FacesOfEachKindDrawOnTheKindsTemplates) {
+  for (const CardKindRules& rules : idmod::kCardKindTable) {
+    SCOPED_TRACE(rules.key);
+    auto record = std::make_unique<idmod::CardRecord>();
+    EXPECT_EQ(rules.frontLayout(*record).templateId, rules.frontTemplate);
+    EXPECT_EQ(rules.backLayout(*record).templateId, rules.backTemplate);
+    record->PassCheckID = u"H60213875";
+    const int hongKong = rules.backLayout(*record).templateId;
+    EXPECT_EQ(hongKong, rules.kind == CardKind::kPermit ? rules.hongKongMacaoBackTemplate
+                                                         : rules.backTemplate);
+  }
+}
+
+// What hosts read of each kind: every accessor an export of the library, the issue count
+// exactly where the text record holds one.
+TEST(CardKindTable, HostFieldsAreReadThroughExports) {
+  std::ifstream def(IDMOD_DEF_FILE);
+  std::stringstream exports;
+  exports << def.rdbuf();
+  ASSERT_FALSE(exports.str().empty()) << IDMOD_DEF_FILE;
+  const struct {
+    CardKind kind;
+    const char* key;
+    size_t fieldCount;
+    bool issueCount;
+  } cases[] = {
+      {CardKind::kResident, "resident", 11, false},
+      {CardKind::kForeignOld, "foreign-old", 11, false},
+      {CardKind::kPermit, "permit", 9, true},
+      {CardKind::kForeignNew, "foreign-new", 11, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const CardKindRules* rules = RulesOf(c.kind);
+    ASSERT_NE(rules, nullptr);
+    EXPECT_STREQ(rules->key, c.key);
+    EXPECT_EQ(rules->hostFields.size(), c.fieldCount);
+    EXPECT_EQ(idmod::CarriesIssueCount(*rules), c.issueCount);
+    for (const idmod::HostFieldRow& field : rules->hostFields) {
+      const std::regex exported("(^|\\s)" + std::string(field.accessor) + "(\\s|=|@)");
+      EXPECT_TRUE(std::regex_search(exports.str(), exported)) << field.accessor;
+      EXPECT_GT(std::string(field.chinese).size(), 0u) << field.name;
+    }
   }
 }
 

@@ -17,6 +17,8 @@ void ExpectResetState(const CardRecord& record) {
   for (const RecordTextField& field : AllTextFields()) {
     EXPECT_EQ(record.*field.member, u" ") << field.name;
   }
+  // An all-zero text record is a resident card's.
+  EXPECT_EQ(record.Kind, idmod::CardKind::kResident);
   EXPECT_EQ(record.SexCode, -1);
   EXPECT_EQ(record.NationCode, 0);
   EXPECT_EQ(record.JpgLength, 0);
@@ -33,6 +35,7 @@ TEST(CardRecord, NewRecordHoldsResetValues) { ExpectResetState(*FreshRecord()); 
 TEST(CardRecord, ResetClearsEveryFieldOfAReadCard) {
   auto record = FreshRecord();
   for (const RecordTextField& field : AllTextFields()) (*record).*field.member = u"张三 value";
+  record->Kind = idmod::CardKind::kForeignNew;
   record->SexCode = 0;
   record->NationCode = 1;
   record->JpgLength = 1234;

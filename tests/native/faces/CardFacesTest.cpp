@@ -5,7 +5,7 @@
 
 #include "Utf8.h"
 #include "core/faces/CardFaces.h"
-#include "core/faces/FaceItems.h"
+#include "core/kinds/FaceItems.h"
 
 namespace idmod {
 namespace {

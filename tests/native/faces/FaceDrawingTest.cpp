@@ -6,7 +6,7 @@
 
 #include "Utf8.h"
 #include "core/faces/FaceDrawing.h"
-#include "core/faces/FaceItems.h"
+#include "core/kinds/FaceItems.h"
 
 namespace idmod {
 namespace {

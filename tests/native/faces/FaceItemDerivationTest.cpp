@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Utf8.h"
-#include "core/faces/FaceItemDerivation.h"
+#include "core/kinds/FaceItemDerivation.h"
 
 namespace idmod {
 namespace {

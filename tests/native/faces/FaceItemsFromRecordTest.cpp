@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Utf8.h"
-#include "core/faces/FaceItemsFromRecord.h"
+#include "core/kinds/FaceItemsFromRecord.h"
 
 namespace idmod {
 namespace {

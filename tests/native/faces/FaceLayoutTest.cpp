@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/faces/FaceItems.h"
-#include "core/faces/FaceLayout.h"
+#include "core/kinds/FaceItems.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Utf8.h"
-#include "core/faces/FaceItems.h"
+#include "core/kinds/FaceItems.h"
 #include "core/faces/FaceTextPlacement.h"
 
 namespace idmod {

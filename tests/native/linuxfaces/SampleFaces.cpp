@@ -49,6 +49,7 @@ SampleCard ReadSampleCard(const std::string& name) {
   card.photoDecoded =
       photo::DecodeWltPhoto(record.WltData, record.BMPData) == photo::WltStatus::kOk;
   DetectCardKind(record.TextRecord, &card.kind);
+  record.Kind = card.kind;
   DecodeTextRecord(record, record.TextRecord, card.kind);
   return card;
 }

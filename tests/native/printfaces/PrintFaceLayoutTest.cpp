@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/faces/FaceItems.h"
+#include "core/kinds/FaceItems.h"
 #include "core/faces/PrintFaceLayout.h"
 #include "core/faces/TextWrapping.h"
 

@@ -32,6 +32,7 @@ EXPECTED_FILES = [
     "docs/api-reference.md", "docs/integration-guide.md", "docs/troubleshooting.md",
     "docs/images/viewer.png",
     "examples/README.md", "examples/common/ResultCodes.h", "examples/common/CardFields.h",
+    "examples/common/CardKindFields.h", "web/demo/card-kinds.js",
     "examples/read-card/ReadCard.cpp", "examples/card-viewer/CardViewer.cpp",
     "simulated/README.txt", "simulated/sdtapi.ini",
     "simulated/sdtapi_U.dll", "simulated/sdtapi_D.dll", "simulated/WltRS.dll",

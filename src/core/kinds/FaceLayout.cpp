@@ -1,7 +1,7 @@
-#include "core/faces/FaceLayout.h"
+#include "core/kinds/FaceLayout.h"
 
 #include "core/kinds/CardKindTable.h"
-#include "core/faces/FaceItems.h"
+#include "core/kinds/FaceItems.h"
 
 namespace idmod {
 

@@ -1,4 +1,4 @@
-#include "core/faces/FaceItemDerivation.h"
+#include "core/kinds/FaceItemDerivation.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/kinds/CardRecord.h"
-#include "core/faces/FaceItems.h"
+#include "core/kinds/FaceItems.h"
 
 namespace idmod {
 

@@ -1,6 +1,6 @@
-#include "core/faces/FaceItemsFromRecord.h"
+#include "core/kinds/FaceItemsFromRecord.h"
 
-#include "core/faces/FaceItemDerivation.h"
+#include "core/kinds/FaceItemDerivation.h"
 
 namespace idmod {
 
