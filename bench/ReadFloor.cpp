@@ -5,8 +5,9 @@
 
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
-#include "platform/win/JpegEncoder.h"
+#include "core/faces/BitmapFileFormat.h"
 
 namespace idmod::bench {
 namespace {
@@ -15,6 +16,23 @@ using namespace Gdiplus;
 
 constexpr size_t kPhotoBitmapSize = 38862;
 constexpr size_t kBlockSize = 1024;
+
+// GDI+'s JPEG encoder among the installed image encoders, by its MIME type.
+bool LookUpJpegEncoder(CLSID& clsid) {
+  UINT count = 0;
+  UINT bytes = 0;
+  if (DllExports::GdipGetImageEncodersSize(&count, &bytes) != Ok || bytes == 0) return false;
+  std::vector<uint8_t> block(bytes);
+  auto* codecs = reinterpret_cast<ImageCodecInfo*>(block.data());
+  if (DllExports::GdipGetImageEncoders(count, bytes, codecs) != Ok) return false;
+  for (UINT i = 0; i < count; ++i) {
+    if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, L"image/jpeg") == 0) {
+      clsid = codecs[i].Clsid;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool WriteWhole(const std::wstring& path, const void* bytes, size_t count) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -121,25 +139,16 @@ bool ReadFloor::EncodeFace(int templateId, std::vector<uint8_t>& image) {
   if (face == nullptr) return false;
   BITMAP size;
   GetObjectW(face, sizeof size, &size);
-  const size_t rowBytes = ((static_cast<size_t>(bitsPerPixel_) * size.bmWidth + 31) / 32) * 4;
-  const size_t pixelBytes = rowBytes * static_cast<size_t>(size.bmHeight);
-  const size_t headers = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  image.resize(headers + pixelBytes);
-  BITMAPFILEHEADER file = {};
-  file.bfType = 0x4D42;
-  file.bfSize = static_cast<DWORD>(image.size());
-  file.bfOffBits = static_cast<DWORD>(headers);
-  std::memcpy(image.data(), &file, sizeof file);
-  auto* info = reinterpret_cast<BITMAPINFO*>(image.data() + sizeof file);
-  info->bmiHeader = BITMAPINFOHEADER{};
-  info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info->bmiHeader.biWidth = size.bmWidth;
-  info->bmiHeader.biHeight = size.bmHeight;
-  info->bmiHeader.biPlanes = 1;
-  info->bmiHeader.biBitCount = static_cast<WORD>(bitsPerPixel_);
+  const BitmapFileLayout layout = MakeBitmapFileLayout(bitsPerPixel_, size.bmWidth, size.bmHeight);
+  image.assign(static_cast<size_t>(layout.fileSize), 0);
+  const auto file = BitmapFileHeaderBytes(layout);
+  const auto header = BitmapInfoHeaderBytes(layout, size.bmWidth, size.bmHeight);
+  std::memcpy(image.data(), file.data(), file.size());
+  std::memcpy(image.data() + file.size(), header.data(), header.size());
+  auto* info = reinterpret_cast<BITMAPINFO*>(image.data() + file.size());
   HDC screen = GetDC(nullptr);
   const int rows = GetDIBits(screen, face, 0, static_cast<UINT>(size.bmHeight),
-                             image.data() + headers, info, DIB_RGB_COLORS);
+                             image.data() + layout.pixelOffset, info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   DeleteObject(face);
   return rows == size.bmHeight;

@@ -24,3 +24,17 @@ idmod_arch() {
   arch_tree=$1 arch_bits=$2 arch_winearch=$3 arch_prefix=$4 arch_loader=$5 arch_server=$6
   arch_demo=$7
 }
+
+# The Linux trees of the other architectures (scripts/build --arch aarch64|mips64el) build what
+# they ship and what runs of them under qemu (tests/crossarch-linux/run): the library, the simulated
+# libraries, read-card and the service, with the tests of the Linux library and of the service.
+# The portable core's unit tests are left to build/native: they are architecture-neutral and run
+# there under the sanitizers; what the architecture can change in the core's results (byte order,
+# the width of long, the sign of char) the byte comparison of every sample card's read shows.
+idmod_cross_targets="idmod sim_readers WltRS WltRS-unpack-only WltRS-no-entry idmod_system_options_test
+  read-card-linux idmod-service linux_library_tests linux_system_options_tests linux_probe_tests
+  linuxfaces_tests linuxfaces_reload_tests linux_print_face_tests service_core_tests"
+# The programs and scripts whose tests run under qemu.
+idmod_cross_tests="linux_library_tests linux_system_options_tests linux_probe_tests linuxfaces_tests
+  linuxfaces_reload_tests linux_print_face_tests service_core_tests check_linux_exports.py
+  check_systemd_unit.py service_test.py service_soak.py print_faces_test.py"

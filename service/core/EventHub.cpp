@@ -4,6 +4,12 @@ namespace idmod_service {
 
 namespace {
 
+// Who the read is of: its kind and every field; empty for text that is no read answer.
+std::string IdentityOf(const Json& card) {
+  if (!card.is_object() || !card.contains("kind") || !card.contains("fields")) return std::string();
+  return card["kind"].dump() + card["fields"].dump();
+}
+
 std::string Framed(const std::string& event, const std::string& dataJson) {
   return "event: " + event + "\ndata: " + dataJson + "\n\n";
 }
@@ -15,8 +21,7 @@ uint64_t EventHub::Join(bool mayReceiveCardData) {
   uint64_t id = nextId_++;
   Listener& listener = listeners_[id];
   listener.mayReceiveCardData = mayReceiveCardData;
-  listener.pending.push_back(
-      Framed("card-state", cardPresent_ ? "{\"cardPresent\":true}" : "{\"cardPresent\":false}"));
+  listener.pending.push_back(Framed("card-state", Json{{"cardPresent", cardPresent_}}.dump()));
   if (mayReceiveCardData && !currentRead_.empty()) listener.pending.push_back(currentRead_);
   return id;
 }
@@ -33,8 +38,10 @@ void EventHub::Publish(const std::string& event, const std::string& dataJson, bo
     if (event == "card-placed" || event == "card-removed") {
       cardPresent_ = event == "card-placed";
       currentRead_.clear();
+      currentIdentity_.clear();
     } else if (event == "card-read") {
       currentRead_ = framed;
+      currentIdentity_ = IdentityOf(Json::parse(dataJson, nullptr, false));
     }
     for (auto& [id, listener] : listeners_) {
       if (cardData && !listener.mayReceiveCardData) continue;
@@ -64,10 +71,19 @@ EventHub::Wait EventHub::Take(uint64_t id, std::chrono::milliseconds timeout, st
   return Wait::Events;
 }
 
+void EventHub::HostRead(const Json& card) {
+  const std::string identity = IdentityOf(card);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (currentRead_.empty() || identity == currentIdentity_) return;
+  currentRead_.clear();
+  currentIdentity_.clear();
+}
+
 void EventHub::ForgetCard() {
   std::lock_guard<std::mutex> lock(mutex_);
   cardPresent_ = false;
   currentRead_.clear();
+  currentIdentity_.clear();
 }
 
 void EventHub::Close() {

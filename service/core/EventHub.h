@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "ServiceErrors.h"
+
 namespace idmod_service {
 
 // Where the reader's events go: the listeners of this process, or the pipe to the service.
@@ -37,6 +39,11 @@ class EventHub : public EventSink {
   // Waits up to `timeout` for events of listener `id`; moves them, already framed, into `out`.
   Wait Take(uint64_t id, std::chrono::milliseconds timeout, std::string& out);
 
+  // A host's own read answered `card`. When that is another card than
+  // the stored read (a card swapped within one poll), the stored read is dropped, so that no page
+  // opened later is shown the previous holder's read.
+  void HostRead(const Json& card);
+
   // Forgets the card on the reader without telling anyone: the reader's worker ended, and the
   // next one tells again whether a card lies there.
   void ForgetCard();
@@ -59,6 +66,7 @@ class EventHub : public EventSink {
   // The card on the reader as the events told it: placed and not removed, and its read.
   bool cardPresent_ = false;
   std::string currentRead_;
+  std::string currentIdentity_;  // kind and fields of the stored read
 };
 
 }  // namespace idmod_service

@@ -641,6 +641,7 @@ void HttpService::Impl::Read(const std::string& body, httplib::Response& res) {
     SendError(res, outcome.error);
     return;
   }
+  events.HostRead(outcome.card);
   char timing[64];
   std::snprintf(timing, sizeof timing, "library;dur=%.3f", outcome.libraryMs);
   res.set_header("Server-Timing", timing);

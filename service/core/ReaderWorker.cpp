@@ -339,6 +339,10 @@ ReadOutcome ReaderWorker::DoRead(const ReadRequest& request) {
     outcome.error = ReadFailure(ErrorKind::Library);
     return outcome;
   }
+  // A read without faces leaves their drawing and encoding out (the library's Faces option).
+  if (request.mode == 1) {
+    lib_->Idmod_SetOption(FromUtf8("Faces").c_str(), FromUtf8(request.faces ? "1" : "0").c_str());
+  }
   auto start = Clock::now();
   int read = lib_->RDK_Read_Content(request.mode);
   outcome.libraryMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <sstream>
 
+#include "core/text/ProfileText.h"
+
 namespace idmod_service {
 namespace {
 
@@ -42,29 +44,25 @@ std::string NormalOrigin(const std::string& origin) {
 SettingsLoad ParseSettings(const std::string& fileText) {
   SettingsLoad load;
   ServiceSettings& s = load.settings;
-  std::string text = fileText;
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-  std::istringstream lines(text);
-  std::string line;
   std::string section;
-  int number = 0;
-  while (std::getline(lines, line)) {
-    ++number;
-    line = Trim(line);
+  // The core's reader splits and trims the lines; the service keeps its own rules on top: "#" also
+  // starts a comment, every [Service] section counts and a later key wins, and what it does not
+  // take is reported with its line.
+  for (const idmod::ProfileLine& entry : idmod::ProfileLines(fileText)) {
+    const std::string& line = entry.text;
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    std::string where = "line " + std::to_string(number);
+    std::string where = "line " + std::to_string(entry.number);
     if (line.front() == '[') {
       section = line.back() == ']' ? Lower(Trim(line.substr(1, line.size() - 2))) : line;
       if (section != "service") load.warnings.push_back(where + ": unknown section " + line);
       continue;
     }
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) {
+    if (!entry.hasValue) {
       load.warnings.push_back(where + ": not a key=value line: " + line);
       continue;
     }
-    std::string key = Trim(line.substr(0, eq));
-    std::string value = Trim(line.substr(eq + 1));
+    const std::string& key = entry.name;
+    const std::string& value = entry.value;
     if (section != "service") continue;
     std::string name = Lower(key);
     int n = 0;

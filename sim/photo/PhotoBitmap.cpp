@@ -2,34 +2,18 @@
 
 #include <cstring>
 
+#include "core/faces/BitmapFileFormat.h"
+
 namespace idmod::photo {
-namespace {
 
-void PutU16(uint8_t* p, uint32_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutU32(uint8_t* p, uint32_t value) {
-  PutU16(p, value & 0xFFFF);
-  PutU16(p + 2, value >> 16);
-}
-
-}  // namespace
-
+// The headers are the library's own bitmap-file headers, as a face's file carries them.
 void WritePhotoBitmap(const uint8_t* rgbTopDown, uint8_t* bitmap) {
   std::memset(bitmap, 0, kPhotoBitmapSize);
-  bitmap[0] = 'B';
-  bitmap[1] = 'M';
-  PutU32(bitmap + 2, kPhotoBitmapSize);
-  PutU32(bitmap + 10, kBitmapHeadersSize);
-  uint8_t* info = bitmap + 14;
-  PutU32(info, 40);
-  PutU32(info + 4, kPhotoWidth);
-  PutU32(info + 8, kPhotoHeight);  // positive height: rows run bottom-up
-  PutU16(info + 12, 1);
-  PutU16(info + 14, 24);
-  PutU32(info + 20, static_cast<uint32_t>(kPhotoRowSize * kPhotoHeight));
+  const BitmapFileLayout layout = MakeBitmapFileLayout(24, kPhotoWidth, kPhotoHeight);
+  const auto file = BitmapFileHeaderBytes(layout);
+  const auto info = FaceBitmapInfoHeaderBytes(layout, kPhotoWidth, kPhotoHeight);
+  std::memcpy(bitmap, file.data(), file.size());
+  std::memcpy(bitmap + file.size(), info.data(), info.size());
   for (int y = 0; y < kPhotoHeight; ++y) {
     const uint8_t* src = rgbTopDown + static_cast<size_t>(y) * kPhotoWidth * 3;
     uint8_t* dst = bitmap + kBitmapHeadersSize + (kPhotoHeight - 1 - y) * kPhotoRowSize;

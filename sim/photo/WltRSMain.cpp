@@ -2,10 +2,10 @@
 // runtime linked into it holds, so a host that reloads it many times stays flat.
 #include <windows.h>
 
-#include "platform/win/RuntimeRelease.h"
+#include "SimulatedRuntime.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
-  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) idmod::ReleaseCppRuntime();
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) idmod::sim::ReleaseCppRuntime();
   return TRUE;
 }

@@ -10,25 +10,27 @@
 #if defined(_WIN32)
 #include <windows.h>
 
-#include "platform/win/RuntimeRelease.h"
+#include "SimulatedRuntime.h"
 #else
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/posix/ProfileFile.h"
 #endif
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CardFixtureFile.h"
 #include "SimulatedReaderSettings.h"
+#include "core/text/ProfileText.h"
+#include "core/text/Utf8.h"
 
 using namespace idmod::sim;
 
@@ -116,32 +118,6 @@ constexpr wchar_t kSeparator[] = L"\\";
 
 std::wstring IniPath();
 
-std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
-  wchar_t value[1024] = {};
-  GetPrivateProfileStringW(section, key, fallback, value, 1024, IniPath().c_str());
-  return value;
-}
-
-int ReadIniInt(const wchar_t* section, const wchar_t* key, int fallback) {
-  return static_cast<int>(GetPrivateProfileIntW(section, key, fallback, IniPath().c_str()));
-}
-
-std::vector<std::pair<std::string, int>> ReadIniNumbers(const wchar_t* name) {
-  std::vector<std::pair<std::string, int>> results;
-  std::vector<wchar_t> section(32768);
-  DWORD got = GetPrivateProfileSectionW(name, section.data(), static_cast<DWORD>(section.size()),
-                                        IniPath().c_str());
-  for (const wchar_t* p = section.data(); p < section.data() + got && *p; p += wcslen(p) + 1) {
-    std::wstring line(p);
-    size_t eq = line.find(L'=');
-    if (eq == std::wstring::npos) continue;
-    std::string key(line.begin(), line.begin() + eq);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    results.emplace_back(key, _wtoi(line.c_str() + eq + 1));
-  }
-  return results;
-}
-
 std::string Narrow(const std::wstring& text, UINT codePage) {
   char narrow[1024] = {};
   WideCharToMultiByte(codePage, 0, text.c_str(), -1, narrow, sizeof narrow - 1, nullptr, nullptr);
@@ -183,45 +159,24 @@ void SleepFor(uint64_t ms) { Sleep(static_cast<DWORD>(ms)); }
 uint64_t NowMs() { return GetTickCount64(); }
 uint64_t FreshSeed() { return GetTickCount64() ^ (uint64_t{GetCurrentProcessId()} << 32); }
 std::string Plain(const std::wstring& text) { return Narrow(text, CP_UTF8); }
+
+// A settings file without a byte-order mark is in the ANSI code page, as the profile functions
+// read it.
+std::string EightBitText(std::string_view bytes) {
+  if (bytes.empty()) return std::string();
+  const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                         nullptr, 0);
+  std::wstring wide(length > 0 ? static_cast<size_t>(length) : 0, L'\0');
+  if (length > 0) {
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                        length);
+  }
+  return idmod::WideToUtf8(wide);
+}
 #else
 // Paths are kept as wide text, as on Windows; on Linux the simulated module takes them as UTF-8.
-std::string Utf8(const std::wstring& text) {
-  std::string out;
-  for (const wchar_t c : text) {
-    const auto code = static_cast<uint32_t>(c);
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::wstring Wide(const std::string& text) {
-  std::wstring out;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < text.size(); ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    out += static_cast<wchar_t>(code);
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return out;
-}
+std::string Utf8(const std::wstring& text) { return idmod::WideToUtf8(text); }
+std::wstring Wide(const std::string& text) { return idmod::Utf8ToWide(text); }
 
 std::wstring ModulePath() {
   Dl_info info{};
@@ -239,24 +194,6 @@ bool IsAbsolute(const std::wstring& path) { return !path.empty() && path[0] == L
 constexpr wchar_t kSeparator[] = L"/";
 
 std::wstring IniPath();
-
-std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
-  return Wide(idmod::ReadProfileString(Utf8(IniPath()), Utf8(section), Utf8(key), Utf8(fallback)));
-}
-
-int ReadIniInt(const wchar_t* section, const wchar_t* key, int fallback) {
-  const std::wstring text = ReadIniString(section, key, L"");
-  if (text.empty()) return fallback;
-  return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
-}
-
-std::vector<std::pair<std::string, int>> ReadIniNumbers(const wchar_t* name) {
-  std::vector<std::pair<std::string, int>> results;
-  for (const auto& [key, value] : idmod::ReadProfileEntries(Utf8(IniPath()), Utf8(name))) {
-    results.emplace_back(key, std::atoi(value.c_str()));
-  }
-  return results;
-}
 
 bool FileStamp(const std::wstring& path, FileStampValue& stamp) {
   struct stat info {};
@@ -308,7 +245,42 @@ uint64_t FreshSeed() {
 }
 
 std::string Plain(const std::wstring& text) { return Utf8(text); }
+
+std::string EightBitText(std::string_view bytes) { return std::string(bytes); }
 #endif
+
+// The settings file's text, read afresh for each look-up as the profile functions do.
+std::string SettingsText() {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(IniPath(), bytes)) return std::string();
+  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string text;
+  return idmod::ProfileTextFromMarkedBytes(raw, text) ? text : EightBitText(raw);
+}
+
+std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
+  std::string value;
+  if (!idmod::ProfileValue(SettingsText(), idmod::WideToUtf8(section), idmod::WideToUtf8(key),
+                           value)) {
+    return fallback;
+  }
+  return idmod::Utf8ToWide(value);
+}
+
+// As GetPrivateProfileInt: the fallback for a missing or empty value, else its leading number.
+int ReadIniInt(const wchar_t* section, const wchar_t* key, int fallback) {
+  const std::wstring text = ReadIniString(section, key, L"");
+  if (text.empty()) return fallback;
+  return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
+}
+
+std::vector<std::pair<std::string, int>> ReadIniNumbers(const wchar_t* name) {
+  std::vector<std::pair<std::string, int>> results;
+  for (const auto& [key, value] : idmod::ProfileSection(SettingsText(), idmod::WideToUtf8(name))) {
+    results.emplace_back(key, std::atoi(value.c_str()));
+  }
+  return results;
+}
 
 std::wstring ModuleFolder() {
   std::wstring folder = ModulePath();
@@ -745,7 +717,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     Trace("ATTACH", Narrow(ModulePath(), CP_UTF8));
   } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
     Trace("DETACH", "");
-    idmod::ReleaseCppRuntime();
+    idmod::sim::ReleaseCppRuntime();
   }
   return TRUE;
 }

@@ -15,8 +15,9 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 
-#include "platform/posix/ProfileFile.h"
+#include "core/text/ProfileText.h"
 #endif
 
 #include <iterator>
@@ -104,12 +105,13 @@ inline bool WriteSimulatedReaderSetting(const std::string& settingsFile, const c
   const std::string next = settingsFile + ".next";
   {
     std::ifstream current(settingsFile, std::ios::binary);
+    std::ostringstream text;
+    if (current && current.peek() != std::ifstream::traits_type::eof()) text << current.rdbuf();
     std::ofstream copy(next, std::ios::binary | std::ios::trunc);
-    if (current && current.peek() != std::ifstream::traits_type::eof()) copy << current.rdbuf();
+    copy << idmod::ProfileTextWithEntry(text.str(), section, key, value);
     if (!copy) return false;
   }
-  if (!idmod::WriteProfileString(next, section, key, value) ||
-      rename(next.c_str(), settingsFile.c_str()) != 0) {
+  if (rename(next.c_str(), settingsFile.c_str()) != 0) {
     unlink(next.c_str());
     return false;
   }

@@ -236,6 +236,9 @@ TEST(Faces, ZeroLeavesTheFacesUndrawnAndTheirAccessorsEmpty) {
       EXPECT_EQ(0, e.call()) << e.accessor;
       EXPECT_EQ(IDMOD_STATUS_NOCONTENT, IDMOD_FN(folder, Idmod_GetLastStatus)()) << e.accessor;
     }
+    int printSize = static_cast<int>(bytes.size());
+    EXPECT_EQ(1, IDMOD_FN(folder, Idmod_GetPrintFace)(0, 1, 150, bytes.data(), &printSize))
+        << "the faces for print are drawn from the record";
     ASSERT_EQ(folder.SetOption("Faces", "1"), 1);
     ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), 1);
     EXPECT_GT(WideText(folder, "Getbase64FrontBMPDataU").size(), 1000u);

@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include "core/text/Utf8.h"
+
 namespace idmod::cardfixture {
 namespace {
 
@@ -23,44 +25,7 @@ class IconvHandle {
 }  // namespace
 
 bool Utf8ToUtf16(std::string_view utf8, std::u16string& out) {
-  std::u16string result;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (utf8.size() - i <= static_cast<size_t>(extra)) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    if (cp >= 0x10000) {
-      result.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      result.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    } else {
-      result.push_back(static_cast<char16_t>(cp));
-    }
-    i += 1 + extra;
-  }
-  out = std::move(result);
-  return true;
+  return idmod::Utf8ToUtf16Exact(utf8, out);
 }
 
 bool Utf8ToGbk(std::string_view utf8, std::vector<uint8_t>& out) {

@@ -177,9 +177,10 @@ IDMOD_EXPORT Idmod_GetPrintFace(int side, int format, int dpi, unsigned char* bu
                          L", dpi " + std::to_wstring(dpi));
       return 0;
     }
-    // Only a successful mode-1 read leaves faces to print.
+    // Only a successful mode-1 read leaves faces to print, also one that left the catalogue faces
+    // out (Faces=0): the faces for print are drawn from the record.
     const CardRecord* record = ValidRecord();
-    if (record == nullptr || !FacesDrawn(*record)) {
+    if (record == nullptr || (!FacesDrawn(*record) && !State().facesSkipped)) {
       SetLastFailure(ReaderStatus::NoContent);
       return 0;
     }

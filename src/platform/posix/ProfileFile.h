@@ -1,18 +1,15 @@
-// Profile files ("[section]" lines and "name=value" lines under them) read and written on Linux as
-// the Windows profile functions treat them: section and key names ignore ASCII case, the first
-// section of a name counts, names and values are trimmed of spaces and tabs, and a write keeps
-// every other line of the file.
+// Profile files read and written on Linux by the core's reader (core/text/ProfileText.h), as the
+// Windows profile functions read them; a write keeps every other line of the file.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/text/ProfileText.h"
 #include "platform/posix/FileDescriptor.h"
 
 namespace idmod {
-
-using ProfileEntries = std::vector<std::pair<std::string, std::string>>;
 
 // The entries of `section`, in file order; empty when the file or section is missing. Lines
 // without "=" are skipped.

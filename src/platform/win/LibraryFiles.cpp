@@ -5,6 +5,9 @@
 #include <gdiplus.h>
 
 #include "core/shell/HostText.h"
+#include "core/text/ProfileText.h"
+#include "core/text/Utf8.h"
+#include "platform/win/FileHandle.h"
 #include "platform/win/ModuleFolder.h"
 #include "platform/win/WinModuleLibrary.h"
 
@@ -35,17 +38,29 @@ std::unique_ptr<ModuleLibrary> MakeReaderModules(const std::wstring& folder,
 std::vector<std::pair<std::wstring, std::wstring>> ReadProfileSection(const std::wstring& path,
                                                                       const std::wstring& section) {
   std::vector<std::pair<std::wstring, std::wstring>> entries;
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return entries;
-  // The section as "name=value" entries, each ended by a zero, the list by a second zero.
-  std::vector<wchar_t> text(32768, L'\0');
-  const DWORD length = GetPrivateProfileSectionW(section.c_str(), text.data(),
-                                                 static_cast<DWORD>(text.size()), path.c_str());
-  for (DWORD at = 0; at < length && text[at] != L'\0';) {
-    const std::wstring entry(text.data() + at);
-    at += static_cast<DWORD>(entry.size()) + 1;
-    const size_t equals = entry.find(L'=');
-    if (equals == std::wstring::npos) continue;
-    entries.emplace_back(Trimmed(entry.substr(0, equals)), Trimmed(entry.substr(equals + 1)));
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return entries;
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    bytes.append(buffer, got);
+  }
+  // Without a byte-order mark the profile functions read the file in the ANSI code page.
+  std::string text;
+  if (!ProfileTextFromMarkedBytes(bytes, text) && !bytes.empty()) {
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(length > 0 ? static_cast<size_t>(length) : 0, L'\0');
+    if (length > 0) {
+      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                          length);
+    }
+    text = WideToUtf8(wide);
+  }
+  for (const auto& [name, value] : ProfileSection(text, WideToUtf8(section))) {
+    entries.emplace_back(Trimmed(Utf8ToWide(name)), Trimmed(Utf8ToWide(value)));
   }
   return entries;
 }

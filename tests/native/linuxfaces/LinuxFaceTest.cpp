@@ -11,6 +11,7 @@
 #include "core/faces/BitmapFileFormat.h"
 #include "core/faces/PhotoRules.h"
 #include "platform/posix/PosixFaceDrawer.h"
+#include "platform/posix/faces/FaceText.h"
 
 namespace idmod::test {
 namespace {
@@ -159,6 +160,18 @@ TEST(LinuxFaces, AddressLinesWrapByThePangoMeasurement) {
     if (text.x == 75 && text.y >= 128) lines.push_back(text.text);
   }
   EXPECT_EQ(lines, (std::vector<std::u16string>{u"北京市东城区景山前街四号院二号", u"楼"}));
+}
+
+// A card's text with an unpaired surrogate keeps the rest of its characters, the surrogate drawn
+// as U+FFFD; a character outside the BMP is one character, as on Windows.
+TEST(LinuxFaces, TextsWithSurrogatesKeepTheirOtherCharacters) {
+  const FaceFont font(13, 0);
+  ASSERT_TRUE(font.usable());
+  const int plain = font.WidthPixels(u"张三");
+  EXPECT_GT(font.WidthPixels(u"张\xD800三"), plain);
+  EXPECT_EQ(font.WidthPixels(u"张\xD800三"), font.WidthPixels(u"张\xFFFD三"));
+  EXPECT_EQ(font.WidthPixels(u"张\xDC00三"), font.WidthPixels(u"张\xFFFD三"));
+  EXPECT_EQ(font.WidthPixels(u"\xD840\xDC0B"), font.WidthPixels(u"\U0002000B"));
 }
 
 TEST(LinuxFaces, FacesWithoutLayoutsAreEmpty) {

@@ -52,6 +52,16 @@ TEST(ServiceSettings, UnknownKeysAndSectionsAreWarnings) {
   EXPECT_EQ(load.settings.port, 17615) << "a key of another section is not the service's";
 }
 
+TEST(ServiceSettings, CommentsBareLinesAndRepeatedSectionsKeepTheServicesRules) {
+  SettingsLoad load = ParseSettings(
+      "# a comment\n[Service]\nPort=1001\n; Port=1\n#Port=2\n  just words  \n"
+      "[ service ]\nPort = 1002\n");
+  EXPECT_TRUE(load.errors.empty());
+  EXPECT_EQ(load.settings.port, 1002) << "every [Service] section counts and a later key wins";
+  ASSERT_EQ(load.warnings.size(), 1u);
+  EXPECT_EQ(load.warnings[0], "line 6: not a key=value line: just words");
+}
+
 TEST(ServiceSettings, ValuesTheServiceCannotRunWith) {
   const char* const bad[] = {"Port=0",
                              "Port=65536",
@@ -314,6 +324,36 @@ TEST(CardFieldTable, KindsByTheirLetter) {
         bound = bound || std::string(names[n]) == kind->fields[i].exportName;
       EXPECT_TRUE(bound) << kind->fields[i].exportName << " is not in the binding's list";
     }
+  }
+}
+
+TEST(EventHub, AHostsReadOfAnotherCardDropsTheStoredRead) {
+  const Json first = Json::parse(R"({"kind":"resident","fields":{"PeopleName":"A"},"photo":null})");
+  Json sameCard = first;
+  sameCard["faces"] = {{"front", nullptr}, {"back", nullptr}};
+  Json otherCard = first;
+  otherCard["fields"]["PeopleName"] = "B";
+  const std::string placed = "event: card-state\ndata: {\"cardPresent\":true}\n\n";
+  const std::string storedRead = "event: card-read\ndata: " + first.dump() + "\n\n";
+  struct Case {
+    const char* what;
+    Json hostRead;
+    std::string newListenerGets;
+  };
+  const Case cases[] = {
+      {"the same card, read without faces", sameCard, placed + storedRead},
+      {"another card, swapped within one poll", otherCard, placed},
+      {"an answer that is no card", Json::object(), placed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventHub hub;
+    hub.Publish("card-placed", "{}", false);
+    hub.Publish("card-read", first.dump(), true);
+    hub.HostRead(c.hostRead);
+    std::string got;
+    ASSERT_EQ(hub.Take(hub.Join(true), std::chrono::milliseconds(10), got), EventHub::Wait::Events);
+    EXPECT_EQ(got, c.newListenerGets);
   }
 }
 

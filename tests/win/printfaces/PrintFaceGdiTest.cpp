@@ -8,6 +8,7 @@
 
 #include "GdiHandleFill.h"
 #include "LibraryFolder.h"
+#include "SoakSize.h"
 
 namespace idmod::test {
 namespace {
@@ -24,7 +25,7 @@ std::vector<uint8_t> Face(const LibraryFolder& lib) {
   return bytes;
 }
 
-TEST(PrintFaceGdi, HundredsOfFacesWithAFewHundredHandlesLeft) {
+TEST(PrintFaceGdi, FacesComeOutTheSameWithFewHandlesLeft) {
   LibraryFolder lib;
   lib.Load();
   ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
@@ -32,10 +33,11 @@ TEST(PrintFaceGdi, HundredsOfFacesWithAFewHundredHandlesLeft) {
   ASSERT_EQ(1, lib.Call("RDK_Read_Content", 1));
   const std::vector<uint8_t> reference = Face(lib);
   ASSERT_FALSE(reference.empty());
-  const GdiHandleFill table(200);
+  // A face that leaks a handle fails once the handles left run out; CI's smoke leaves fewer.
+  const GdiHandleFill table(SoakCount(200, 40));
   ASSERT_GT(table.Held(), 10000u);
   int failures = 0;
-  for (int call = 0; call < 300; ++call) {
+  for (int call = 0, calls = SoakCount(300, 80); call < calls; ++call) {
     if (Face(lib) != reference && failures++ == 0) {
       wchar_t text[512] = {};
       int size = sizeof text;

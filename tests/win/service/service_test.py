@@ -457,6 +457,43 @@ def test_bad_settings(work, bin_folder, build, cards):
         host.stop()
 
 
+def test_card_swapped_within_one_poll(work, bin_folder, build, cards):
+    """A card swapped for another between two polls: a page's read shows the new card, and a page
+    opened afterwards is never shown the previous holder's stored read."""
+    allowed = "http://127.0.0.1:18080"
+    host = ServiceHost(os.path.join(work, "swap"), bin_folder, build, cards,
+                       service_settings={"AllowedOrigins": allowed, "PollIntervalMs": "60000"})
+    listeners = []
+    try:
+        host.start()
+
+        def opened_page_gets():
+            listener = EventListener(host.port, origin=allowed)
+            listeners.append(listener)
+            events = listener.wait_for(2, timeout=3)
+            return [name for name, _ in events], [data for _, data in events]
+
+        names, data = opened_page_gets()
+        check(names == ["card-state", "card-read"] and data[1]["kind"] == "resident",
+              "a page opened with the card on the reader: %s" % names)
+        check(read(host, {}).status == 200, "a read of the same card")
+        names, _ = opened_page_gets()
+        check(names == ["card-state", "card-read"], "after a read of the same card: %s" % names)
+        host.reader["Card"]["File"] = host.build.join("cards", "permit-hk.card")
+        host.write_reader()
+        time.sleep(0.5)
+        answer = read(host, {})
+        check(answer.status == 200 and answer.json()["kind"] != "resident",
+              "the page's read of the new card: %d %s" % (answer.status, answer.body[:80]))
+        names, data = opened_page_gets()
+        check(names == ["card-state"] and data[0]["cardPresent"] is True,
+              "a page opened after the swap: %s" % names)
+    finally:
+        for listener in listeners:
+            listener.close()
+        host.stop()
+
+
 def test_fingerprint_setting(work, bin_folder, build, cards):
     host = ServiceHost(os.path.join(work, "fingerprint"), bin_folder, build, cards,
                        service_settings={"Fingerprint": "1", "ReaderPort": "1001"})
@@ -681,6 +718,7 @@ def main():
     faults.test_reader_faults(work, bin_folder, build, cards, check)
     test_missing_library(work, bin_folder, build, cards)
     test_bad_settings(work, bin_folder, build, cards)
+    test_card_swapped_within_one_poll(work, bin_folder, build, cards)
     test_fingerprint_setting(work, bin_folder, build, cards)
     if build.native:
         test_stop_signals(work, bin_folder, build, cards)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text/Utf8.h"
+
 namespace idmod {
 
 namespace {
@@ -135,14 +137,6 @@ FontUnits CellUnits(PangoFont* font) {
   return units;
 }
 
-std::string Utf8(const std::u16string& text) {
-  gchar* converted = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()),
-                                     static_cast<glong>(text.size()), nullptr, nullptr, nullptr);
-  if (converted == nullptr) return std::string();
-  std::string utf8(converted);
-  g_free(converted);
-  return utf8;
-}
 
 }  // namespace
 
@@ -180,7 +174,7 @@ struct FaceFont::State {
   // GDI places each glyph at whole-pixel advances, neither kerned nor joined, with the extra
   // spacing after every character.
   void Shape(const std::u16string& text, Shaped& shaped) const {
-    const std::string utf8 = Utf8(text);
+    const std::string utf8 = Utf16ToUtf8(text);
     if (utf8.empty()) return;
     GList* items =
         pango_itemize(context, utf8.data(), 0, static_cast<int>(utf8.size()), attributes, nullptr);
