@@ -15,6 +15,7 @@ struct AccessorRow {
   long delivered = 0;  // calls that returned 1
   double callsPerSecond = 0;
   bool textAccessor = false;
+  const char* buffer = "heap";  // "heap", or "stack": a local array of the calling thread
 };
 
 std::vector<AccessorRow> MeasureAccessors(const InstalledLibrary& library,

@@ -51,7 +51,7 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   figures.privateBeforeReads = idmod::test::PrivateBytes();
-  figures.reads = BenchmarkReads(library, floor, module, settings);
+  figures.reads = BenchmarkReads(library, floor, module, settings, figures.faces);
   library.PutCard(L"resident");
   library.Read(1);
   Progress("timing the accessors");

@@ -11,6 +11,14 @@ double Ratio(const ReadRow& row) {
   return row.floor.count > 0 && row.floor.median > 0 ? row.read.median / row.floor.median : 0;
 }
 
+// The ratio with the simulated module's own calls taken out of the read: what the library adds
+// beside the floor when the module costs nothing.
+double NetRatio(const ReadRow& row) {
+  return row.floor.count > 0 && row.floor.median > 0
+             ? (row.read.median - row.module.median) / row.floor.median
+             : 0;
+}
+
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 double Mebibytes(int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
@@ -19,33 +27,39 @@ void PrintReads(std::FILE* out, const BenchSettings& settings, const BenchFigure
   std::fprintf(out,
                "RDK_Read_Content: %d timed reads per row after %d warm-up reads; milliseconds\n",
                settings.timedReads, settings.warmupReads);
-  std::fprintf(out, "%-12s %4s %8s %8s %8s %8s %8s %7s %6s %6s\n", "card kind", "mode", "median",
-               "p95", "floor", "floor95", "module", "ratio", "target", "failed");
+  std::fprintf(out, "%-12s %4s %8s %8s %8s %8s %8s %7s %6s %6s %6s\n", "card kind", "mode",
+               "median", "p95", "floor", "floor95", "module", "ratio", "target", "net", "failed");
   for (const ReadRow& row : figures.reads) {
     const int failed = row.failedReads + row.failedFloors;
     if (row.floor.count > 0) {
       const double ratio = Ratio(row);
-      std::fprintf(out, "%-12s %4d %8.2f %8.2f %8.2f %8.2f %8.3f %7.3f %6s %6d\n", row.kind->label,
-                   row.mode, row.read.median, row.read.p95, row.floor.median, row.floor.p95,
-                   row.module.median, ratio, Verdict(ratio <= kFloorRatioTarget), failed);
+      std::fprintf(out, "%-12s %4d %8.2f %8.2f %8.2f %8.2f %8.3f %7.3f %6s %6.3f %6d\n",
+                   row.kind->label, row.mode, row.read.median, row.read.p95, row.floor.median,
+                   row.floor.p95, row.module.median, ratio, Verdict(ratio <= kFloorRatioTarget),
+                   NetRatio(row), failed);
     } else {
-      std::fprintf(out, "%-12s %4d %8.2f %8.2f %8s %8s %8.3f %7s %6s %6d\n", row.kind->label,
+      std::fprintf(out, "%-12s %4d %8.2f %8.2f %8s %8s %8.3f %7s %6s %6s %6d\n", row.kind->label,
                    row.mode, row.read.median, row.read.p95, "-", "-", row.module.median, "-", "-",
-                   failed);
+                   "-", failed);
     }
   }
   std::fprintf(out,
-               "floor: the platform work of the same read alone; module: the simulated reader's "
-               "own calls within a read\n\n");
+               "floor: the platform work of the same read alone (of the read's %d faces it drew %d "
+               "pixel for pixel and encoded %d byte for byte, and %d of %d photo JPEGs); module: "
+               "the simulated reader's own calls within a read; net: (median - module) / floor\n\n",
+               figures.faces.compared, figures.faces.matched, figures.faces.jpegsMatched,
+               figures.faces.photoJpegsMatched, figures.faces.compared / 2);
 }
 
 void PrintAccessors(std::FILE* out, const BenchFigures& figures) {
-  std::fprintf(out, "%-18s %10s %10s %14s %6s\n", "accessor", "calls", "delivered", "calls/s",
-               "target");
+  std::fprintf(out, "%-18s %6s %10s %10s %14s %6s\n", "accessor", "buffer", "calls", "delivered",
+               "calls/s", "target");
   for (const AccessorRow& row : figures.accessors) {
-    std::fprintf(out, "%-18s %10ld %10ld %14.0f %6s\n", row.name.c_str(), row.calls, row.delivered,
-                 row.callsPerSecond,
-                 row.textAccessor ? Verdict(row.callsPerSecond >= kTextCallsTarget) : "-");
+    const double target =
+        std::string(row.buffer) == "stack" ? kStackTextCallsTarget : kTextCallsTarget;
+    std::fprintf(out, "%-18s %6s %10ld %10ld %14.0f %6s\n", row.name.c_str(), row.buffer,
+                 row.calls, row.delivered, row.callsPerSecond,
+                 row.textAccessor ? Verdict(row.callsPerSecond >= target) : "-");
   }
   std::fprintf(out,
                "private bytes: %.2f MiB before the timed reads, %.2f MiB after (%+.3f MiB)\n\n",
@@ -82,7 +96,7 @@ void PrintEndurance(std::FILE* out, const BenchSettings& settings, const Enduran
                run.lastFieldsRight ? "right" : "WRONG", run.lastFilesRight ? "right" : "WRONG");
 }
 
-void PrintReloads(std::FILE* out, const ReloadResult& run) {
+void PrintReloads(std::FILE* out, const ReloadResult& run, const std::vector<ReadRow>& reads) {
   const int64_t growth = run.privateAfter - run.privateBefore;
   const long lostSlots = static_cast<long>(run.freeTlsBefore) - static_cast<long>(run.freeTlsAfter);
   std::fprintf(out, "reloads: %d cycles of load, open, mode-1 read, close and free in %.0f s\n",
@@ -92,15 +106,28 @@ void PrintReloads(std::FILE* out, const ReloadResult& run) {
   std::fprintf(out, "  TLS slots lost          %ld  (%zu free before, %zu after; target 0: %s)\n",
                lostSlots, run.freeTlsBefore, run.freeTlsAfter, Verdict(lostSlots <= 0));
   std::fprintf(out,
-               "  private bytes growth    %+.3f MiB  (%.2f -> %.2f MiB; target < 1 MiB: %s)\n\n",
+               "  private bytes growth    %+.3f MiB  (%.2f -> %.2f MiB; target < 1 MiB: %s)\n",
                Mebibytes(growth), Mebibytes(run.privateBefore), Mebibytes(run.privateAfter),
                Verdict(growth < kGrowthTarget));
+  std::fprintf(out, "  cycle median %.2f ms, p95 %.2f ms", run.cycle.median, run.cycle.p95);
+  // The warm read is the first row's: the resident card in mode 1, as each cycle reads it.
+  if (!reads.empty() && reads[0].read.median > 0) {
+    const double ratio = run.cycle.median / reads[0].read.median;
+    std::fprintf(out, "; %.2f times a warm mode-1 read (%s, %.2f ms; target %.1f: %s)", ratio,
+                 reads[0].kind->label, reads[0].read.median, kReloadRatioTarget,
+                 Verdict(ratio <= kReloadRatioTarget));
+  }
+  std::fprintf(out,
+               "\n  medians: LoadLibraryW %.2f, RDK_InitComm %.2f, first mode-1 read %.2f, "
+               "RDK_CloseComm %.2f, FreeLibrary %.2f ms\n\n",
+               run.phases[0].median, run.phases[1].median, run.phases[2].median,
+               run.phases[3].median, run.phases[4].median);
 }
 
 }  // namespace
 
 void PrintReport(std::FILE* out, const BenchSettings& settings, const BenchFigures& figures) {
-  PrintReloads(out, figures.reloads);
+  PrintReloads(out, figures.reloads, figures.reads);
   PrintReads(out, settings, figures);
   PrintAccessors(out, figures);
   PrintEndurance(out, settings, figures.endurance);
@@ -112,20 +139,26 @@ bool WriteResults(const std::wstring& path, const BenchFigures& figures) {
   for (const ReadRow& row : figures.reads) {
     std::snprintf(line, sizeof line,
                   "read kind=%s mode=%d reads=%zu median=%.4f p95=%.4f floors=%zu floor=%.4f "
-                  "module=%.4f ratio=%.4f failed=%d\n",
+                  "module=%.4f ratio=%.4f net=%.4f failed=%d\n",
                   row.kind->label, row.mode, row.read.count, row.read.median, row.read.p95,
-                  row.floor.count, row.floor.median, row.module.median, Ratio(row),
+                  row.floor.count, row.floor.median, row.module.median, Ratio(row), NetRatio(row),
                   row.failedReads + row.failedFloors);
     text += line;
   }
   for (const AccessorRow& row : figures.accessors) {
-    std::snprintf(line, sizeof line, "accessor name=%s calls=%ld delivered=%ld rate=%.1f\n",
-                  row.name.c_str(), row.calls, row.delivered, row.callsPerSecond);
+    std::snprintf(line, sizeof line,
+                  "accessor name=%s buffer=%s calls=%ld delivered=%ld rate=%.1f\n",
+                  row.name.c_str(), row.buffer, row.calls, row.delivered, row.callsPerSecond);
     text += line;
   }
   std::snprintf(line, sizeof line, "memory before=%lld after=%lld\n",
                 static_cast<long long>(figures.privateBeforeReads),
                 static_cast<long long>(figures.privateAfterReads));
+  text += line;
+  std::snprintf(line, sizeof line,
+                "faces compared=%d matched=%d jpegs_matched=%d photo_jpegs_matched=%d\n",
+                figures.faces.compared, figures.faces.matched, figures.faces.jpegsMatched,
+                figures.faces.photoJpegsMatched);
   text += line;
   const EnduranceResult& run = figures.endurance;
   std::snprintf(line, sizeof line,
@@ -140,9 +173,10 @@ bool WriteResults(const std::wstring& path, const BenchFigures& figures) {
 
   const ReloadResult& reloads = figures.reloads;
   std::snprintf(line, sizeof line,
-                "reloads cycles=%d failed=%d tls_before=%zu tls_after=%zu private_before=%lld "
-                "private_after=%lld\n",
-                reloads.cycles, reloads.failedCycles, reloads.freeTlsBefore, reloads.freeTlsAfter,
+                "reloads cycles=%d failed=%d median=%.4f tls_before=%zu tls_after=%zu "
+                "private_before=%lld private_after=%lld\n",
+                reloads.cycles, reloads.failedCycles, reloads.cycle.median, reloads.freeTlsBefore,
+                reloads.freeTlsAfter,
                 static_cast<long long>(reloads.privateBefore),
                 static_cast<long long>(reloads.privateAfter));
   text += line;

@@ -20,12 +20,16 @@ struct BenchFigures {
   int64_t privateAfterReads = 0;
   EnduranceResult endurance;
   ReloadResult reloads;
+  FaceAgreement faces;
 };
 
 // The targets: reads at most this many times their floor, text accessors at least this many
 // calls per second, endurance growth under a mebibyte.
 constexpr double kFloorRatioTarget = 1.25;
 constexpr double kTextCallsTarget = 1e6;
+constexpr double kStackTextCallsTarget = 1e7;
+// A load, open, read and free cycle at most this many times a warm mode-1 read.
+constexpr double kReloadRatioTarget = 1.3;
 constexpr int64_t kGrowthTarget = 1 << 20;
 
 void PrintReport(std::FILE* out, const BenchSettings& settings, const BenchFigures& figures);

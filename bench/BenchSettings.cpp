@@ -52,6 +52,7 @@ bool ParseBenchSettings(int argc, wchar_t** argv, BenchSettings& settings, std::
       settings.resultsPath = value;
       continue;
     }
+    if (name == L"--cold-starts") continue;  // the Linux host's, so that one command serves both
     bool known = false;
     for (const CountOption& option : counts) {
       if (name != option.name) continue;

@@ -1,5 +1,7 @@
 #include "ReadBenchmark.h"
 
+#include <algorithm>
+
 #include "Progress.h"
 #include "Stopwatch.h"
 
@@ -63,6 +65,23 @@ ReadRow TimeMode(InstalledLibrary& library, ReadFloor& floor, ReaderModuleShare&
   return row;
 }
 
+constexpr size_t kBitmapHeaders = 54;
+
+bool SamePixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  return a.size() == b.size() && a.size() > kBitmapHeaders &&
+         std::equal(a.begin() + kBitmapHeaders, a.end(), b.begin() + kBitmapHeaders);
+}
+
+// The photo's JPEG as the read delivered it.
+std::vector<uint8_t> DeliveredJpeg(const InstalledLibrary& library) {
+  std::vector<uint8_t> jpeg(38862);
+  int size = static_cast<int>(jpeg.size());
+  const auto fetch = library.Export<BlockFieldFn>("GetJpgData");
+  if (fetch == nullptr || fetch(jpeg.data(), &size) != 1 || size < 0) return {};
+  jpeg.resize(static_cast<size_t>(size));
+  return jpeg;
+}
+
 }  // namespace
 
 bool CaptureFloorCard(const InstalledLibrary& library, const CardKindCase& kind, FloorCard& card) {
@@ -73,7 +92,8 @@ bool CaptureFloorCard(const InstalledLibrary& library, const CardKindCase& kind,
 }
 
 std::vector<ReadRow> BenchmarkReads(InstalledLibrary& library, ReadFloor& floor,
-                                    ReaderModuleShare& module, const BenchSettings& settings) {
+                                    ReaderModuleShare& module, const BenchSettings& settings,
+                                    FaceAgreement& faces) {
   std::vector<ReadRow> rows;
   for (const CardKindCase& kind : CardKinds()) {
     Progress("timing reads of %s", kind.label);
@@ -83,10 +103,23 @@ std::vector<ReadRow> BenchmarkReads(InstalledLibrary& library, ReadFloor& floor,
       if (library.Read(1) != 1) ++failedWarmups;
     }
     FloorCard card;
-    const bool captured = CaptureFloorCard(library, kind, card);
+    const bool resident = &kind == &CardKinds()[0];
+    bool captured = CaptureFloorCard(library, kind, card);
+    if (captured) {
+      module.Read(resident);
+      captured = floor.Plan(module.TextRecord(), card);
+    }
     for (int i = 0; captured && i < settings.warmupReads; ++i) {
       floor.FullRead(card);
-      module.Read(&kind == &CardKinds()[0]);
+      module.Read(resident);
+    }
+    if (captured && library.Read(1) == 1 && floor.FullRead(card)) {
+      faces.compared += 2;
+      faces.matched += SamePixels(floor.FrontBitmap(), ReadWholeFile(library.File(kind.frontFile)));
+      faces.matched += SamePixels(floor.BackBitmap(), ReadWholeFile(library.File(kind.backFile)));
+      faces.jpegsMatched += floor.FrontJpeg() == ReadWholeFile(library.File(L"front.jpg"));
+      faces.jpegsMatched += floor.BackJpeg() == ReadWholeFile(library.File(L"back.jpg"));
+      faces.photoJpegsMatched += floor.PhotoJpeg() == DeliveredJpeg(library);
     }
     for (int mode : kModes) {
       ReadRow row = captured ? TimeMode(library, floor, module, card, mode, settings.timedReads)

@@ -26,7 +26,16 @@ struct ReadRow {
 // The data the floor works on, from the current card's mode-1 read; false when it is missing.
 bool CaptureFloorCard(const InstalledLibrary& library, const CardKindCase& kind, FloorCard& card);
 
+// Faces the floor drew pixel for pixel as the read drew them, of those compared.
+struct FaceAgreement {
+  int compared = 0;
+  int matched = 0;
+  int jpegsMatched = 0;  // face JPEGs byte for byte the read's
+  int photoJpegsMatched = 0;  // of one photo JPEG per card kind
+};
+
 std::vector<ReadRow> BenchmarkReads(InstalledLibrary& library, ReadFloor& floor,
-                                    ReaderModuleShare& module, const BenchSettings& settings);
+                                    ReaderModuleShare& module, const BenchSettings& settings,
+                                    FaceAgreement& faces);
 
 }  // namespace idmod::bench

@@ -1,17 +1,21 @@
-// The least a read can cost on this platform: the same platform calls on the same data as a read
-// of Idmod.dll, and nothing of the library's own logic. Photo decoding through WltRS.dll with its
-// copy in the temp work folder, GDI+ JPEG encodings at quality 100, each face template loaded
-// and encoded with GetDIBits without drawing on it, and the same byte counts written to the same
-// file names.
+// The least a read can cost on this platform: the platform's own calls doing the same job as a
+// read of Idmod.dll, with no Idmod code between them. Photo decoding through WltRS.dll with its
+// copy in the temp work folder; GDI+ JPEG encodings at quality 100; each face template loaded,
+// every text drawn at its place with TextOutW in its font (made once, as a host keeps its fonts),
+// the photo laid on with its near-white pixels keyed out, and the face encoded with GetDIBits;
+// and the same byte counts written to the same file names. Where each text goes is worked out
+// before the timing starts.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "CardKinds.h"
+#include "FaceSteps.h"
 
 namespace idmod::bench {
 
@@ -23,6 +27,7 @@ struct FloorCard {
   std::vector<uint8_t> compressedPhoto;  // 1024 bytes
   std::vector<uint8_t> fingerprint;      // 1024 bytes
   size_t textExportBytes = 0;
+  CardFaceSteps faces;
 };
 
 class ReadFloor {
@@ -36,15 +41,28 @@ class ReadFloor {
   // Empty when the floor can run; otherwise what is missing.
   const std::string& Problem() const { return problem_; }
 
+  // Plans the faces of the card whose text record is `textRecord` (untimed); false when the
+  // record is of no kind.
+  bool Plan(const uint8_t* textRecord, FloorCard& card);
+
   // The work of a mode-1 read; false when a platform call failed.
   bool FullRead(const FloorCard& card);
   // The work of a mode-3 read: photo decoding and the photo's JPEG.
   bool PhotoRead(const FloorCard& card);
 
+  // The bitmap file bytes of the last face drawn of each side.
+  const std::vector<uint8_t>& FrontBitmap() const { return frontImage_; }
+  const std::vector<uint8_t>& BackBitmap() const { return backImage_; }
+  // The JPEG bytes of the last face drawn of each side.
+  const std::vector<uint8_t>& FrontJpeg() const { return frontJpeg_; }
+  const std::vector<uint8_t>& BackJpeg() const { return backJpeg_; }
+  const std::vector<uint8_t>& PhotoJpeg() const { return photoJpeg_; }
+
  private:
   bool DecodePhoto(const FloorCard& card);
   bool EncodeJpeg(const uint8_t* bitmap, size_t length, std::vector<uint8_t>& jpeg);
-  bool EncodeFace(int templateId, std::vector<uint8_t>& image);
+  bool EncodeFace(const FaceSteps& steps, std::vector<uint8_t>& image);
+  HFONT FontFor(int height);
 
   HMODULE library_;
   std::wstring folder_;
@@ -62,6 +80,8 @@ class ReadFloor {
   std::vector<uint8_t> frontJpeg_;
   std::vector<uint8_t> backJpeg_;
   std::vector<uint8_t> textExport_;
+  HDC canvas_ = nullptr;  // a memory context for drawing and measuring, made once
+  std::map<int, HFONT> fonts_;
 };
 
 }  // namespace idmod::bench

@@ -27,15 +27,14 @@ ReaderModuleShare::~ReaderModuleShare() {
 }
 
 void ReaderModuleShare::Read(bool residentCard) {
-  unsigned char text[256];
   unsigned char photo[1024];
   unsigned char fingerprint[1024];
   unsigned int textLength = 0;
   unsigned int photoLength = 0;
   unsigned int fingerprintLength = 0;
-  if (readBaseFP_(kUsbPort, text, &textLength, photo, &photoLength, fingerprint, &fingerprintLength,
+  if (readBaseFP_(kUsbPort, text_, &textLength, photo, &photoLength, fingerprint, &fingerprintLength,
                   0) == kNoFingerprint) {
-    readBase_(kUsbPort, text, &textLength, photo, &photoLength, 0);
+    readBase_(kUsbPort, text_, &textLength, photo, &photoLength, 0);
   }
   if (residentCard && readAppended_ != nullptr) {
     unsigned char message[129] = {};

@@ -19,6 +19,8 @@ class ReaderModuleShare {
 
   // The block reads of one card, and the appended-address read of a resident card.
   void Read(bool residentCard);
+  // The 256-byte text record of the last Read.
+  const unsigned char* TextRecord() const { return text_; }
 
  private:
   using ReadBaseFPFn = int(__stdcall*)(int, unsigned char*, unsigned int*, unsigned char*,
@@ -30,6 +32,7 @@ class ReaderModuleShare {
   ReadBaseFPFn readBaseFP_ = nullptr;
   ReadBaseFn readBase_ = nullptr;
   ReadAppendedFn readAppended_ = nullptr;
+  unsigned char text_[256] = {};
 };
 
 }  // namespace idmod::bench

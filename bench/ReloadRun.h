@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Statistics.h"
+
 namespace idmod::bench {
 
 struct ReloadResult {
@@ -18,6 +20,8 @@ struct ReloadResult {
   int64_t privateBefore = 0;
   int64_t privateAfter = 0;
   double seconds = 0;
+  Summary cycle;  // one load, open, mode-1 read, close and free, milliseconds
+  Summary phases[5];  // each of those five alone
 };
 
 // Runs `cycles` load, open, mode-1 read, close and free cycles on the library

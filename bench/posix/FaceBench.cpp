@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "SampleFaces.h"
-#include "platform/posix/PosixFaceDrawer.h"
-#include "platform/posix/PosixJpegEncoder.h"
+#include "core/imaging/FaceImages.h"
+#include "platform/FaceCanvas.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   const CardFaces firstFaces = CardFacesFromRecord(*first.record, first.kind);
   const Clock::time_point coldStart = Clock::now();
   const std::vector<uint8_t> coldFace =
-      DrawFaceBitmapFile(firstFaces, true, first.record->BMPData, kBMPDataSize);
+      DrawFaceBitmapFile(nullptr, firstFaces, true, first.record->BMPData, kBMPDataSize);
   const double cold = Milliseconds(Clock::now() - coldStart);
   if (coldFace.empty()) {
     std::fprintf(stderr, "the first face did not draw\n");
@@ -58,13 +58,13 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kWarmUp + runs; ++run) {
       const Clock::time_point start = Clock::now();
       const std::vector<uint8_t> front =
-          DrawFaceBitmapFile(faces, true, card.record->BMPData, kBMPDataSize);
+          DrawFaceBitmapFile(nullptr, faces, true, card.record->BMPData, kBMPDataSize);
       const std::vector<uint8_t> back =
-          DrawFaceBitmapFile(faces, false, card.record->BMPData, kBMPDataSize);
+          DrawFaceBitmapFile(nullptr, faces, false, card.record->BMPData, kBMPDataSize);
       const Clock::time_point drawn = Clock::now();
       std::vector<uint8_t> frontJpeg, backJpeg;
-      const bool encoded = EncodeJpegFromBitmapFile(front.data(), front.size(), 100, frontJpeg) &&
-                           EncodeJpegFromBitmapFile(back.data(), back.size(), 100, backJpeg);
+      const bool encoded = EncodeJpeg(front.data(), front.size(), 100, frontJpeg) &&
+                           EncodeJpeg(back.data(), back.size(), 100, backJpeg);
       const Clock::time_point end = Clock::now();
       if (!encoded) {
         std::fprintf(stderr, "%s: a face did not encode\n", sample.card);

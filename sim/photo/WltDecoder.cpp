@@ -10,20 +10,7 @@
 #include "PhotoBitmap.h"
 #include "WltHeader.h"
 
-// Baseline JPEG only, no file access, and the plain (non-SIMD) inverse transform so that the
-// native build and WltRS.dll give the same pixels.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_NO_SIMD
-#define STBI_NO_FAILURE_STRINGS
-// stb keeps its flags in thread-local variables; in a DLL each one takes a TLS slot that no
-// unload gives back.
-#define STBI_NO_THREAD_LOCALS
-#include <stb_image.h>
+#include "core/faces/StbJpeg.h"
 
 namespace idmod::photo {
 namespace {

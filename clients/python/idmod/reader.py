@@ -117,6 +117,10 @@ class Reader:
         self._open = False
         self._number = next(_numbers)
         self._face_buffer: Optional["ctypes.Array[ctypes.c_ubyte]"] = None
+        # Kept for the Reader's life: each accessor overwrites what it delivers, and a fresh
+        # zeroed array per call cost more than the call itself.
+        self._text_buffer = (lib.WCHAR * (lib.FIELD_SIZE // 2))()
+        self._block_buffers: Dict[int, "ctypes.Array[ctypes.c_ubyte]"] = {}
         self.port = 0
         settings = {name: str(value) for name, value in (options or {}).items()}
         if not any(name.lower() == "messages" for name in settings):
@@ -212,7 +216,7 @@ class Reader:
             raise PortClosedError("PortClosed: this Reader was closed", status="PortClosed")
 
     def _text(self, accessor: str) -> str:
-        units = (lib.WCHAR * (lib.FIELD_SIZE // 2))()
+        units = self._text_buffer
         size = ctypes.c_int(lib.FIELD_SIZE)
         result = getattr(self._library, accessor)(units, ctypes.byref(size))
         if result != 1:
@@ -220,12 +224,15 @@ class Reader:
         return lib.units_text(units, size.value)
 
     def _block(self, accessor: str, capacity: int) -> Optional[bytes]:
-        buffer = (ctypes.c_ubyte * capacity)()
+        buffer = self._block_buffers.get(capacity)
+        if buffer is None:
+            buffer = self._block_buffers[capacity] = (ctypes.c_ubyte * capacity)()
         size = ctypes.c_int(capacity)
         if getattr(self._library, accessor)(buffer, ctypes.byref(size)) != 1:
             return None
-        # GetWltData leaves the size as it was; every other block sets it to its length.
-        return bytes(buffer[: min(size.value, capacity)])
+        # GetWltData leaves the size as it was; every other block sets it to its length. The
+        # bytes are copied in one step: a slice of a ctypes array is a list of ints first.
+        return ctypes.string_at(buffer, max(0, min(size.value, capacity)))
 
     def _face(self, side: int, image_format: int) -> bytes:
         if self._face_buffer is None:

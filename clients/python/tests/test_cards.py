@@ -103,6 +103,26 @@ def test_photo_and_fingerprint_of_each_sample_card(reader_sim, card: str) -> Non
         assert read.fingerprint is not None and len(read.fingerprint) == 1024
 
 
+def test_the_blocks_are_the_files_the_read_wrote_and_stay_so_after_the_next_read(
+        reader_sim) -> None:
+    # The package copies each block out of a buffer it keeps for the next read: a copy that
+    # stopped short, or bytes that still pointed into that buffer, would show here.
+    folder = reader_sim.folder
+    with idmod.Reader(1001) as reader:
+        reads = []
+        for card in ("resident", "foreign-new"):
+            reader_sim.put(card)
+            read = reader.read(idmod.READ_MODE_FULL)
+            files = {name: (folder / name).read_bytes() for name in ("xp.wlt", "fp.dat")}
+            assert read.photo.compressed == files["xp.wlt"]
+            assert read.fingerprint == files["fp.dat"]
+            reads.append((read, bytes(read.photo.bitmap), bytes(read.photo.jpeg or b"")))
+        first, bitmap, jpeg = reads[0]
+        assert first.photo.bitmap == bitmap and first.photo.jpeg == jpeg
+        assert first.photo.bitmap != reads[1][0].photo.bitmap
+        assert first.photo.compressed != reads[1][0].photo.compressed
+
+
 @pytest.mark.parametrize("card", ["resident", "foreign-old", "foreign-new", "permit-hk"])
 def test_a_mode_one_read_gives_both_faces_as_bitmap_and_jpeg(reader_sim, card: str) -> None:
     reader_sim.put(card)

@@ -12,7 +12,7 @@
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardKindTable.h"
 #include "core/faces/PrintFaceLayout.h"
-#include "core/imaging/PrintFaceImage.h"
+#include "core/imaging/CardImagePipeline.h"
 #include "core/shell/HostText.h"
 #include "core/shell/LibraryFiles.h"
 #include "core/shell/MemoryProbe.h"

@@ -57,19 +57,12 @@ ReaderSession* SessionOnDemand() {
   return state.session.get();
 }
 
-PipelineBuffers& PipelineBuffersOnDemand() {
-  LibraryState& state = State();
-  if (!state.pipelineBuffers) state.pipelineBuffers = MakePipelineBuffers();
-  return *state.pipelineBuffers;
-}
-
 void UnloadLibraryState() {
   LibraryState& state = State();
   if (state.session) {
     state.session->ClosePort();
     state.session.reset();
   }
-  state.pipelineBuffers.reset();
   state.CurrentRecord.reset();
   state.ContentValid = false;
   ResetOutputFiles();

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/kinds/CardRecord.h"
-#include "core/imaging/CardImagePipeline.h"
 #include "core/reader/ReaderSession.h"
 #include "core/shell/Threads.h"
 
@@ -21,8 +20,6 @@ struct LibraryState {
   // DllMain: loading a library or showing a window under the loader lock can
   // hang the host.
   std::unique_ptr<ReaderSession> session;
-  // Taken at the first mode-1 read.
-  PipelineBuffersPtr pipelineBuffers;
   std::unique_ptr<CardRecord> CurrentRecord;
   bool ContentValid = false;
   std::wstring libraryFolder;
@@ -57,6 +54,5 @@ ReaderSession* SessionOnDemand();
 void UseOutputFolder(const std::wstring& folder);
 // Makes the output folder (with its parents) before a read writes into it; false when it cannot be.
 bool EnsureOutputFolder();
-PipelineBuffers& PipelineBuffersOnDemand();
 
 }  // namespace idmod

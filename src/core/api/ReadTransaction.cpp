@@ -15,7 +15,6 @@
 #include "core/kinds/TextRecordDecoding.h"
 #include "core/imaging/Base64.h"
 #include "core/imaging/CardImagePipeline.h"
-#include "core/imaging/JpegConversion.h"
 #include "core/shell/BlockFile.h"
 #include "core/shell/HostText.h"
 #include "core/shell/OutputFiles.h"
@@ -94,8 +93,7 @@ void WriteModeFiles(int readMode, CardRecord& record, CardKind kind) {
     case kReadModeFull:
       WriteTextExport(record, kind, state.TextExportPath);
       if (state.faces) {
-        RunCardImagePipeline(PipelineBuffersOnDemand(), state.module, state.outputFolder, record,
-                             kind);
+        RunCardImagePipeline(state.module, state.outputFolder, record, kind);
       }
       WriteBlockFile(record.WltData, kWltDataSize, state.PhotoWltPath);
       WriteBlockFile(record.FPData, kFPDataSize, state.FingerprintPath);

@@ -1,8 +1,65 @@
 #include "core/faces/FaceDrawing.h"
 
+#include <array>
 #include <map>
 
+#include "core/kinds/FaceItemDerivation.h"
+
 namespace idmod {
+
+std::u16string WrapTextLine(const std::u16string& text, int index, const TextMeasure& measure) {
+  if (index < 0 || index >= kWrapLineSlots || text.empty() || text.size() >= kWrapTextLimit) {
+    return std::u16string();
+  }
+  std::array<std::u16string, kWrapLineSlots> slots;
+  int filled = 0;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < text.size() && filled < kWrapLineSlots; ++i) {
+    const std::u16string line = text.substr(lineStart, i + 1 - lineStart);
+    const int lineWidth = measure(line);
+    const int widthWithNext = measure(text.substr(lineStart, i + 2 - lineStart));
+    const bool nextWouldOverflow = lineWidth < kWrapWidthPoints && widthWithNext > kWrapWidthPoints;
+    if (nextWouldOverflow || lineWidth == kWrapWidthPoints) {
+      slots[filled++] = line;
+      lineStart = i + 1;
+    }
+  }
+  if (filled < kWrapLineSlots && lineStart < text.size()) slots[filled] = text.substr(lineStart);
+  return slots[index];
+}
+
+namespace {
+
+std::u16string PartText(const std::u16string& item, TextPart part, const TextMeasure& measure) {
+  switch (part) {
+    case TextPart::kWhole:
+      return item;
+    case TextPart::kWrapLine0:
+      return WrapTextLine(item, 0, measure);
+    case TextPart::kWrapLine1:
+      return WrapTextLine(item, 1, measure);
+    case TextPart::kWrapLine2:
+      return WrapTextLine(item, 2, measure);
+    case TextPart::kNameLine0:
+      return EnglishNameLine(item, 0);
+    case TextPart::kNameLine1:
+      return EnglishNameLine(item, 1);
+  }
+  return std::u16string();
+}
+
+}  // namespace
+
+std::vector<PlacedText> PlaceGroupTexts(const TextGroup& group, const std::u16string* items,
+                                        size_t itemCount, const TextMeasure& measure) {
+  std::vector<PlacedText> placed;
+  for (const PlacedItem& placedItem : group.items) {
+    if (placedItem.item < 0 || static_cast<size_t>(placedItem.item) >= itemCount) continue;
+    std::u16string text = PartText(items[placedItem.item], placedItem.part, measure);
+    if (!text.empty()) placed.push_back({std::move(text), placedItem.x, placedItem.y});
+  }
+  return placed;
+}
 
 void DrawFaceSteps(const FaceLayout& layout, const std::u16string* items, size_t itemCount,
                    bool withPhoto, FaceSurface& surface) {

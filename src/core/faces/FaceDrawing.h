@@ -1,17 +1,50 @@
-// The order in which every face is drawn, whatever draws it: each text group in its font, its
-// texts placed by the layout (the address wrapped with that font's own measurement), then the
-// photo on top of them.
+// The texts of a face and the order it is drawn in, whatever draws it: the long items (the
+// address) wrapped into the three lines the faces print, each group's texts placed by the layout
+// with wrapped and split lines resolved and empty texts left out, then each text group in its
+// font and the photo on top of them.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/kinds/FaceLayout.h"
-#include "core/faces/FaceTextPlacement.h"
 
 namespace idmod {
 
-// What a platform's drawer does for the steps of one face.
+// Width in points of a text in the font the face draws it with.
+using TextMeasure = std::function<int(const std::u16string&)>;
+
+constexpr int kWrapWidthPoints = 115;
+constexpr int kWrapLineSlots = 3;
+// Texts this long never fit the three lines of the face and are left out whole.
+constexpr size_t kWrapTextLimit = 64;
+
+// Line `index` (0, 1 or 2) of `text` wrapped at 115 points; empty when there is no such line.
+// Characters after the last full line are kept as the next line while a slot is free, so a text
+// whose wrapping needs one line more than its total width predicts is still printed whole.
+std::u16string WrapTextLine(const std::u16string& text, int index, const TextMeasure& measure);
+
+struct PlacedText {
+  std::u16string text;
+  int x;
+  int y;
+};
+
+// `measure` is the group's font; it is only asked for wrapped items.
+std::vector<PlacedText> PlaceGroupTexts(const TextGroup& group, const std::u16string* items,
+                                        size_t itemCount, const TextMeasure& measure);
+
+template <size_t N>
+std::vector<PlacedText> PlaceGroupTexts(const TextGroup& group,
+                                        const std::array<std::u16string, N>& items,
+                                        const TextMeasure& measure) {
+  return PlaceGroupTexts(group, items.data(), N, measure);
+}
+
+// What a drawer does for the steps of one face.
 class FaceSurface {
  public:
   virtual ~FaceSurface() = default;

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/faces/FaceDrawing.h"
 #include "core/kinds/FaceItemDerivation.h"
-#include "core/faces/FaceTextPlacement.h"
 
 namespace idmod {
 

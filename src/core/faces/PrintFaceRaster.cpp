@@ -7,20 +7,7 @@
 
 #include "core/faces/BitmapFileFormat.h"
 
-// Baseline JPEG from memory only, with the plain (non-SIMD) transform, so that every build gets
-// the same template pixels.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_NO_SIMD
-#define STBI_NO_FAILURE_STRINGS
-// stb keeps its flags in thread-local variables; in a DLL each one takes a TLS slot that no
-// unload gives back.
-#define STBI_NO_THREAD_LOCALS
-#include <stb_image.h>
+#include "core/faces/StbJpeg.h"
 
 namespace idmod {
 

@@ -9,18 +9,9 @@
 
 #include "core/faces/PhotoRules.h"
 #include "core/faces/PrintFaceLayout.h"
+#include "platform/FaceCanvas.h"
 
 namespace idmod {
-
-// Face rows from the top row, `stride` bytes apart, blue, green, red and (for 4 bytes a pixel)
-// one more byte left alone.
-struct FaceRows {
-  uint8_t* top;
-  ptrdiff_t stride;
-  int width;
-  int height;
-  int bytesPerPixel;
-};
 
 // Decodes the template's JPEG bytes and scales them onto `rows` (area averages to a smaller size,
 // bilinear to a larger one). False, with `rows` untouched, for bytes that are not a JPEG.

@@ -1,118 +1,106 @@
 #include "core/imaging/CardImagePipeline.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <utility>
 
 #include "core/faces/CardFaces.h"
-#include "core/faces/FaceDrawer.h"
+#include "core/faces/PrintFaceRaster.h"
 #include "core/imaging/Base64.h"
-#include "core/imaging/JpegConversion.h"
+#include "core/imaging/FaceImages.h"
 #include "core/shell/BlockFile.h"
 #include "core/shell/HostText.h"
+#include "platform/FaceCanvas.h"
 
 namespace idmod {
-namespace {
-
-constexpr int32_t kWorkBufferSize = 0x100000;
-
-// A zero-filled working buffer. Taken already zeroed, so that the pages a face never reaches
-// are not written at all.
-class ZeroedBuffer {
- public:
-  ZeroedBuffer() : bytes_(static_cast<uint8_t*>(std::calloc(kWorkBufferSize, 1)), &std::free) {
-    if (!bytes_) throw std::bad_alloc();
-  }
-  uint8_t* data() const { return bytes_.get(); }
-  // Zeroes the first `count` bytes (bounded by the buffer's size).
-  void ZeroFirst(int32_t count) {
-    std::memset(bytes_.get(), 0, static_cast<size_t>(std::clamp(count, 0, kWorkBufferSize)));
-  }
-
- private:
-  std::unique_ptr<uint8_t, decltype(&std::free)> bytes_;
-};
-
-}  // namespace
-
-struct PipelineBuffers {
-  ZeroedBuffer face;
-  ZeroedBuffer jpeg;
-  ZeroedBuffer base64;
-  int32_t faceSize = kWorkBufferSize;
-  int32_t jpegSize = kWorkBufferSize;
-  int32_t base64Size = kWorkBufferSize;
-
-  // No step writes more bytes into its buffer than its size variable holds afterwards, so zeroing
-  // that many leaves each buffer all zero again, as a refill of the whole megabyte would.
-  void Clear() {
-    face.ZeroFirst(faceSize);
-    jpeg.ZeroFirst(jpegSize);
-    base64.ZeroFirst(base64Size);
-    faceSize = jpegSize = base64Size = kWorkBufferSize;
-  }
-};
-
-void PipelineBuffersDelete::operator()(PipelineBuffers* buffers) const { delete buffers; }
-
-PipelineBuffersPtr MakePipelineBuffers() { return PipelineBuffersPtr(new PipelineBuffers); }
 
 namespace {
 
-// Each step hands on the length the previous one left in its size variable,
-// whatever became of that step.
-// The face's own copy of the bytes its file receives: the work buffers serve the next face.
-void KeepFace(const PipelineBuffers& work, bool drawn, bool converted, size_t jpegBytes,
-              FaceImage& face) {
-  if (drawn) {
-    const size_t bitmapBytes = static_cast<size_t>(std::clamp(work.faceSize, 0, kWorkBufferSize));
-    face.bitmap.assign(work.face.data(), work.face.data() + bitmapBytes);
-  }
-  if (converted) face.jpeg.assign(work.jpeg.data(), work.jpeg.data() + jpegBytes);
-}
-
-void SaveFace(const FaceDrawer& drawer, bool front, const std::wstring& jpegPath,
-              std::u16string& base64Field, FaceImage& face, PipelineBuffers& work) {
-  const int drawn = front ? drawer.SaveFront(work.face.data(), work.faceSize)
-                          : drawer.SaveBack(work.face.data(), work.faceSize);
-  const bool converted =
-      BitmapToJpeg(work.face.data(), work.faceSize, work.jpeg.data(), work.jpegSize, 100);
-  // A JPEG too large for its buffer reports the length it would need; never read past the
-  // buffer for it.
-  const size_t jpegBytes = static_cast<size_t>(std::clamp(work.jpegSize, 0, kWorkBufferSize));
-  WriteBlockFile(work.jpeg.data(), jpegBytes, jpegPath);
-  KeepFace(work, drawn == 1, converted, jpegBytes, face);
-  char* text = reinterpret_cast<char*>(work.base64.data());
-  if (Base64Into(work.jpeg.data(), jpegBytes, text, work.base64Size)) {
-    base64Field = FromAnsi(text, static_cast<size_t>(work.base64Size - 1));
-  }
-}
+constexpr int kFaceJpegQuality = 100;
+constexpr int kPhotoJpegQuality = 100;
+constexpr int kPrintJpegQuality = 92;
 
 bool HoldsDecodedPhoto(const CardRecord& record) {
   return record.BMPData[0] == 'B' && record.BMPData[1] == 'M';
 }
 
+// The faces show this card's photo, taken from the record itself, or none when it did not
+// decode: never the photo of an earlier card that a photo file still holds.
+std::vector<uint8_t> DrawRecordFace(void* library, const CardFaces& faces, bool front,
+                                    const CardRecord& record, int dpi = 0) {
+  const bool withPhoto = HoldsDecodedPhoto(record);
+  const uint8_t* photo = withPhoto ? record.BMPData : nullptr;
+  const size_t photoLength = withPhoto ? kBMPDataSize : 0;
+  if (dpi == 0) return DrawFaceBitmapFile(library, faces, front, photo, photoLength);
+  return DrawPrintFaceBitmapFile(library, faces, front, photo, photoLength, dpi);
+}
+
+void SaveFace(void* library, const CardFaces& faces, bool front, const std::wstring& folder,
+              CardRecord& record) {
+  std::vector<uint8_t> bitmap = DrawRecordFace(library, faces, front, record);
+  const std::u16string& name = front ? faces.frontFileName : faces.backFileName;
+  WriteOwnBlockFile(bitmap.data(), bitmap.size(), JoinPath(folder, AsWide(name)));
+  std::vector<uint8_t> jpeg;
+  if (!bitmap.empty()) EncodeJpeg(bitmap.data(), bitmap.size(), kFaceJpegQuality, jpeg);
+  WriteOwnBlockFile(jpeg.data(), jpeg.size(), JoinPath(folder, front ? L"front.jpg" : L"back.jpg"));
+  if (char* text = Base64Alloc(jpeg.data(), jpeg.size())) {
+    (front ? record.Base64Front : record.Base64Back) = FromAnsi(text, std::strlen(text));
+    std::free(text);
+  }
+  FaceImage& face = front ? record.FrontFace : record.BackFace;
+  face.bitmap = std::move(bitmap);
+  face.jpeg = std::move(jpeg);
+}
+
 }  // namespace
 
-int RunCardImagePipeline(PipelineBuffers& work, void* library, const std::wstring& folder,
-                         CardRecord& record, CardKind kind) {
-  CardFaces faces = CardFacesFromRecord(record, kind);
+int RunCardImagePipeline(void* library, const std::wstring& folder, CardRecord& record,
+                         CardKind kind) {
+  if (!FacesAvailable()) return 0;
+  const CardFaces faces = CardFacesFromRecord(record, kind);
   if (faces.front == nullptr) return 0;
-  // The faces show this card's photo, taken from the record itself, or none when it did not
-  // decode: never the photo of an earlier card that a photo file still holds.
-  const FaceDrawer drawer(static_cast<HMODULE>(library), folder, std::move(faces),
-                          HoldsDecodedPhoto(record)
-                              ? PhotoFromBitmapFile(record.BMPData, kBMPDataSize)
-                              : UniqueBitmap());
-
-  SaveFace(drawer, true, folder + L"\\front.jpg", record.Base64Front, record.FrontFace, work);
-  work.Clear();
-  SaveFace(drawer, false, folder + L"\\back.jpg", record.Base64Back, record.BackFace, work);
-  work.Clear();
+  SaveFace(library, faces, true, folder, record);
+  SaveFace(library, faces, false, folder, record);
   return 0;
+}
+
+bool BitmapToJpeg(const uint8_t* bitmap, int32_t bitmapLength, uint8_t* output, int32_t& size,
+                  int32_t quality) {
+  if (!FacesAvailable()) {
+    size = 0;
+    return false;
+  }
+  if (bitmap == nullptr || bitmapLength <= 0 || output == nullptr || size <= 0) return false;
+  std::vector<uint8_t> jpeg;
+  EncodeJpeg(bitmap, static_cast<size_t>(bitmapLength), quality, jpeg);
+  const auto length = static_cast<int32_t>(jpeg.size());
+  if (size < length) {
+    size = length;
+    return false;
+  }
+  if (length > 0) std::memcpy(output, jpeg.data(), jpeg.size());
+  size = length;
+  return true;
+}
+
+char* PhotoToJpegBase64(CardRecord& record) {
+  int32_t length = kJpgDataSize;
+  const bool converted =
+      BitmapToJpeg(record.BMPData, kBMPDataSize, record.JpgData, length, kPhotoJpegQuality);
+  if (converted) record.JpgLength = length;
+  if (!converted || length <= 0) return nullptr;
+  return Base64Alloc(record.JpgData, static_cast<size_t>(length));
+}
+
+std::vector<uint8_t> MakePrintFaceImage(void* library, const CardRecord& record, CardKind kind,
+                                        bool front, bool jpeg, int dpi) {
+  const CardFaces faces = CardFacesFromRecord(record, kind);
+  std::vector<uint8_t> bitmap = DrawRecordFace(library, faces, front, record, dpi);
+  if (!jpeg || bitmap.empty()) return bitmap;
+  std::vector<uint8_t> encoded;
+  if (!EncodeJpeg(bitmap.data(), bitmap.size(), kPrintJpegQuality, encoded)) return {};
+  SetJpegResolution(encoded, dpi);
+  return encoded;
 }
 
 }  // namespace idmod

@@ -10,6 +10,10 @@ namespace idmod {
 // never leaves the earlier content behind.
 void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path);
 
+// As WriteBlockFile, for bytes of the library's own that nothing changes meanwhile (the faces):
+// written without a copy.
+void WriteOwnBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path);
+
 }  // namespace idmod
 
 namespace idmod {

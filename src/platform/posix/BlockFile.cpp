@@ -18,6 +18,10 @@ void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path
   WriteFileOver(path, copy.data(), copy.size());
 }
 
+void WriteOwnBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path) {
+  WriteFileOver(path, bytes, count);
+}
+
 void WriteWorkFile(const uint8_t* bytes, size_t count, const std::wstring& path) {
   std::string folder;
   std::string name;

@@ -19,6 +19,13 @@ void WriteBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path
     WriteFile(file.get(), copy.data(), static_cast<DWORD>(copy.size()), &written, nullptr);
 }
 
+void WriteOwnBlockFile(const uint8_t* bytes, size_t count, const std::wstring& path) {
+  FileHandle file = OpenForOverwrite(path);
+  if (!file) return;
+  DWORD written = 0;
+  if (count != 0) WriteFile(file.get(), bytes, static_cast<DWORD>(count), &written, nullptr);
+}
+
 }  // namespace idmod
 
 namespace idmod {

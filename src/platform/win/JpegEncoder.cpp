@@ -1,6 +1,6 @@
-#include "platform/win/JpegEncoder.h"
-
+// EncodeJpeg with GDI+: the bitmap file read from a memory stream and saved as JPEG into another.
 #include <objidl.h>
+#include <windows.h>
 // GDI+ needs the Windows and COM types declared first.
 #include <gdiplus.h>
 
@@ -8,10 +8,31 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/FaceCanvas.h"
+
 namespace idmod {
 
+namespace {
+
+using namespace Gdiplus;
+
+struct StreamRelease {
+  IStream* stream = nullptr;
+  ~StreamRelease() {
+    if (stream) stream->Release();
+  }
+};
+
+struct BitmapRelease {
+  GpBitmap* bitmap = nullptr;
+  ~BitmapRelease() {
+    if (bitmap) DllExports::GdipDisposeImage(bitmap);
+  }
+};
+
+// GDI+'s JPEG encoder, found among the installed image encoders by its MIME type. GDI+ must be
+// running.
 bool LookUpJpegEncoder(CLSID& clsid) {
-  using namespace Gdiplus;
   UINT count = 0;
   UINT bytes = 0;
   if (DllExports::GdipGetImageEncodersSize(&count, &bytes) != Ok || bytes == 0) return false;
@@ -25,6 +46,63 @@ bool LookUpJpegEncoder(CLSID& clsid) {
     }
   }
   return false;
+}
+
+// The installed encoders do not change within a process, so the first successful look-up (GDI+
+// must be running for it) serves every later conversion.
+bool FindJpegEncoder(CLSID& clsid) {
+  static CLSID found;
+  static bool known = false;
+  if (!known) known = LookUpJpegEncoder(found);
+  clsid = found;
+  return known;
+}
+
+}  // namespace
+
+bool EncodeJpeg(const uint8_t* bitmapFile, size_t length, int quality, std::vector<uint8_t>& jpeg) {
+  jpeg.clear();
+  if (bitmapFile == nullptr || length == 0 || length > 0x7FFFFFFF) return false;
+
+  StreamRelease input;
+  if (CreateStreamOnHGlobal(nullptr, TRUE, &input.stream) != S_OK) return false;
+  LARGE_INTEGER zero = {};
+  ULARGE_INTEGER empty = {};
+  input.stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  input.stream->SetSize(empty);
+  ULONG written = 0;
+  input.stream->Write(bitmapFile, static_cast<ULONG>(length), &written);
+
+  BitmapRelease image;
+  DllExports::GdipCreateBitmapFromStream(input.stream, &image.bitmap);
+
+  StreamRelease out;
+  if (CreateStreamOnHGlobal(nullptr, TRUE, &out.stream) != S_OK) return false;
+
+  // The save's own result is not what decides: bytes that do not decode as a bitmap save
+  // nothing, and the JPEG is empty.
+  CLSID encoder;
+  if (image.bitmap != nullptr && FindJpegEncoder(encoder)) {
+    EncoderParameters parameters;
+    ULONG value = static_cast<ULONG>(quality);
+    parameters.Count = 1;
+    parameters.Parameter[0].Guid = EncoderQuality;
+    parameters.Parameter[0].NumberOfValues = 1;
+    parameters.Parameter[0].Type = EncoderParameterValueTypeLong;
+    parameters.Parameter[0].Value = &value;
+    DllExports::GdipSaveImageToStream(image.bitmap, out.stream, &encoder, &parameters);
+  }
+
+  ULARGE_INTEGER end = {};
+  out.stream->Seek(zero, STREAM_SEEK_END, &end);
+  const auto saved = static_cast<ULONG>(end.QuadPart);
+  if (saved == 0) return false;
+  jpeg.resize(saved);
+  out.stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG read = 0;
+  out.stream->Read(jpeg.data(), saved, &read);
+  jpeg.resize(read);
+  return !jpeg.empty();
 }
 
 }  // namespace idmod

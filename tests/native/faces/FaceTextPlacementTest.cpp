@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "Utf8.h"
+#include "core/faces/FaceDrawing.h"
 #include "core/kinds/FaceItems.h"
-#include "core/faces/FaceTextPlacement.h"
 
 namespace idmod {
 namespace {

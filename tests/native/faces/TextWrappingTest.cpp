@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Utf8.h"
-#include "core/faces/TextWrapping.h"
+#include "core/faces/FaceDrawing.h"
 
 namespace idmod {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SampleFaces.h"
-#include "platform/posix/PosixFaceDrawer.h"
+#include "core/imaging/FaceImages.h"
 
 namespace idmod::test {
 namespace {
@@ -108,7 +108,7 @@ class LinuxFacePhoto : public ::testing::Test {
   Drawn DrawFront(const char* sample, const std::vector<uint8_t>& photo) const {
     const SampleCard card = ReadSampleCard(sample);
     const CardFaces faces = CardFacesFromRecord(*card.record, card.kind);
-    return {Pixels(DrawFaceBitmapFile(faces, true, photo.data(), photo.size())),
+    return {Pixels(DrawFaceBitmapFile(nullptr, faces, true, photo.data(), photo.size())),
             Pixels(TemplateFile(faces.front->templateId))};
   }
   const std::vector<uint8_t> probe_ = PhotoFileBytes(ProbeColour);
@@ -195,13 +195,14 @@ TEST_F(LinuxFacePhoto, TheSampleCardsPhotoShowsOnTheFrontOnly) {
     const SampleCard card = ReadSampleCard(side.sample);
     ASSERT_TRUE(card.photoDecoded);
     const CardFaces faces = CardFacesFromRecord(*card.record, card.kind);
-    const Pixels front(DrawFaceBitmapFile(faces, true, card.record->BMPData, kBMPDataSize));
+    const Pixels front(
+        DrawFaceBitmapFile(nullptr, faces, true, card.record->BMPData, kBMPDataSize));
     const Pixels bareFront(TemplateFile(faces.front->templateId));
     EXPECT_FALSE(PhotoAreaIsTemplate(front, bareFront, side));
     const std::vector<uint8_t> back =
-        DrawFaceBitmapFile(faces, false, card.record->BMPData, kBMPDataSize);
+        DrawFaceBitmapFile(nullptr, faces, false, card.record->BMPData, kBMPDataSize);
     EXPECT_FALSE(back.empty());
-    EXPECT_EQ(back, DrawFaceBitmapFile(faces, false, nullptr, 0));
+    EXPECT_EQ(back, DrawFaceBitmapFile(nullptr, faces, false, nullptr, 0));
   }
 }
 

@@ -11,8 +11,8 @@
 #include <jpeglib.h>
 
 #include "SampleFaces.h"
-#include "platform/posix/PosixFaceDrawer.h"
-#include "platform/posix/PosixJpegEncoder.h"
+#include "core/imaging/FaceImages.h"
+#include "platform/FaceCanvas.h"
 
 namespace idmod::test {
 namespace {
@@ -92,8 +92,8 @@ TEST(LinuxJpeg, EverySampleFaceAndPhotoDecodesToItsSizeAndColours) {
     const SampleCard card = ReadSampleCard(sample.card);
     const CardFaces faces = CardFacesFromRecord(*card.record, card.kind);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures = {
-        {"front", DrawFaceBitmapFile(faces, true, card.record->BMPData, kBMPDataSize)},
-        {"back", DrawFaceBitmapFile(faces, false, card.record->BMPData, kBMPDataSize)},
+        {"front", DrawFaceBitmapFile(nullptr, faces, true, card.record->BMPData, kBMPDataSize)},
+        {"back", DrawFaceBitmapFile(nullptr, faces, false, card.record->BMPData, kBMPDataSize)},
         {"photo", std::vector<uint8_t>(card.record->BMPData, card.record->BMPData + kBMPDataSize)},
     };
     for (const auto& [name, bitmap] : pictures) {
@@ -101,7 +101,7 @@ TEST(LinuxJpeg, EverySampleFaceAndPhotoDecodesToItsSizeAndColours) {
       const Pixels pixels(bitmap);
       ASSERT_FALSE(pixels.empty());
       std::vector<uint8_t> jpeg;
-      ASSERT_TRUE(EncodeJpegFromBitmapFile(bitmap.data(), bitmap.size(), 100, jpeg));
+      ASSERT_TRUE(EncodeJpeg(bitmap.data(), bitmap.size(), 100, jpeg));
       const Decoded decoded = DecodeJpeg(jpeg);
       ASSERT_TRUE(decoded.ok);
       EXPECT_EQ(decoded.width, pixels.width());
@@ -116,10 +116,10 @@ TEST(LinuxJpeg, TheCallersQualityDecidesTheSize) {
   const SampleCard card = ReadSampleCard("resident");
   const CardFaces faces = CardFacesFromRecord(*card.record, card.kind);
   const std::vector<uint8_t> face =
-      DrawFaceBitmapFile(faces, true, card.record->BMPData, kBMPDataSize);
+      DrawFaceBitmapFile(nullptr, faces, true, card.record->BMPData, kBMPDataSize);
   std::vector<uint8_t> best, rough;
-  ASSERT_TRUE(EncodeJpegFromBitmapFile(face.data(), face.size(), 100, best));
-  ASSERT_TRUE(EncodeJpegFromBitmapFile(face.data(), face.size(), 30, rough));
+  ASSERT_TRUE(EncodeJpeg(face.data(), face.size(), 100, best));
+  ASSERT_TRUE(EncodeJpeg(face.data(), face.size(), 30, rough));
   EXPECT_LT(rough.size() * 2, best.size());
   EXPECT_TRUE(DecodeJpeg(rough).ok);
 }
@@ -144,7 +144,7 @@ TEST(LinuxJpeg, BytesThatAreNoBitmapOrAQualityOutOfRangeGiveNoJpeg) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> jpeg = {1, 2, 3};
-    EXPECT_FALSE(EncodeJpegFromBitmapFile(c.bytes.data(), c.bytes.size(), c.quality, jpeg));
+    EXPECT_FALSE(EncodeJpeg(c.bytes.data(), c.bytes.size(), c.quality, jpeg));
     EXPECT_TRUE(jpeg.empty());
   }
 }

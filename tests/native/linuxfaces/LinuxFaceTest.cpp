@@ -10,7 +10,7 @@
 #include "SampleFaces.h"
 #include "core/faces/BitmapFileFormat.h"
 #include "core/faces/PhotoRules.h"
-#include "platform/posix/PosixFaceDrawer.h"
+#include "core/imaging/FaceImages.h"
 #include "platform/posix/faces/FaceText.h"
 
 namespace idmod::test {
@@ -62,7 +62,7 @@ DrawnSample Prepare(const FaceCase& faceCase) {
 }
 
 std::vector<uint8_t> Draw(const DrawnSample& drawn, bool front) {
-  return DrawFaceBitmapFile(drawn.faces, front, drawn.card.record->BMPData, kBMPDataSize);
+  return DrawFaceBitmapFile(nullptr, drawn.faces, front, drawn.card.record->BMPData, kBMPDataSize);
 }
 
 bool Visible(const std::u16string& text) { return text.find_first_not_of(u' ') != text.npos; }
@@ -176,8 +176,8 @@ TEST(LinuxFaces, TextsWithSurrogatesKeepTheirOtherCharacters) {
 
 TEST(LinuxFaces, FacesWithoutLayoutsAreEmpty) {
   CardFaces none;
-  EXPECT_TRUE(DrawFaceBitmapFile(none, true, nullptr, 0).empty());
-  EXPECT_TRUE(DrawFaceBitmapFile(none, false, nullptr, 0).empty());
+  EXPECT_TRUE(DrawFaceBitmapFile(nullptr, none, true, nullptr, 0).empty());
+  EXPECT_TRUE(DrawFaceBitmapFile(nullptr, none, false, nullptr, 0).empty());
 }
 
 }  // namespace

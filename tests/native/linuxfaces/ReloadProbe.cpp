@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "core/faces/CardFaces.h"
-#include "platform/posix/PosixFaceDrawer.h"
+#include "core/imaging/FaceImages.h"
 
 extern "C" __attribute__((visibility("default"))) size_t DrawResidentFrontBytes() {
   auto record = std::make_unique<idmod::CardRecord>();
   record->PeopleName = u"张晓明";
   record->PeopleAddress = u"北京市东城区景山前街四号院二号楼";
   const idmod::CardFaces faces = idmod::CardFacesFromRecord(*record, idmod::CardKind::kResident);
-  return idmod::DrawFaceBitmapFile(faces, true, nullptr, 0).size();
+  return idmod::DrawFaceBitmapFile(nullptr, faces, true, nullptr, 0).size();
 }

@@ -9,9 +9,9 @@
 #include "PhotoBitmap.h"
 #include "WltDecoder.h"
 #include "WltHeader.h"
-#include "core/kinds/TextRecordDecoding.h"
-#include "core/faces/FaceTextPlacement.h"
+#include "core/faces/FaceDrawing.h"
 #include "core/faces/PhotoRules.h"
+#include "core/kinds/TextRecordDecoding.h"
 #include "platform/posix/faces/FaceText.h"
 
 namespace idmod::test {

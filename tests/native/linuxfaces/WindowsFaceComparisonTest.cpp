@@ -10,7 +10,7 @@
 
 #include "SampleFaces.h"
 #include "core/faces/PhotoRules.h"
-#include "platform/posix/PosixFaceDrawer.h"
+#include "core/imaging/FaceImages.h"
 
 namespace idmod::test {
 namespace {
@@ -64,7 +64,7 @@ TEST_F(WindowsFaces, EverySampleCardsItemsLieWhereTheWindowsFacesHaveThem) {
       ASSERT_NE(layout, nullptr);
       const std::vector<uint8_t> windowsFile = ReadFileBytes(WindowsFace(sample.card, front));
       const std::vector<uint8_t> linuxFile =
-          DrawFaceBitmapFile(faces, front, card.record->BMPData, kBMPDataSize);
+          DrawFaceBitmapFile(nullptr, faces, front, card.record->BMPData, kBMPDataSize);
       ASSERT_EQ(linuxFile.size(), windowsFile.size());
       ASSERT_GE(linuxFile.size(), 54u);
       EXPECT_TRUE(std::equal(linuxFile.begin(), linuxFile.begin() + 54, windowsFile.begin()))

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/faces/FaceDrawing.h"
 #include "core/kinds/FaceItems.h"
 #include "core/faces/PrintFaceLayout.h"
-#include "core/faces/TextWrapping.h"
 
 namespace idmod {
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,25 +129,42 @@ TEST_F(BenchSmoke, EveryKindAndModeIsTimedAgainstItsFloor) {
       if (mode != 4) {
         EXPECT_GT(Number(*row, "floor"), 0);
         EXPECT_GT(Number(*row, "ratio"), 0);
+        EXPECT_GT(Number(*row, "net"), 0);
+        EXPECT_LT(Number(*row, "net"), Number(*row, "ratio"));
       }
     }
   }
 }
 
-TEST_F(BenchSmoke, AccessorsDeliverOnEveryCall) {
+TEST_F(BenchSmoke, AccessorsDeliverOnEveryCallIntoHeapAndStackBuffers) {
   const std::vector<Figures> rows = run_->All("accessor");
-  ASSERT_EQ(4u, rows.size());
-  const std::map<std::string, double> calls = {{"GetPeopleNameU", 2000},
-                                               {"GetPeopleName", 2000},
-                                               {"GetBMPData", 50},
-                                               {"Getbase64JpgData", 50}};
+  ASSERT_EQ(6u, rows.size());
+  const std::map<std::pair<std::string, std::string>, double> calls = {
+      {{"GetPeopleNameU", "heap"}, 2000},  {{"GetPeopleNameU", "stack"}, 2000},
+      {{"GetPeopleName", "heap"}, 2000},   {{"GetPeopleName", "stack"}, 2000},
+      {{"GetBMPData", "heap"}, 50},        {{"Getbase64JpgData", "heap"}, 50}};
+  std::set<std::pair<std::string, std::string>> seen;
   for (const Figures& row : rows) {
-    SCOPED_TRACE(row.at("name"));
-    ASSERT_EQ(1u, calls.count(row.at("name")));
-    EXPECT_EQ(calls.at(row.at("name")), Number(row, "calls"));
+    const std::pair<std::string, std::string> key(row.at("name"), row.at("buffer"));
+    SCOPED_TRACE(key.first + " " + key.second);
+    ASSERT_EQ(1u, calls.count(key));
+    seen.insert(key);
+    EXPECT_EQ(calls.at(key), Number(row, "calls"));
     EXPECT_EQ(Number(row, "calls"), Number(row, "delivered"));
     EXPECT_GT(Number(row, "rate"), 0);
   }
+  EXPECT_EQ(calls.size(), seen.size());
+}
+
+// The floor draws the texts, fonts, places and photo of the read and encodes the same JPEGs: a
+// floor that did less would make the ratio flatter the library.
+TEST_F(BenchSmoke, TheFloorDrawsTheFacesTheReadDraws) {
+  const std::vector<Figures> faces = run_->All("faces");
+  ASSERT_EQ(1u, faces.size());
+  EXPECT_EQ(8, Number(faces[0], "compared"));
+  EXPECT_EQ(Number(faces[0], "compared"), Number(faces[0], "matched"));
+  EXPECT_EQ(Number(faces[0], "compared"), Number(faces[0], "jpegs_matched"));
+  EXPECT_EQ(4, Number(faces[0], "photo_jpegs_matched"));
 }
 
 TEST_F(BenchSmoke, PrivateBytesAreReported) {
@@ -179,6 +197,7 @@ TEST_F(BenchSmoke, ReloadCyclesAreReportedAndKeepNoTlsSlot) {
   ASSERT_EQ(1u, reloads.size());
   EXPECT_EQ(5, Number(reloads[0], "cycles"));
   EXPECT_EQ(0, Number(reloads[0], "failed"));
+  EXPECT_GT(Number(reloads[0], "median"), 0);
   EXPECT_GT(Number(reloads[0], "tls_before"), 0);
   EXPECT_EQ(Number(reloads[0], "tls_before"), Number(reloads[0], "tls_after"));
   EXPECT_GT(Number(reloads[0], "private_before"), 0);

@@ -7,8 +7,8 @@
 
 #include "FaceTestSupport.h"
 #include "SampleCards.h"
-#include "core/faces/BitmapImageEncoding.h"
 #include "core/faces/CardFaces.h"
+#include "platform/win/FaceDrawer.h"
 
 namespace idmod {
 namespace test {

@@ -11,7 +11,7 @@
 
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardRecord.h"
-#include "core/faces/FaceDrawer.h"
+#include "platform/win/FaceDrawer.h"
 
 namespace idmod {
 namespace test {

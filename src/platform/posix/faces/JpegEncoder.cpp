@@ -1,5 +1,4 @@
-#include "platform/posix/PosixJpegEncoder.h"
-
+// EncodeJpeg with libjpeg-turbo, at the quality asked (wine's GDI+ ignores it).
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <jpeglib.h>
 
 #include "core/faces/PhotoRules.h"
+#include "platform/FaceCanvas.h"
 
 namespace idmod {
 
@@ -61,8 +61,7 @@ bool Compress(const uint8_t* bitmapFile, const PhotoPixels& pixels, int quality,
 
 }  // namespace
 
-bool EncodeJpegFromBitmapFile(const uint8_t* bitmapFile, size_t length, int quality,
-                              std::vector<uint8_t>& jpeg) {
+bool EncodeJpeg(const uint8_t* bitmapFile, size_t length, int quality, std::vector<uint8_t>& jpeg) {
   jpeg.clear();
   if (quality < 1 || quality > 100) return false;
   const std::optional<PhotoPixels> pixels = UsablePhotoPixels(bitmapFile, length);

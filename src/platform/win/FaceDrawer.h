@@ -1,5 +1,6 @@
-// The one drawer of card faces: any kind's layouts and items drawn onto the templates, with the
-// current card's photo, then encoded and saved as bitmap files.
+// The catalogue faces with GDI, as handles: a drawer of one card's faces onto the templates among
+// a module's resources, each face a bitmap of its own, encoded and saved as a bitmap file. The
+// drawing itself is the core's (core/imaging/FaceImages.h) on the GDI canvas of FaceCanvas.cpp.
 #pragma once
 
 #include <windows.h>
@@ -7,11 +8,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/faces/CardFaces.h"
-#include "core/faces/GdiResources.h"
+#include "platform/win/GdiResources.h"
 
 namespace idmod {
+
+// Bits per pixel of the encoding, from the display's bits per pixel and planes.
+int DisplayBitDepth();
+
+// The complete bytes of the bitmap file of `bitmap`, at the display's colour depth; empty when it
+// cannot be encoded.
+std::vector<uint8_t> EncodeBitmapFile(HBITMAP bitmap);
+
+// Writes the encoded bitmap image of `bitmap` into `buffer`, whose capacity `size` holds on entry;
+// sets `size` to the image length and returns 1. Returns 0 and leaves `size` alone when the
+// image does not fit the capacity or cannot be encoded.
+int EncodeBitmapImage(HBITMAP bitmap, uint8_t* buffer, int32_t& size);
 
 // The photo as a 24-bit DIB section, from the bytes of its bitmap file (the card record's decoded
 // photo); nothing for bytes that are not an uncompressed 24-bit bitmap file.
@@ -34,13 +48,15 @@ class FaceDrawer {
   HBITMAP DrawBack() const;
 
   // Draw, encode into `buffer` (capacity in `size` on entry, image length on return) and write
-  // the face's file in the output folder; 1 when the image was produced.
+  // the face's file in the output folder; 1 when the image was produced. The file is replaced by
+  // the first `size` bytes of the buffer as the encoding leaves them, whether or not the face
+  // came out.
   int SaveFront(uint8_t* buffer, int32_t& size) const;
   int SaveBack(uint8_t* buffer, int32_t& size) const;
 
  private:
   HBITMAP Draw(const FaceLayout* layout, HBITMAP photo) const;
-  std::wstring FacePath(const std::u16string& fileName) const;
+  int Save(bool front, uint8_t* buffer, int32_t& size) const;
 
   HMODULE templates_;
   std::wstring outputFolder_;
