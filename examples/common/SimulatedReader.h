@@ -1,5 +1,6 @@
 // Puts a sample card on the simulated reader: the simulated reader-module library serves the
-// card fixture that "sdtapi.ini" beside it names. A vendor's real module ignores that file.
+// card fixture that "sdtapi.ini" beside it names ([Card] File and Present). A vendor's real module
+// ignores that file.
 #pragma once
 
 #include <windows.h>
@@ -7,9 +8,20 @@
 #include <string>
 
 #include "LibraryFiles.h"
-#include "SimulatedReaderSettings.h"
 
 namespace idmod_examples {
+
+// The simulated reader's settings file in `folder`. The profile functions take paths of fewer
+// than MAX_PATH characters, so a deeper folder is named by its short form.
+inline std::wstring SimulatedReaderSettingsFile(std::wstring folder) {
+  const std::wstring name = L"sdtapi.ini";
+  if (folder.size() + 1 + name.size() >= MAX_PATH) {
+    std::wstring shortForm(folder.size() + 1, L'\0');
+    DWORD length = GetShortPathNameW(folder.c_str(), shortForm.data(), DWORD(shortForm.size()));
+    if (length > 0 && length < shortForm.size()) folder.assign(shortForm.data(), length);
+  }
+  return folder + L"\\" + name;
+}
 
 // `card` is a sample card's name ("resident" for cards\resident.card beside Idmod.dll) or the
 // path of a card fixture file. Returns the fixture's full path, or empty text when there is no
@@ -29,10 +41,9 @@ inline std::wstring PutSampleCard(const std::wstring& card) {
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return std::wstring();
   }
-  const std::wstring settings = idmod::sim::SettingsFilePath(folder);
-  using namespace idmod::sim;
-  if (!WriteSimulatedReaderSetting(settings, kCardSection, kCardFileKey, path.c_str()) ||
-      !WriteSimulatedReaderSetting(settings, kCardSection, kCardPresentKey, L"1")) {
+  const std::wstring settings = SimulatedReaderSettingsFile(folder);
+  if (!WritePrivateProfileStringW(L"Card", L"File", path.c_str(), settings.c_str()) ||
+      !WritePrivateProfileStringW(L"Card", L"Present", L"1", settings.c_str())) {
     return std::wstring();
   }
   return path;

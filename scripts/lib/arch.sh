@@ -33,8 +33,8 @@ idmod_arch() {
 # the width of long, the sign of char) the byte comparison of every sample card's read shows.
 idmod_cross_targets="idmod sim_readers WltRS WltRS-unpack-only WltRS-no-entry idmod_system_options_test
   read-card-linux idmod-service linux_library_tests linux_system_options_tests linux_probe_tests
-  linuxfaces_tests linuxfaces_reload_tests linux_print_face_tests service_core_tests"
+  linuxfaces_tests linuxfaces_reload_tests exports_tests service_core_tests"
 # The programs and scripts whose tests run under qemu.
 idmod_cross_tests="linux_library_tests linux_system_options_tests linux_probe_tests linuxfaces_tests
-  linuxfaces_reload_tests linux_print_face_tests service_core_tests check_linux_exports.py
+  linuxfaces_reload_tests exports_tests service_core_tests check_linux_exports.py
   check_systemd_unit.py service_test.py service_soak.py print_faces_test.py"

@@ -516,6 +516,8 @@ bool Forced(const char* entry, int& result) {
 void CopyPadded(unsigned char* dest, size_t capacity, const std::vector<uint8_t>& source) {
   if (dest == nullptr) return;
   std::memset(dest, 0, capacity);
+  // A card without a photo or fingerprint has an empty block, whose data() may be null.
+  if (source.empty()) return;
   std::memcpy(dest, source.data(), source.size() < capacity ? source.size() : capacity);
 }
 

@@ -11,17 +11,12 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 
-import { ROOT, ServiceUnderWine, freePort, startPageServer } from './harness.mjs';
+import { ROOT, TEST_BUILD, launchBrowser, startPageServer, startTestService } from './harness.mjs';
 import { KIND_NAMES, PAGE_WORDS } from '../../examples/web/words.js';
 import { ERROR_WORDS_ZH } from '../../examples/web/messages.js';
 
-const arch = process.env.IDMOD_ARCH ?? 'x86';
-const tree = { x86: 'build/win', x64: 'build/win64', linux: 'build/linux' }[arch] ?? 'build/win';
-const binDir = process.env.IDMOD_SERVICE_BIN ?? path.join(ROOT, tree, 'bin');
-const outDir = process.env.IDMOD_TEST_OUT ?? path.join(ROOT, tree, 'browser-tests');
-const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
+const { outDir } = TEST_BUILD;
 const WAIT_MS = 20000;
 
 // A card's true size, and how far the printed copy may be off.
@@ -56,26 +51,12 @@ let service;
 let browser;
 
 before(async () => {
-  fs.mkdirSync(outDir, { recursive: true });
   pages = await startPageServer();
-  service = new ServiceUnderWine({
-    binDir,
-    arch,
-    wineRun: path.join(ROOT, 'scripts/wine-run'),
-    workDir: path.join(outDir, 'desk-service'),
-    port: await freePort(),
-    allowedOrigins: [pages.origin],
-  });
-  await service.start();
+  service = await startTestService('desk-service', [pages.origin]);
   // The card with a broken number lies beside the samples.
   fs.copyFileSync(path.join(ROOT, 'tests/browser/cards/resident-badnumber.card'),
     path.join(service.dir, 'cards', 'resident-badnumber.card'));
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ['--no-sandbox', '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
-      '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {

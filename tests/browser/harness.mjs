@@ -12,6 +12,51 @@ import { fileURLToPath } from 'node:url';
 
 export const ROOT = path.resolve(fileURLToPath(new URL('../../', import.meta.url)));
 
+// Where a test finds the service's build and leaves its scratch, from the environment that ctest
+// sets (the defaults fit a tree built by scripts/build): IDMOD_ARCH x86 (default), x64 or linux,
+// IDMOD_SERVICE_BIN, IDMOD_TEST_OUT, CHROMIUM.
+const arch = process.env.IDMOD_ARCH ?? 'x86';
+const tree = { x86: 'build/win', x64: 'build/win64', linux: 'build/linux' }[arch] ?? 'build/win';
+export const TEST_BUILD = {
+  arch,
+  binDir: process.env.IDMOD_SERVICE_BIN ?? path.join(ROOT, tree, 'bin'),
+  outDir: process.env.IDMOD_TEST_OUT ?? path.join(ROOT, tree, 'browser-tests'),
+  chromium: process.env.CHROMIUM ?? '/usr/bin/chromium',
+};
+
+/**
+ * The service of TEST_BUILD, started in `folder` of the scratch folder on a free port.
+ * @param {string} folder
+ * @param {string[]} allowedOrigins
+ * @param {object} [more]  further ServiceUnderWine options
+ */
+export async function startTestService(folder, allowedOrigins, more = {}) {
+  fs.mkdirSync(TEST_BUILD.outDir, { recursive: true });
+  const service = new ServiceUnderWine({
+    binDir: TEST_BUILD.binDir,
+    arch: TEST_BUILD.arch,
+    wineRun: path.join(ROOT, 'scripts/wine-run'),
+    workDir: path.join(TEST_BUILD.outDir, folder),
+    port: await freePort(),
+    allowedOrigins,
+    ...more,
+  });
+  await service.start();
+  return service;
+}
+
+// Root in a container has no user namespaces for Chromium's sandbox. Two pages listen at once:
+// the one behind keeps its timers and events running.
+const BROWSER_ARGS = ['--no-sandbox', '--no-first-run', '--no-default-browser-check',
+  '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+  '--disable-backgrounding-occluded-windows'];
+
+/** Headless Chromium of TEST_BUILD for the page tests, with `args` in place of the usual ones. */
+export async function launchBrowser(args = BROWSER_ARGS) {
+  const { default: puppeteer } = await import('puppeteer-core');
+  return puppeteer.launch({ executablePath: TEST_BUILD.chromium, headless: true, args });
+}
+
 /** A loopback port that nothing listens on right now. */
 export async function freePort() {
   const server = net.createServer();

@@ -9,19 +9,10 @@
 // Environment: as web-demo.test.mjs.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import http from 'node:http';
 import { once } from 'node:events';
-import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 
-import { ROOT, ServiceUnderWine, freePort } from './harness.mjs';
-
-const arch = process.env.IDMOD_ARCH ?? 'x86';
-const tree = { x86: 'build/win', x64: 'build/win64', linux: 'build/linux' }[arch] ?? 'build/win';
-const binDir = process.env.IDMOD_SERVICE_BIN ?? path.join(ROOT, tree, 'bin');
-const outDir = process.env.IDMOD_TEST_OUT ?? path.join(ROOT, tree, 'browser-tests');
-const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
+import { freePort, launchBrowser, startTestService } from './harness.mjs';
 
 const HOLDER = '陈思远';
 const IDENTITY_NUMBER = '361102198706230359';
@@ -55,30 +46,16 @@ function hasCard(text) {
 }
 
 before(async () => {
-  fs.mkdirSync(outDir, { recursive: true });
   port = await freePort();
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ['--no-sandbox', '--no-first-run', '--no-default-browser-check',
-      `--host-resolver-rules=MAP ${REBOUND} 127.0.0.1, MAP ${FOREIGN} 127.0.0.1`],
-  });
+  browser = await launchBrowser(['--no-sandbox', '--no-first-run', '--no-default-browser-check',
+    `--host-resolver-rules=MAP ${REBOUND} 127.0.0.1, MAP ${FOREIGN} 127.0.0.1`]);
   // The attacker's page is served from the port the service will take, then gives way to it:
   // its own origin, http://rebind.test:<port>, now reaches the service.
   const attacker = await pageServer(port, '<!doctype html><title>rebound</title><p>waiting</p>');
   rebound = await browser.newPage();
   await rebound.goto(`http://${REBOUND}:${port}/`, { waitUntil: 'load' });
   await attacker.close();
-  service = new ServiceUnderWine({
-    binDir,
-    arch,
-    wineRun: path.join(ROOT, 'scripts/wine-run'),
-    workDir: path.join(outDir, 'service-attacks'),
-    port,
-    allowedOrigins: ['http://127.0.0.1:9'],
-    trace: true,
-  });
-  await service.start();
+  service = await startTestService('service-attacks', ['http://127.0.0.1:9'], { port, trace: true });
 });
 
 after(async () => {

@@ -14,18 +14,12 @@
 //   CHROMIUM           the browser, default Debian's /usr/bin/chromium
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 
-import { ROOT, ServiceUnderWine, freePort, startPageServer } from './harness.mjs';
+import { TEST_BUILD, launchBrowser, startPageServer, startTestService } from './harness.mjs';
 import { ERROR_WORDS } from '../../examples/web/messages.js';
 
-const arch = process.env.IDMOD_ARCH ?? 'x86';
-const tree = { x86: 'build/win', x64: 'build/win64', linux: 'build/linux' }[arch] ?? 'build/win';
-const binDir = process.env.IDMOD_SERVICE_BIN ?? path.join(ROOT, tree, 'bin');
-const outDir = process.env.IDMOD_TEST_OUT ?? path.join(ROOT, tree, 'browser-tests');
-const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
+const { outDir } = TEST_BUILD;
 
 // The sample resident card (samples/cards/resident.txt) and the library's pictures of it.
 const HOLDER = '陈思远';
@@ -40,26 +34,10 @@ let service;
 let browser;
 
 before(async () => {
-  fs.mkdirSync(outDir, { recursive: true });
   allowedPages = await startPageServer();
   foreignPages = await startPageServer();
-  service = new ServiceUnderWine({
-    binDir,
-    arch,
-    wineRun: path.join(ROOT, 'scripts/wine-run'),
-    workDir: path.join(outDir, 'service'),
-    port: await freePort(),
-    allowedOrigins: [allowedPages.origin],
-  });
-  await service.start();
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    // Root in a container has no user namespaces for Chromium's sandbox.
-    // Two pages listen at once: the one behind keeps its timers and events running.
-    args: ['--no-sandbox', '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
-      '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'],
-  });
+  service = await startTestService('service', [allowedPages.origin]);
+  browser = await launchBrowser();
 });
 
 after(async () => {

@@ -10,21 +10,15 @@ import json
 import os
 import re
 import shutil
-import signal
-import socket
 import subprocess
-import time
-import urllib.request
 from pathlib import Path
 
 import pytest
 
-ROOT = Path(__file__).resolve().parents[2]
-VERSION = re.search(r"project\(Idmod VERSION ([0-9.]+)",
-                    (ROOT / "CMakeLists.txt").read_text(encoding="utf-8")).group(1)
+from package_helpers import HOLDER, ROOT, VERSION, ask, free_port, host_environment, running_service
+
 DIST = Path(os.environ.get("IDMOD_DIST", ROOT / "dist"))
 PACKAGES = ["libidmod1", "libidmod-dev", "idmod-service", "idmod-tools", "idmod-simulated-reader"]
-HOLDER = "陈思远"  # the sample resident card's holder (samples/cards/resident.txt)
 LIBDIR = "usr/lib/x86_64-linux-gnu"
 
 
@@ -60,12 +54,9 @@ def installed(tmp_path_factory: pytest.TempPathFactory):
 
 
 def environment(root: Path, **extra: str) -> dict:
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("IDMOD_LIBRARY", "PYTHONPATH", "LD_LIBRARY_PATH", "IDMOD_MODULE_FOLDER")}
     # The simulated reader's folder, as the packages' README names it.
-    env.update(LC_ALL="C.UTF-8", IDMOD_MODULE_FOLDER=str(root / LIBDIR / "idmod/simulated"))
-    env.update(extra)
-    return env
+    return host_environment(LC_ALL="C.UTF-8",
+                            IDMOD_MODULE_FOLDER=str(root / LIBDIR / "idmod/simulated"), **extra)
 
 
 def run(command: list[str], env: dict, cwd: Path | None = None) -> subprocess.CompletedProcess:
@@ -173,20 +164,6 @@ def test_a_host_built_with_find_package_reads_the_card(installed, tmp_path) -> N
     assert refused.returncode != 0
 
 
-def free_port() -> int:
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return int(probe.getsockname()[1])
-
-
-def ask(port: int, method: str, path: str) -> tuple[int, dict]:
-    request = urllib.request.Request(f"http://127.0.0.1:{port}{path}", method=method,
-                                     data=b"{}" if method == "POST" else None,
-                                     headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(request, timeout=30) as answer:
-        return answer.status, json.loads(answer.read().decode("utf-8"))
-
-
 def test_the_service_started_by_hand_answers_and_reads(installed, tmp_path) -> None:
     root, _ = installed
     # The installed settings, with a free port and the log in this test's folder.
@@ -196,29 +173,12 @@ def test_the_service_started_by_hand_answers_and_reads(installed, tmp_path) -> N
     text = re.sub(r"(?m)^Port=.*$", f"Port={port}", text)
     text = re.sub(r"(?m)^Log=.*$", f"Log={tmp_path / 'idmod.log'}", text)
     settings.write_text(text)
-    output = (tmp_path / "service.out").open("wb")
     # No LD_LIBRARY_PATH: the service finds libidmod.so.1 beside /usr/sbin, in /usr/lib/<triplet>.
-    service = subprocess.Popen([str(root / "usr/sbin/idmod-service"), "--config", str(settings)],
-                               env=environment(root), cwd=tmp_path, stdin=subprocess.DEVNULL,
-                               stdout=output, stderr=subprocess.STDOUT)
-    try:
-        status = None
-        end = time.time() + 60
-        while status is None and time.time() < end and service.poll() is None:
-            try:
-                status = ask(port, "GET", "/v1/status")
-            except OSError:
-                time.sleep(0.1)
-        assert status is not None, (tmp_path / "service.out").read_text()
-        code, body = status
+    with running_service(root / "usr/sbin/idmod-service", settings, port, environment(root),
+                         tmp_path) as (code, body):
         assert code == 200 and body["modules"] == {"reader": True, "photo": True}, body
         code, card = ask(port, "POST", "/v1/read")
         assert code == 200 and card["fields"]["PeopleName"] == HOLDER
-    finally:
-        service.send_signal(signal.SIGTERM)
-        exit_code = service.wait(30)
-        output.close()
-    assert exit_code == 0, (tmp_path / "service.out").read_text()
 
 
 def test_purge_leaves_nothing_but_the_system_user(installed) -> None:

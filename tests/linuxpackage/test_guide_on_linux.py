@@ -5,21 +5,14 @@ writing nothing until files are turned on, and then only into the user's data fo
 
 from __future__ import annotations
 
-import os
 import re
-import shutil
 import subprocess
 import tarfile
 from pathlib import Path
 
 import pytest
 
-ROOT = Path(__file__).resolve().parents[2]
-VERSION = re.search(r"project\(Idmod VERSION ([0-9.]+)",
-                    (ROOT / "CMakeLists.txt").read_text(encoding="utf-8")).group(1)
-NAME = f"idmod-{VERSION}-linux-x86_64"
-ARCHIVE = Path(os.environ.get("IDMOD_LINUX_PACKAGE", ROOT / "dist" / f"{NAME}.tar.gz"))
-HOLDER = "陈思远"  # the sample resident card's holder (samples/cards/resident.txt)
+from package_helpers import HOLDER, LINUX_ARCHIVE as ARCHIVE, LINUX_NAME as NAME, ROOT, host_environment
 
 
 def snippet(name: str) -> str:
@@ -39,10 +32,7 @@ def package(tmp_path: Path) -> Path:
 
 
 def environment(**extra: str) -> dict:
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("LD_LIBRARY_PATH", "IDMOD_MODULE_FOLDER", "MONO_PATH")}
-    env.update(LC_ALL="C.UTF-8", **extra)
-    return env
+    return host_environment(("IDMOD_MODULE_FOLDER", "MONO_PATH"), LC_ALL="C.UTF-8", **extra)
 
 
 def files_below(folder: Path) -> dict[str, tuple[int, int]]:

@@ -7,23 +7,15 @@ from __future__ import annotations
 import json
 import os
 import re
-import signal
-import socket
 import subprocess
 import sys
 import tarfile
-import time
-import urllib.request
 from pathlib import Path
 
 import pytest
 
-ROOT = Path(__file__).resolve().parents[2]
-VERSION = re.search(r"project\(Idmod VERSION ([0-9.]+)",
-                    (ROOT / "CMakeLists.txt").read_text(encoding="utf-8")).group(1)
-NAME = f"idmod-{VERSION}-linux-x86_64"
-ARCHIVE = Path(os.environ.get("IDMOD_LINUX_PACKAGE", ROOT / "dist" / f"{NAME}.tar.gz"))
-HOLDER = "陈思远"  # the sample resident card's holder (samples/cards/resident.txt)
+from package_helpers import HOLDER, LINUX_ARCHIVE as ARCHIVE, LINUX_NAME as NAME, ROOT, VERSION, ask
+from package_helpers import free_port, host_environment as clean_env, running_service
 
 SHIPPED = ["README.txt", "LICENSE", "include/Idmod.h", "bin/read-card", "lib/libidmod.so",
            "lib/libsdtapi_U.so", "lib/libsdtapi_D.so", "lib/libWltRS.so", "lib/sdtapi.ini",
@@ -53,13 +45,6 @@ int main(void) {
   return RDK_CloseComm() == IDMOD_CLOSECOMM_CLOSED ? 0 : 6;
 }
 """
-
-
-def clean_env(**extra: str) -> dict:
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("IDMOD_LIBRARY", "PYTHONPATH", "LD_LIBRARY_PATH")}
-    env.update(extra)
-    return env
 
 
 @pytest.fixture(scope="module")
@@ -181,22 +166,8 @@ def test_the_readmes_build_lines_work_as_printed(unpacked, tmp_path) -> None:
         assert "[libidmod.so.1]" in dynamic, program
 
 
-def free_port() -> int:
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return int(probe.getsockname()[1])
-
-
 def files_in(folder: Path) -> dict[str, int]:
     return {p.name: p.stat().st_mtime_ns for p in folder.iterdir()}
-
-
-def ask(port: int, method: str, path: str) -> tuple[int, dict]:
-    request = urllib.request.Request(f"http://127.0.0.1:{port}{path}", method=method,
-                                     data=b"{}" if method == "POST" else None,
-                                     headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(request, timeout=30) as answer:
-        return answer.status, json.loads(answer.read().decode("utf-8"))
 
 
 def test_the_reader_service_answers_from_the_unpacked_package(unpacked, tmp_path) -> None:
@@ -205,29 +176,12 @@ def test_the_reader_service_answers_from_the_unpacked_package(unpacked, tmp_path
     port = free_port()
     settings = tmp_path / "idmod-service.ini"
     settings.write_text(f"[Service]\nPort={port}\n", encoding="utf-8")
-    output = (tmp_path / "service.out").open("wb")
-    service = subprocess.Popen([str(unpacked / "bin/idmod-service"), "--config", str(settings)],
-                               env=clean_env(), cwd=tmp_path, stdin=subprocess.DEVNULL,
-                               stdout=output, stderr=subprocess.STDOUT)
-    try:
-        status = None
-        end = time.time() + 60
-        while status is None and time.time() < end and service.poll() is None:
-            try:
-                status = ask(port, "GET", "/v1/status")
-            except OSError:
-                time.sleep(0.1)
-        assert status is not None, (tmp_path / "service.out").read_text()
-        code, body = status
+    with running_service(unpacked / "bin/idmod-service", settings, port, clean_env(),
+                         tmp_path) as (code, body):
         assert code == 200
         assert body["library"] is not None and body["modules"] == {"reader": True, "photo": True}
         assert body["reader"]["open"] is True and body["cardPresent"] is True
         code, card = ask(port, "POST", "/v1/read")
         assert code == 200 and card["fields"]["PeopleName"] == HOLDER
-    finally:
-        service.send_signal(signal.SIGTERM)
-        exit_code = service.wait(30)
-        output.close()
-    assert exit_code == 0, (tmp_path / "service.out").read_text()
     # WriteFiles=0: the read wrote no card files beside the library, nor changed any there.
     assert files_in(unpacked / "lib") == before

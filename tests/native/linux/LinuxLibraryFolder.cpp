@@ -1,6 +1,5 @@
 #include "LinuxLibraryFolder.h"
 
-#include <iconv.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,10 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace idmod::test {
-
-const char* const kSampleCards[8] = {"resident",     "resident-nofp", "resident-longterm",
-                                     "foreign-old",  "foreign-new",   "permit-hk",
-                                     "permit-macao", "permit-taiwan"};
 
 namespace {
 
@@ -145,19 +140,5 @@ std::string SampleCardValue(const std::string& name, const std::string& key) {
 }
 
 std::string Utf8(const std::u16string& text) { return Utf16ToUtf8(text); }
-
-std::string Recode(const std::string& utf8, const char* charset) {
-  iconv_t descriptor = iconv_open(charset, "UTF-8");
-  if (descriptor == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv");
-  std::string out(utf8.size() * 4 + 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t left = utf8.size();
-  char* to = out.data();
-  size_t room = out.size();
-  iconv(descriptor, &in, &left, &to, &room);
-  iconv_close(descriptor);
-  out.resize(out.size() - room);
-  return out;
-}
 
 }  // namespace idmod::test

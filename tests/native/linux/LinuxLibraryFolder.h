@@ -1,7 +1,8 @@
 // A folder that holds a copy of libidmod.so with the simulated libraries beside it, as a host
-// installation on Linux would: the test picks which reader-module and photo-decoder builds sit
-// there, puts a card on the simulated reader, loads the library with dlopen and reads the calls
-// the module received.
+// installation on Linux would, for the cases only libidmod.so has (tests/exports holds those of
+// every build): the test picks which reader-module and photo-decoder builds sit there, puts a
+// card on the simulated reader, loads the library with dlopen and reads the calls the module
+// received.
 #pragma once
 
 #include <dlfcn.h>
@@ -72,9 +73,7 @@ bool FileExists(const std::string& path);
 std::string SampleCardPath(const std::string& name);
 // "key = value" lines of the sample card's description (samples/cards/<name>.txt).
 std::string SampleCardValue(const std::string& name, const std::string& key);
-extern const char* const kSampleCards[8];
-// UTF-16 text as UTF-8, and UTF-8 in another character set through iconv.
+// UTF-16 text as UTF-8.
 std::string Utf8(const std::u16string& text);
-std::string Recode(const std::string& utf8, const char* charset);
 
 }  // namespace idmod::test

@@ -1,5 +1,5 @@
-// libidmod.so binds the reader module and photo decoder beside it with dlopen: the flavour by port,
-// what a missing library or entry point gives, and the port closed when the host unloads it.
+// What libidmod.so says when dlopen or dlsym cannot give it the reader module or photo decoder:
+// the line on standard error and the last error's text with the system's own error.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,58 +16,6 @@ std::string LastError(const LinuxLibraryFolder& folder, int* moduleCode = nullpt
   if (IDMOD_FN(folder, Idmod_GetLastError)(&code, text, &size) != 1) return "<none>";
   if (moduleCode) *moduleCode = code;
   return Utf8(std::u16string(text, text + (size / 2 - 1)));
-}
-
-TEST(Flavour, EachPortIsOpenedByTheModuleOfItsFlavour) {
-  struct Case {
-    int port;
-    const char* module;
-  } cases[] = {{1001, "libsdtapi_U.so"},
-               {1, "libsdtapi_D.so"},
-               {1016, "libsdtapi_U.so"},
-               {16, "libsdtapi_D.so"}};
-  LinuxLibraryFolder folder;
-  folder.PutSampleCard("resident");
-  folder.TraceCalls();
-  folder.Load();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.port);
-    ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(c.port), 1);
-    ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_NO_FILES), 1);
-    const auto opens = folder.CallsTo("SDT_OpenPort");
-    ASSERT_FALSE(opens.empty());
-    EXPECT_EQ(opens.back().flavour, c.module);
-    EXPECT_EQ(opens.back().args.at(0), std::to_string(c.port));
-    EXPECT_EQ(folder.CallsTo("SDT_ReadBaseFPMsg").back().flavour, c.module);
-    EXPECT_EQ(IDMOD_FN(folder, RDK_CloseComm)(), 1);
-  }
-}
-
-TEST(MissingModules, AMissingLibraryOrRequiredEntryPointMeansNoModule) {
-  struct Case {
-    const char* what;
-    FolderSetup setup;
-  } cases[] = {
-      {"no USB module", {"", "libsdtapi_D.so", "libWltRS.so"}},
-      {"no photo decoder", {"libsdtapi_U.so", "libsdtapi_D.so", ""}},
-      {"module without SDT_OpenPort",
-       {"libsdtapi-no-openport.so", "libsdtapi_D.so", "libWltRS.so"}},
-      {"decoder without GetBmp or unpack",
-       {"libsdtapi_U.so", "libsdtapi_D.so", "libWltRS-no-entry.so"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    LinuxLibraryFolder folder(c.setup);
-    folder.PutSampleCard("resident");
-    folder.WriteOptions("[Options]\nMessages=0\n");
-    folder.Load();
-    EXPECT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), IDMOD_INITCOMM_NO_MODULE);
-    EXPECT_EQ(LastError(folder).rfind("NoModule: ", 0), 0u) << LastError(folder);
-    EXPECT_EQ(IDMOD_FN(folder, Idmod_GetLastStatus)(), IDMOD_STATUS_NOMODULE);
-    EXPECT_EQ(IDMOD_FN(folder, RDK_FindCard)(), IDMOD_PRESENCE_NO_MODULE);
-    EXPECT_EQ(IDMOD_FN(folder, RDK_Read_Content)(1), IDMOD_READ_NO_MODULE);
-    EXPECT_FALSE(FileExists(folder.File("wz.txt")));
-  }
 }
 
 // With messages on (the default) the missing entry point is named on standard error.
@@ -145,73 +93,6 @@ TEST(MissingModules, TheLineIsPrintedOnceAndNamesTheEntryPointAsItIs) {
     EXPECT_EQ(IDMOD_FN(folder, RDK_Read_Content)(1), IDMOD_READ_NO_MODULE);
     EXPECT_EQ(c.line, testing::internal::GetCapturedStderr());
   }
-}
-
-TEST(MissingModules, AMissingOptionalEntryPointFailsOnlyItsOwnExport) {
-  struct Case {
-    const char* module;
-    const char* exportName;
-    int expected;
-  } cases[] = {{"libsdtapi-no-position.so", "RDK_CardInPosition", IDMOD_POSITION_NO_MODULE},
-               {"libsdtapi-no-antenna.so", "RDK_SwitchAntenna", IDMOD_ANTENNA_NO_MODULE}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.module);
-    LinuxLibraryFolder folder({c.module, "libsdtapi_D.so", "libWltRS.so"});
-    folder.PutSampleCard("resident");
-    folder.Load();
-    ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
-    if (std::string(c.exportName) == "RDK_CardInPosition") {
-      EXPECT_EQ(IDMOD_FN(folder, RDK_CardInPosition)(), c.expected);
-    } else {
-      EXPECT_EQ(IDMOD_FN(folder, RDK_SwitchAntenna)(1), c.expected);
-    }
-    EXPECT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_NO_FILES), 1);
-  }
-}
-
-TEST(Unload, ADlcloseClosesTheOpenPortAndAReloadStartsWithoutACard) {
-  LinuxLibraryFolder folder;
-  folder.PutSampleCard("resident");
-  folder.TraceCalls();
-  folder.Load();
-  ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1002), 1);
-  ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_NO_FILES), 1);
-  EXPECT_TRUE(folder.CallsTo("SDT_ClosePort").empty());
-  folder.Unload();
-  const auto closes = folder.CallsTo("SDT_ClosePort");
-  ASSERT_EQ(closes.size(), 1u);
-  EXPECT_EQ(closes[0].args.at(0), "1002");
-  folder.Load();
-  char name[IDMOD_FIELD_SIZE];
-  int size = sizeof name;
-  EXPECT_EQ(IDMOD_FN(folder, GetPeopleName)(name, &size), 0);
-}
-
-}  // namespace
-}  // namespace idmod::test
-
-namespace idmod::test {
-namespace {
-
-// The Log option on Linux: one line per export call with the thread, the call and its result, and
-// the module's code where one decided it; never card content.
-TEST(CallLog, EachCallIsOneLineWithoutCardContent) {
-  LinuxLibraryFolder folder;
-  folder.PutSampleCard("resident");
-  folder.WriteOptions("[Options]\nLog=" + folder.File("calls.log") + "\n");
-  folder.Load();
-  ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
-  ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_NO_FILES), 1);
-  char name[IDMOD_FIELD_SIZE];
-  int size = sizeof name;
-  ASSERT_EQ(IDMOD_FN(folder, GetPeopleName)(name, &size), 1);
-  const std::vector<uint8_t> bytes = ReadFileBytes(folder.File("calls.log"));
-  const std::string log(bytes.begin(), bytes.end());
-  EXPECT_NE(log.find(" RDK_InitComm(port=1001) = 1 module=144\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(" RDK_Read_Content(readMode=3) = 1"), std::string::npos) << log;
-  EXPECT_NE(log.find(" GetPeopleName() = 1\n"), std::string::npos) << log;
-  EXPECT_EQ(log.find(SampleCardValue("resident", "PeopleIDCode")), std::string::npos);
-  EXPECT_EQ(log.find(SampleCardValue("resident", "PeopleName")), std::string::npos);
 }
 
 }  // namespace

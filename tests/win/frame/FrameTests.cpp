@@ -111,37 +111,6 @@ TEST_F(PortSession, CloseFailureStillClosesThePort) {
   EXPECT_EQ(-1, lib.Call("RDK_CloseComm"));
 }
 
-struct FlavourCase {
-  int firstPort;
-  int secondPort;
-  const char* secondFlavour;
-};
-
-class Flavours : public PortSession, public ::testing::WithParamInterface<FlavourCase> {};
-
-TEST_P(Flavours, PortNumberPicksTheModuleFile) {
-  const FlavourCase& c = GetParam();
-  LibraryFolder lib;
-  lib.Load();
-  ASSERT_EQ(1, lib.Call("RDK_InitComm", c.firstPort));
-  lib.ClearCalls();
-  ASSERT_EQ(1, lib.Call("RDK_InitComm", c.secondPort));
-  auto opens = lib.CallsTo("SDT_OpenPort");
-  ASSERT_EQ(1u, opens.size());
-  EXPECT_EQ(c.secondFlavour, opens[0].flavour);
-  EXPECT_EQ(std::to_string(c.secondPort), opens[0].args[0]);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Flavours,
-    ::testing::Values(FlavourCase{1001, 1, "sdtapi_D.dll"}, FlavourCase{1001, 16, "sdtapi_D.dll"},
-                      FlavourCase{1, 1001, "sdtapi_U.dll"}, FlavourCase{1, 1016, "sdtapi_U.dll"},
-                      FlavourCase{1001, 0, "sdtapi_U.dll"}, FlavourCase{1001, 17, "sdtapi_U.dll"},
-                      FlavourCase{1001, 2000, "sdtapi_U.dll"},
-                      FlavourCase{1001, 1017, "sdtapi_U.dll"}, FlavourCase{1, 0, "sdtapi_D.dll"},
-                      FlavourCase{1, 17, "sdtapi_D.dll"}, FlavourCase{1, 1000, "sdtapi_D.dll"},
-                      FlavourCase{1, 2000, "sdtapi_D.dll"}));
-
 TEST_F(PortSession, FirstOpenOfASerialPortSwitchesBeforeOpening) {
   LibraryFolder lib;
   lib.Load();

@@ -1,13 +1,13 @@
-// Idmod_GetFaceImage: the current card's faces from memory, byte for byte
-// what the same read's face files hold, with or without files; and
-// Idmod_DeleteOutputFiles: every file that reads wrote goes, nothing else.
+// Idmod_GetFaceImage where no face file could be written (WriteFiles=0, the files held open by
+// another program), and Idmod_DeleteOutputFiles: every file that reads wrote goes, nothing else,
+// the temp work folder's photo included. The faces' equality with their files, their buffer
+// contract and their refusals run on every build from the export suite (tests/exports).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "GuardedBuffer.h"
 #include "OptionFolder.h"
 
 namespace idmod::test {
@@ -69,23 +69,6 @@ std::vector<FormCase> FormsOf(const SampleCard& kind) {
   return {{0, 0, kind.frontFile}, {1, 0, kind.backFile}, {0, 1, L"front.jpg"}, {1, 1, L"back.jpg"}};
 }
 
-TEST(FaceImage, EqualsTheFilesOfTheSameReadForEveryKindSideAndFormat) {
-  OptionFolder folder;
-  folder.Lib().Load();
-  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
-  for (const SampleCard& kind : kSampleCards) {
-    folder.Lib().PutCardFile(SampleCardPath(kind.card));
-    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << Narrow(kind.card);
-    for (const FormCase& form : FormsOf(kind)) {
-      const std::vector<uint8_t> file = ReadFileBytes(folder.Lib().File(form.file));
-      const std::vector<uint8_t> face = Face(folder.Lib(), form.side, form.format);
-      EXPECT_GT(file.size(), 1000u) << Narrow(kind.card) << " " << Narrow(form.file);
-      EXPECT_TRUE(face == file) << Narrow(kind.card) << " " << Narrow(form.file) << ": "
-                                << face.size() << " bytes, the file " << file.size();
-    }
-  }
-}
-
 // The faces of a read whose files were not written: with WriteFiles=0, and
 // with every face file held open by another program.
 TEST(FaceImage, ArrivesFromMemoryWhenNoFileIsWritten) {
@@ -128,117 +111,6 @@ TEST(FaceImage, ArrivesFromMemoryWhenNoFileIsWritten) {
           << "held open " << Narrow(kind.card) << " " << Narrow(form.file);
     }
     for (HANDLE file : held) CloseHandle(file);
-  }
-}
-
-// The buffer contract: a buffer of the face's exact size takes it; one byte
-// less, a size past the writable memory, a null buffer or size, a negative
-// size deliver nothing and write nothing.
-TEST(FaceImage, KeepsTheBufferContract) {
-  OptionFolder folder;
-  folder.Lib().Load();
-  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
-  ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1));
-  const auto faceImage = folder.Lib().Export<FaceImageFn>("Idmod_GetFaceImage");
-  for (int side : {0, 1}) {
-    for (int format : {0, 1}) {
-      const std::vector<uint8_t> face = Face(folder.Lib(), side, format);
-      ASSERT_FALSE(face.empty());
-      const int need = static_cast<int>(face.size());
-
-      GuardedBuffer exact(face.size(), 0x5A);
-      int size = need;
-      EXPECT_EQ(1, faceImage(side, format, exact.Data(), &size));
-      EXPECT_EQ(need, size);
-      EXPECT_TRUE(exact.Bytes() == face);
-
-      struct Refusal {
-        const char* label;
-        int declared;
-        bool nullBuffer;
-        bool nullSize;
-      };
-      const Refusal refusals[] = {{"one byte short", need - 1, false, false},
-                                  {"past the writable memory", need + 1, false, false},
-                                  {"negative size", -1, false, false},
-                                  {"null buffer", need, true, false},
-                                  {"null size", need, false, true}};
-      for (const Refusal& r : refusals) {
-        GuardedBuffer buffer(face.size(), 0x5A);
-        int declared = r.declared;
-        EXPECT_EQ(0, faceImage(side, format, r.nullBuffer ? nullptr : buffer.Data(),
-                               r.nullSize ? nullptr : &declared))
-            << r.label;
-        EXPECT_EQ(r.declared, declared) << r.label;
-        EXPECT_TRUE(buffer.Untouched()) << r.label;
-        EXPECT_TRUE(StartsWith(folder.LastError(), L"BadBuffer: ")) << r.label;
-      }
-    }
-  }
-}
-
-// No face: the side or format is unknown, or the current card has none.
-enum class Before { kNoRead, kModeOne, kModeTwo, kModeThree, kModeFour, kFailedRead };
-
-struct RefusalCase {
-  const char* label;
-  Before before;
-  int side;
-  int format;
-  const wchar_t* status;
-};
-
-const RefusalCase kRefusals[] = {
-    {"before any read", Before::kNoRead, 0, 0, L"NoContent"},
-    {"after a mode-2 read", Before::kModeTwo, 0, 1, L"NoContent"},
-    {"after a mode-3 read", Before::kModeThree, 0, 0, L"NoContent"},
-    {"after a mode-3 read, back", Before::kModeThree, 1, 1, L"NoContent"},
-    {"after a mode-4 read", Before::kModeFour, 1, 0, L"NoContent"},
-    {"after a failed read", Before::kFailedRead, 0, 0, L"NoContent"},
-    {"side -1", Before::kModeOne, -1, 0, L"BadArgument"},
-    {"side 2", Before::kModeOne, 2, 1, L"BadArgument"},
-    {"format 2", Before::kModeOne, 0, 2, L"BadArgument"},
-    {"format -1", Before::kModeOne, 1, -1, L"BadArgument"},
-    {"format 2 before any read", Before::kNoRead, 0, 2, L"BadArgument"},
-};
-
-TEST(FaceImage, RefusesWithoutAFaceOfTheCurrentCard) {
-  for (const RefusalCase& c : kRefusals) {
-    OptionFolder folder;
-    folder.Lib().Load();
-    ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
-    // Every case but the first follows a mode-1 read, whose faces a later read must drop.
-    if (c.before != Before::kNoRead) {
-      ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << c.label;
-    }
-    switch (c.before) {
-      case Before::kModeTwo:
-        ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 2)) << c.label;
-        break;
-      case Before::kModeThree:
-        ASSERT_EQ(1, folder.Lib().Call("RDK_Read_FPContent")) << c.label;
-        break;
-      case Before::kModeFour:
-        ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 4)) << c.label;
-        break;
-      case Before::kFailedRead:
-        folder.Lib().ForceResult("SDT_ReadBaseFPMsg", 1);
-        ASSERT_NE(1, folder.Lib().Call("RDK_Read_Content", 1)) << c.label;
-        break;
-      default:
-        break;
-    }
-    std::vector<uint8_t> buffer(kFaceCapacity, 0x5A);
-    int size = kFaceCapacity;
-    EXPECT_EQ(0, folder.Lib().Export<FaceImageFn>("Idmod_GetFaceImage")(c.side, c.format,
-                                                                        buffer.data(), &size))
-        << c.label;
-    EXPECT_EQ(kFaceCapacity, size) << c.label;
-    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0x5A; }))
-        << c.label;
-    const std::wstring error = folder.LastError();
-    EXPECT_TRUE(StartsWith(error, std::wstring(c.status) + L": "))
-        << c.label << ": " << Narrow(error);
   }
 }
 

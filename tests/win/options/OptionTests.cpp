@@ -1,9 +1,9 @@
-// Each option on and off, set by Idmod_SetOption or by Idmod.ini: message
-// boxes, where files land, and no files at all while the data still arrives.
+// Options where Windows has its own part: the version, the option table, message boxes, no file
+// at all (the temp work folder's photo included) while the data still arrives, and %NAME% with
+// no shell form. The rest runs on every build from the export suite (tests/exports).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 #include "Idmod.h"
@@ -21,14 +21,6 @@ std::vector<std::wstring> LibraryFiles(const std::wstring& folder) {
   names.erase(std::remove(names.begin(), names.end(), L"calls.trace"), names.end());
   return names;
 }
-
-bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// Files of a mode-1 read of the resident card.
-const wchar_t* const kModeOneFiles[] = {L"wz.txt",   L"xp.wlt",    L"fp.dat",  L"front.bmp",
-                                        L"back.bmp", L"front.jpg", L"back.jpg"};
 
 TEST(Version, IsMajorMinorPatchAsOneNumber) {
   OptionFolder folder;
@@ -139,150 +131,6 @@ TEST(WriteFiles, ZeroWritesNothingAnywhereWhileTheDataArrives) {
   EXPECT_EQ(L"Ok: no failure", folder.LastError());
 }
 
-TEST(WriteFiles, OneWritesTheModeFilesAgain) {
-  OptionFolder folder;
-  folder.Lib().Load();
-  ASSERT_EQ(1, folder.SetOption(L"WriteFiles", L"0"));
-  ASSERT_EQ(1, folder.SetOption(L"WriteFiles", L"1"));
-  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
-  ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1));
-  for (const wchar_t* name : kModeOneFiles) {
-    EXPECT_TRUE(FileExists(folder.Lib().File(name))) << std::string(name, name + wcslen(name));
-  }
-}
-
-// Faces=0, from the host or the ini: a mode-1 read keeps its text, photo and block files but
-// draws no face, so the face files stay unwritten and the face accessors deliver nothing; with
-// Faces=1 the next read draws them again.
-TEST(Faces, ZeroLeavesTheFacesUndrawnAndTheirAccessorsEmpty) {
-  using WideAccessorFn = int(__stdcall*)(wchar_t*, int*);
-  using AnsiAccessorFn = int(__stdcall*)(char*, int*);
-  using FaceImageFn = int(__stdcall*)(int, int, unsigned char*, int*);
-  using LastStatusFn = int(__stdcall*)();
-  for (const bool throughIni : {false, true}) {
-    const char* label = throughIni ? "ini" : "host";
-    OptionFolder folder;
-    if (throughIni) folder.WriteIni("[Options]\r\nFaces=0\r\n");
-    folder.Lib().Load();
-    if (!throughIni) {
-      ASSERT_EQ(1, folder.SetOption(L"Faces", L"0"));
-    }
-    ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001)) << label;
-    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << label;
-    EXPECT_EQ(kSampleName, folder.PeopleName()) << label;
-    const std::vector<std::wstring> files = LibraryFiles(folder.Lib().Path());
-    for (const wchar_t* name : kModeOneFiles) {
-      const bool face = std::wstring(name).find(L".bmp") != std::wstring::npos ||
-                        std::wstring(name).find(L".jpg") != std::wstring::npos;
-      EXPECT_EQ(!face, Contains(files, name)) << label << ": " << std::string(name, name + wcslen(name));
-    }
-    std::vector<wchar_t> wide(1 << 20);
-    int size = static_cast<int>(wide.size() * sizeof(wchar_t));
-    EXPECT_EQ(1, folder.Lib().Export<WideAccessorFn>("Getbase64JpgDataU")(wide.data(), &size))
-        << label;
-    EXPECT_GT(size, 1000) << label << ": the photo is read as ever";
-    std::vector<unsigned char> bytes(1 << 20);
-    struct Empty {
-      const char* accessor;
-      std::function<int()> call;
-    } empties[] = {
-        {"Getbase64FrontBMPDataU",
-         [&] {
-           int n = static_cast<int>(wide.size() * sizeof(wchar_t));
-           return folder.Lib().Export<WideAccessorFn>("Getbase64FrontBMPDataU")(wide.data(), &n);
-         }},
-        {"Getbase64backBMPData",
-         [&] {
-           int n = static_cast<int>(bytes.size());
-           return folder.Lib().Export<AnsiAccessorFn>("Getbase64backBMPData")(
-               reinterpret_cast<char*>(bytes.data()), &n);
-         }},
-        {"Getbase64backBMPDataU",
-         [&] {
-           int n = static_cast<int>(wide.size() * sizeof(wchar_t));
-           return folder.Lib().Export<WideAccessorFn>("Getbase64backBMPDataU")(wide.data(), &n);
-         }},
-        {"Idmod_GetFaceImage",
-         [&] {
-           int n = static_cast<int>(bytes.size());
-           return folder.Lib().Export<FaceImageFn>("Idmod_GetFaceImage")(0, 1, bytes.data(), &n);
-         }},
-    };
-    for (const Empty& e : empties) {
-      EXPECT_EQ(0, e.call()) << label << ": " << e.accessor;
-      EXPECT_EQ(IDMOD_STATUS_NOCONTENT,
-                folder.Lib().Export<LastStatusFn>("Idmod_GetLastStatus")())
-          << label << ": " << e.accessor;
-    }
-    using PrintFaceFn = int(__stdcall*)(int, int, int, unsigned char*, int*);
-    int printSize = static_cast<int>(bytes.size());
-    EXPECT_EQ(1, folder.Lib().Export<PrintFaceFn>("Idmod_GetPrintFace")(0, 1, 150, bytes.data(),
-                                                                        &printSize))
-        << label << ": the faces for print are drawn from the record";
-    ASSERT_EQ(1, folder.SetOption(L"Faces", L"1")) << label;
-    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << label;
-    EXPECT_GT(folder.FrontFaceBase64().size(), 1000u) << label;
-    EXPECT_TRUE(FileExists(folder.Lib().File(L"front.jpg"))) << label;
-  }
-}
-
-// The folder named by the host or the ini, made when missing; the module
-// folder keeps only what was there before.
-struct FolderCase {
-  const char* label;
-  bool throughIni;
-};
-
-TEST(OutputFolder, EveryReadFileLandsThereAndNoneBesideTheLibrary) {
-  for (const FolderCase& c : {FolderCase{"Idmod_SetOption", false}, FolderCase{"ini", true}}) {
-    OptionFolder folder;
-    const std::wstring out = folder.Lib().Path() + L"\\out\\guests";
-    if (c.throughIni) {
-      const std::string narrow(out.begin(), out.end());
-      folder.WriteIni("[Options]\r\nOutputFolder=" + narrow + "\r\n");
-    }
-    const std::vector<std::wstring> before = LibraryFiles(folder.Lib().Path());
-    folder.Lib().Load();
-    if (!c.throughIni) {
-      ASSERT_EQ(1, folder.SetOption(L"OutputFolder", out.c_str()));
-    }
-    ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001)) << c.label;
-    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << c.label;
-    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 4)) << c.label;
-    const std::vector<std::wstring> written = FilesIn(out);
-    for (const wchar_t* name : kModeOneFiles) {
-      EXPECT_TRUE(Contains(written, name))
-          << c.label << " " << std::string(name, name + wcslen(name));
-    }
-    EXPECT_TRUE(Contains(written, L"zp.bmp")) << c.label;
-    EXPECT_EQ(before, LibraryFiles(folder.Lib().Path())) << c.label;
-  }
-}
-
-TEST(OutputFolder, AnUnusableFolderIsRefusedAndChangesNothing) {
-  OptionFolder folder;
-  WriteFileBytes(folder.Lib().File(L"plain-file"), {1, 2, 3});
-  folder.Lib().Load();
-  EXPECT_EQ(0, folder.SetOption(L"OutputFolder", folder.Lib().File(L"plain-file").c_str()));
-  EXPECT_EQ(0, folder.SetOption(L"OutputFolder", folder.Lib().File(L"plain-file\\below").c_str()));
-  EXPECT_EQ(0u, folder.LastError().rfind(L"BadOption: ", 0));
-  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
-  ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1));
-  EXPECT_TRUE(FileExists(folder.Lib().File(L"wz.txt")));
-}
-
-TEST(OutputFolder, EmptyReturnsToTheLibraryFolder) {
-  OptionFolder folder;
-  folder.Lib().Load();
-  const std::wstring out = folder.Lib().Path() + L"\\elsewhere";
-  ASSERT_EQ(1, folder.SetOption(L"OutputFolder", out.c_str()));
-  ASSERT_EQ(1, folder.SetOption(L"OutputFolder", L""));
-  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
-  ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 2));
-  EXPECT_TRUE(FileExists(folder.Lib().File(L"wz.txt")));
-  EXPECT_TRUE(FilesIn(out).empty());
-}
-
 }  // namespace
 }  // namespace idmod::test
 
@@ -309,49 +157,6 @@ class ScopedVariable {
   bool hadOld_ = false;
   std::wstring old_;
 };
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-FolderSetup NoModules() {
-  FolderSetup setup;
-  setup.usbLibrary.clear();
-  setup.serialLibrary.clear();
-  setup.photoLibrary.clear();
-  return setup;
-}
-
-// The vendor's DLLs in a folder of their own: named by the host, by Idmod.ini or by the
-// environment, they are loaded from there.
-TEST(ModuleFolder, EachWayOfNamingTheVendorsFolderBindsTheModulesFromThere) {
-  for (const std::string how : {"option", "ini", "environment"}) {
-    OptionFolder vendor;
-    vendor.Lib().SetSetting(L"Trace", L"File", L"calls.trace");
-    OptionFolder host(NoModules());
-    const std::wstring folder = vendor.Lib().Path();
-    if (how == "ini") host.WriteIni("[Options]\r\nModuleFolder=" + Narrow(folder) + "\r\n");
-    ScopedVariable variable(L"IDMOD_MODULE_FOLDER", how == "environment" ? folder.c_str() : nullptr);
-    host.Lib().Load();
-    if (how == "option") {
-      ASSERT_EQ(1, host.SetOption(L"ModuleFolder", folder.c_str())) << how;
-    }
-    ASSERT_EQ(1, host.Lib().Call("RDK_InitComm", 1001)) << how;
-    ASSERT_EQ(1, host.Lib().Call("RDK_Read_Content", 3)) << how;
-    EXPECT_EQ(kSampleName, host.PeopleName()) << how;
-    EXPECT_EQ(1u, vendor.Lib().CallsTo("SDT_ReadBaseFPMsg").size()) << how;
-  }
-}
-
-TEST(ModuleFolder, NoFolderIsRefusedAndOnceBoundOnlyTheSameFolderIsTaken) {
-  OptionFolder vendor;
-  OptionFolder host(NoModules());
-  host.Lib().Load();
-  EXPECT_EQ(0, host.SetOption(L"ModuleFolder", vendor.Lib().File(L"missing").c_str()));
-  EXPECT_EQ(0u, host.LastError().rfind(L"BadOption: ", 0));
-  ASSERT_EQ(1, host.SetOption(L"ModuleFolder", (vendor.Lib().Path() + L"\\").c_str()));
-  ASSERT_EQ(1, host.Lib().Call("RDK_InitComm", 1001));
-  EXPECT_EQ(1, host.SetOption(L"ModuleFolder", vendor.Lib().Path().c_str()));
-  EXPECT_EQ(0, host.SetOption(L"ModuleFolder", host.Lib().Path().c_str()));
-}
 
 // %NAME% in Idmod.ini: expanded when set; when not set the entry is refused (BadOption), never a
 // folder named "%NAME%". The shell's $NAME is no variable on Windows.
@@ -384,19 +189,6 @@ TEST(IniValues, AVariableThatIsNotSetRefusesTheEntry) {
       EXPECT_NE(std::wstring::npos, afterOpen.find(L"(IDMOD_TEST_UNSET is not set)")) << c.value;
     }
   }
-}
-
-TEST(OutputFolder, IsMadeOnlyWhenAReadWritesAFile) {
-  OptionFolder folder;
-  const std::wstring out = folder.Lib().Path() + L"\\data\\guests";
-  folder.WriteIni("[Options]\r\nOutputFolder=" + Narrow(out) + "\r\nWriteFiles=0\r\n");
-  folder.Lib().Load();
-  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
-  for (int mode : {1, 2, 3, 4}) ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", mode));
-  EXPECT_FALSE(FileExists(folder.Lib().File(L"data")));
-  ASSERT_EQ(1, folder.SetOption(L"WriteFiles", L"1"));
-  ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1));
-  EXPECT_TRUE(FileExists(out + L"\\front.jpg"));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// The buffer contract of every accessor, with host buffers that end at a
-// no-access or a PAGE_GUARD page: nothing is ever written past the declared
-// size, a size too small or a buffer smaller than its declared size gives 0
-// and leaves buffer and size alone, an exact size delivers, and a guard page
-// beyond the buffer is never touched (it stays armed).
+// The buffer contract where Windows has pages of its own kinds: a PAGE_GUARD page right after the
+// host's buffer (an exact size delivers, a size declared past the buffer gives 0, and the guard
+// page is never touched: it stays armed), a page protected after a delivery, and the calling
+// thread's stack with its guard page. The rest of the contract runs on every build from the
+// export suite (tests/exports).
 #include <gtest/gtest.h>
 
 #include "AccessorCalls.h"
@@ -17,10 +17,12 @@ namespace {
 using ValueExport = int(__stdcall*)(int* value, int* size);
 using CountExport = int(__stdcall*)(int* value);
 
+constexpr DWORD kGuardBeyond = PAGE_READWRITE | PAGE_GUARD;
 // What may lie right after a host's buffer.
-const DWORD kPagesBeyond[] = {PAGE_NOACCESS, PAGE_READWRITE | PAGE_GUARD};
+const DWORD kPagesBeyond[] = {PAGE_NOACCESS, kGuardBeyond};
 
-class BufferContract : public SharedFolder<BufferContract, ::testing::TestWithParam<std::string>> {
+class GuardPageContract
+    : public SharedFolder<GuardPageContract, ::testing::TestWithParam<std::string>> {
  public:
   // A mode-1 read, so that the faces' Base64 texts are there as well.
   static void ReadFirstCard() {
@@ -32,8 +34,7 @@ class BufferContract : public SharedFolder<BufferContract, ::testing::TestWithPa
   void SetUp() override {
     reference_ = CallBufferExport(*lib_, GetParam());
     ASSERT_EQ(1, reference_.result);
-    keepsSize_ = GetParam() == "GetWltData";
-    need_ = keepsSize_ ? 1024 : reference_.size;
+    need_ = GetParam() == "GetWltData" ? 1024 : reference_.size;
     ASSERT_GT(need_, 0);
   }
 
@@ -43,62 +44,29 @@ class BufferContract : public SharedFolder<BufferContract, ::testing::TestWithPa
 
   Reply reference_;
   int need_ = 0;
-  bool keepsSize_ = false;
 };
 
-TEST_P(BufferContract, NullBufferOrNullSizeGivesZero) {
-  auto fn = lib_->Export<BufferExport>(GetParam().c_str());
+TEST_P(GuardPageContract, ExactSizeDeliversAndLeavesTheGuardArmed) {
+  GuardedBuffer buffer(size_t(need_), kFill, kGuardBeyond);
   int size = need_;
-  EXPECT_EQ(0, fn(nullptr, &size));
+  ASSERT_EQ(1, CallGuarded(buffer, &size));
   EXPECT_EQ(need_, size);
-  Bytes buffer(size_t(need_), kFill);
-  EXPECT_EQ(0, fn(buffer.data(), nullptr));
-  EXPECT_EQ(Bytes(size_t(need_), kFill), buffer);
+  EXPECT_EQ(Bytes(reference_.buffer.begin(), reference_.buffer.begin() + need_), buffer.Bytes());
+  EXPECT_EQ(kGuardBeyond, buffer.BeyondProtection());
 }
 
-TEST_P(BufferContract, SizeTooSmallGivesZeroAndTouchesNothing) {
-  for (int declared : {need_ - 1, 0, -1}) {
-    GuardedBuffer buffer(size_t(std::max(declared, 0)), kFill);
-    int size = declared;
-    EXPECT_EQ(0, CallGuarded(buffer, &size)) << declared;
-    EXPECT_EQ(declared, size);
-    EXPECT_TRUE(buffer.Untouched()) << declared;
-  }
+// A size declared past the buffer's real end fails the write probe, which learns the guard
+// page's protection without touching it.
+TEST_P(GuardPageContract, SizeLargerThanTheBufferGivesZeroAndLeavesTheGuardArmed) {
+  GuardedBuffer buffer(size_t(need_), kFill, kGuardBeyond);
+  int size = need_ + 1;
+  EXPECT_EQ(0, CallGuarded(buffer, &size));
+  EXPECT_EQ(need_ + 1, size);
+  EXPECT_TRUE(buffer.Untouched());
+  EXPECT_EQ(kGuardBeyond, buffer.BeyondProtection());
 }
 
-TEST_P(BufferContract, ExactSizeDelivers) {
-  for (DWORD beyond : kPagesBeyond) {
-    GuardedBuffer buffer(size_t(need_), kFill, beyond);
-    int size = need_;
-    ASSERT_EQ(1, CallGuarded(buffer, &size)) << std::hex << beyond;
-    EXPECT_EQ(need_, size);
-    EXPECT_EQ(Bytes(reference_.buffer.begin(), reference_.buffer.begin() + need_), buffer.Bytes());
-    EXPECT_EQ(beyond, buffer.BeyondProtection());
-  }
-}
-
-// A size declared past the buffer's real end fails the write probe.
-TEST_P(BufferContract, SizeLargerThanTheBufferGivesZero) {
-  for (DWORD beyond : kPagesBeyond) {
-    GuardedBuffer buffer(size_t(need_), kFill, beyond);
-    int size = need_ + 1;
-    EXPECT_EQ(0, CallGuarded(buffer, &size)) << std::hex << beyond;
-    EXPECT_EQ(need_ + 1, size);
-    EXPECT_TRUE(buffer.Untouched());
-    EXPECT_EQ(beyond, buffer.BeyondProtection());
-  }
-}
-
-TEST_P(BufferContract, GenerousSizeIsSetToTheDeliveredCount) {
-  if (keepsSize_) {
-    EXPECT_EQ(kGenerous, reference_.size) << "the photo block's size int is left as it was";
-  } else {
-    EXPECT_LT(reference_.size, kGenerous);
-    EXPECT_TRUE(reference_.UntouchedFrom(size_t(reference_.size)));
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Accessors, BufferContract, ::testing::ValuesIn(CardBufferExports()),
+INSTANTIATE_TEST_SUITE_P(Accessors, GuardPageContract, ::testing::ValuesIn(CardBufferExports()),
                          [](const auto& info) { return info.param; });
 
 class ValueContract : public SharedFolder<ValueContract> {
@@ -106,50 +74,18 @@ class ValueContract : public SharedFolder<ValueContract> {
   static void ReadFirstCard() {
     ASSERT_EQ(1, ReadCard(*lib_, FixtureBytes(CardOfKind(Kind::kPermit)), 3));
   }
-
- protected:
 };
 
-TEST_F(ValueContract, SexCodeIntoAGuardedInt) {
-  auto getSexCode = lib_->Export<ValueExport>("GetSexCode");
-  GuardedBuffer value(sizeof(int), kFill);
+// An int whose last bytes lie on the guard page: 0, nothing touched, the guard still armed.
+TEST_F(ValueContract, IntsRunningIntoAGuardPageGiveZero) {
+  GuardedBuffer value(2, kFill, kGuardBeyond);
   int size = 4;
-  ASSERT_EQ(1, getSexCode(value.As<int>(), &size));
-  EXPECT_EQ(CardOfKind(Kind::kPermit).sexCode, *value.As<int>());
-
-  GuardedBuffer untouched(sizeof(int), kFill);
-  size = 8;
-  EXPECT_EQ(0, getSexCode(untouched.As<int>(), &size));
-  EXPECT_TRUE(untouched.Untouched());
-  size = 4;
-  EXPECT_EQ(0, getSexCode(nullptr, &size));
-  EXPECT_EQ(0, getSexCode(untouched.As<int>(), nullptr));
-  EXPECT_TRUE(untouched.Untouched());
-}
-
-TEST_F(ValueContract, IssueCountIntoAGuardedIntOrNowhere) {
+  EXPECT_EQ(0, lib_->Export<ValueExport>("GetSexCode")(reinterpret_cast<int*>(value.Data()), &size));
   for (const char* name : {"GetIssuesNum", "GetIssuesNumU"}) {
-    auto fn = lib_->Export<CountExport>(name);
-    GuardedBuffer value(sizeof(int), kFill);
-    ASSERT_EQ(1, fn(value.As<int>())) << name;
-    EXPECT_EQ(CardOfKind(Kind::kPermit).issuesNum, *value.As<int>()) << name;
-    EXPECT_EQ(0, fn(nullptr)) << name;
+    EXPECT_EQ(0, lib_->Export<CountExport>(name)(reinterpret_cast<int*>(value.Data()))) << name;
   }
-}
-
-// An int whose last bytes lie on the page beyond: 0, and nothing touched.
-TEST_F(ValueContract, IntsRunningIntoTheNextPageGiveZero) {
-  auto getSexCode = lib_->Export<ValueExport>("GetSexCode");
-  for (DWORD beyond : kPagesBeyond) {
-    GuardedBuffer value(2, kFill, beyond);
-    int size = 4;
-    EXPECT_EQ(0, getSexCode(reinterpret_cast<int*>(value.Data()), &size)) << std::hex << beyond;
-    for (const char* name : {"GetIssuesNum", "GetIssuesNumU"}) {
-      EXPECT_EQ(0, lib_->Export<CountExport>(name)(reinterpret_cast<int*>(value.Data()))) << name;
-    }
-    EXPECT_TRUE(value.Untouched());
-    EXPECT_EQ(beyond, value.BeyondProtection());
-  }
+  EXPECT_TRUE(value.Untouched());
+  EXPECT_EQ(kGuardBeyond, value.BeyondProtection());
 }
 
 // A page the host protects after the library has already delivered into it is refused on the

@@ -1,39 +1,17 @@
-// The buffer contract of libidmod.so's accessors on host memory of every kind: nothing is written
-// and 0 returned unless the buffer and its size int are writable for the declared size and the
-// field fits.
+// The buffer contract of the accessors on host memory of every kind: nothing is written and 0
+// returned unless the buffer and its size int are writable for the declared size and the field
+// fits. Then the last status, which follows the last error.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
-#include <clocale>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "LinuxLibraryFolder.h"
+#include "ExportsHost.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
-
-// Two pages: the first of `first` protection, the second of `second`.
-class HostPages {
- public:
-  HostPages(int first, int second) : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
-    base_ = static_cast<char*>(
-        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    std::memset(base_, 0x5A, 2 * page_);
-    mprotect(base_, page_, first);
-    mprotect(base_ + page_, page_, second);
-  }
-  ~HostPages() { munmap(base_, 2 * page_); }
-  char* EndOfFirst(size_t bytes) const { return base_ + page_ - bytes; }
-  char* Second() const { return base_ + page_; }
-
- private:
-  size_t page_;
-  char* base_;
-};
 
 class BufferContract : public ::testing::Test {
  protected:
@@ -44,7 +22,7 @@ class BufferContract : public ::testing::Test {
     ASSERT_EQ(IDMOD_FN(folder_, RDK_Read_Content)(IDMOD_READ_MODE_NO_FILES), 1);
   }
   int Name(char* buffer, int* size) { return IDMOD_FN(folder_, GetPeopleName)(buffer, size); }
-  LinuxLibraryFolder folder_;
+  HostFolder folder_;
 };
 
 TEST_F(BufferContract, NullPointersAndNegativeOrShortSizesDeliverNothing) {
@@ -74,15 +52,15 @@ TEST_F(BufferContract, NullPointersAndNegativeOrShortSizesDeliverNothing) {
 TEST_F(BufferContract, MemoryThatCannotBeWrittenIsNeverTouched) {
   struct Case {
     const char* what;
-    int first;
-    int second;
+    Access first;
+    Access second;
     size_t fromEnd;  // the buffer starts this many bytes before the end of the first page
     int size;
   } cases[] = {
-      {"read-only buffer", PROT_READ, PROT_READ, 64, 64},
-      {"buffer without access", PROT_NONE, PROT_NONE, 64, 64},
-      {"declared size runs into a page without access", PROT_READ | PROT_WRITE, PROT_NONE, 8, 64},
-      {"declared size runs into a read-only page", PROT_READ | PROT_WRITE, PROT_READ, 8, 64},
+      {"read-only buffer", Access::kReadOnly, Access::kReadOnly, 64, 64},
+      {"buffer without access", Access::kNone, Access::kNone, 64, 64},
+      {"declared size runs into a page without access", Access::kReadWrite, Access::kNone, 8, 64},
+      {"declared size runs into a read-only page", Access::kReadWrite, Access::kReadOnly, 8, 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,14 +70,14 @@ TEST_F(BufferContract, MemoryThatCannotBeWrittenIsNeverTouched) {
     EXPECT_EQ(size, c.size);
   }
   // A writable buffer at the very end of a writable page, before an inaccessible one, serves.
-  HostPages pages(PROT_READ | PROT_WRITE, PROT_NONE);
+  HostPages pages(Access::kReadWrite, Access::kNone);
   int size = 64;
   EXPECT_EQ(Name(pages.EndOfFirst(64), &size), 1);
   EXPECT_EQ(std::string(pages.EndOfFirst(64)).size() + 1, static_cast<size_t>(size));
 }
 
 TEST_F(BufferContract, ASizeIntThatCannotBeWrittenDeliversNothing) {
-  HostPages pages(PROT_READ | PROT_WRITE, PROT_READ);
+  HostPages pages(Access::kReadWrite, Access::kReadOnly);
   int* size = reinterpret_cast<int*>(pages.Second());
   char buffer[64] = {};
   EXPECT_EQ(Name(buffer, size), 0);
@@ -107,7 +85,7 @@ TEST_F(BufferContract, ASizeIntThatCannotBeWrittenDeliversNothing) {
 }
 
 TEST(BufferContractBeforeAnyRead, EveryAccessorDeliversNothingAndTheLastErrorSaysWhyForFaces) {
-  LinuxLibraryFolder folder;
+  HostFolder folder;
   folder.Load();
   char buffer[IDMOD_FIELD_SIZE];
   int size = sizeof buffer;
@@ -116,19 +94,16 @@ TEST(BufferContractBeforeAnyRead, EveryAccessorDeliversNothingAndTheLastErrorSay
   std::vector<unsigned char> face(1 << 20);
   int faceSize = static_cast<int>(face.size());
   EXPECT_EQ(IDMOD_FN(folder, Idmod_GetFaceImage)(0, 0, face.data(), &faceSize), 0);
-  IDMOD_WCHAR why[256];
-  int whySize = sizeof why;
   int moduleCode = -1;
-  ASSERT_EQ(IDMOD_FN(folder, Idmod_GetLastError)(&moduleCode, why, &whySize), 1);
-  const std::u16string text(why, why + (whySize / 2 - 1));
-  EXPECT_EQ(Utf8(text).rfind("NoContent: ", 0), 0u) << Utf8(text);
+  const std::string why = folder.LastError(&moduleCode);
+  EXPECT_EQ(why.rfind("NoContent: ", 0), 0u) << why;
   EXPECT_EQ(moduleCode, 0);
 }
 
 // The last status as a number follows the last error: set by a failure, left by a success,
 // cleared when a read starts, and the calling thread's own.
 TEST(LastStatus, NumbersTheCallingThreadsLastFailure) {
-  LinuxLibraryFolder folder;
+  HostFolder folder;
   folder.PutSampleCard("resident");
   folder.Load();
   const auto lastStatus = IDMOD_FN(folder, Idmod_GetLastStatus);
@@ -145,9 +120,7 @@ TEST(LastStatus, NumbersTheCallingThreadsLastFailure) {
   EXPECT_EQ(lastStatus(), IDMOD_STATUS_BADBUFFER);
   int otherThread = -1;
   std::thread([&] {
-    const IDMOD_WCHAR name[] = {'N', 'o', 'n', 'e', 0};
-    const IDMOD_WCHAR value[] = {'1', 0};
-    EXPECT_EQ(IDMOD_FN(folder, Idmod_SetOption)(name, value), 0);
+    EXPECT_EQ(folder.SetOption("None", "1"), 0);
     otherThread = lastStatus();
   }).join();
   EXPECT_EQ(otherThread, IDMOD_STATUS_BADOPTION);
@@ -155,4 +128,4 @@ TEST(LastStatus, NumbersTheCallingThreadsLastFailure) {
 }
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports

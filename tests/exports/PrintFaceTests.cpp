@@ -6,13 +6,41 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "PrintFaceHost.h"
+#include "ExportsHost.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
+
+// A fresh library folder with the simulated reader, the library loaded and port 1001 open.
+class PrintFaceHost {
+ public:
+  PrintFaceHost() {
+    folder_.Load();
+    IDMOD_FN(folder_, RDK_InitComm)(1001);
+  }
+  // Puts the sample card on the reader and reads it in `mode`; RDK_Read_Content's result.
+  int Read(const std::string& card, int mode) {
+    folder_.PutSampleCard(card);
+    return IDMOD_FN(folder_, RDK_Read_Content)(mode);
+  }
+  int PrintFace(int side, int format, int dpi, unsigned char* buffer, int* size) {
+    return IDMOD_FN(folder_, Idmod_GetPrintFace)(side, format, dpi, buffer, size);
+  }
+  // The status name of the calling thread's last error ("BadArgument").
+  std::string LastStatus() {
+    const std::string text = folder_.LastError();
+    return text == "<none>" ? std::string() : text.substr(0, text.find(':'));
+  }
+
+ private:
+  HostFolder folder_;
+};
+
+std::unique_ptr<PrintFaceHost> OpenPrintFaceHost() { return std::make_unique<PrintFaceHost>(); }
 
 constexpr int kBitmap = 0;
 constexpr int kJpeg = 1;
@@ -397,4 +425,4 @@ TEST(PrintFace, KeepsTheLongestNamesInsideTheirBoxes) {
 }
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports

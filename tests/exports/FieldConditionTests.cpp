@@ -1,4 +1,4 @@
-// libidmod.so under the simulated reader's field conditions: a card pulled away, a reader
+// The library under the simulated reader's field conditions: a card pulled away, a reader
 // unplugged and a radio read failing inside each module call of a read. The read fails, nothing
 // of the earlier card is delivered, no file of the failed read lies beside the earlier card's, the
 // last error names the fault, and the next read after the fault reads the card. Then waiting for
@@ -7,58 +7,30 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
 
-#include "LinuxLibraryFolder.h"
+#include "CardExports.h"
+#include "ExportsHost.h"
 
-namespace fs = std::filesystem;
-
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
 
-std::string LastError(const LinuxLibraryFolder& folder, int* moduleCode = nullptr) {
-  IDMOD_WCHAR text[1024];
-  int size = sizeof text;
-  int code = 0;
-  if (IDMOD_FN(folder, Idmod_GetLastError)(&code, text, &size) != 1) return "<none>";
-  if (moduleCode) *moduleCode = code;
-  return Utf8(std::u16string(text, text + (size / 2 - 1)));
-}
-
-// Every file in the folder but the reader's own, with its bytes.
-std::map<std::string, std::vector<uint8_t>> OutputFiles(const LinuxLibraryFolder& folder) {
+// Every file a read may leave in the folder, with its bytes: all but the libraries, the reader's
+// settings and its trace.
+std::map<std::string, std::vector<uint8_t>> OutputFiles(const HostFolder& folder) {
   std::map<std::string, std::vector<uint8_t>> files;
   for (const auto& entry : fs::directory_iterator(folder.Path())) {
     const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name.rfind("lib", 0) == 0 || name == "sdtapi.ini" ||
-        name == "calls.trace") {
+    const std::string extension = entry.path().extension().string();
+    if (!entry.is_regular_file() || extension == ".so" || extension == ".dll" ||
+        name == "sdtapi.ini" || name == "calls.trace") {
       continue;
     }
-    files[name] = ReadFileBytes(entry.path().string());
+    files[name] = ReadFileBytes(entry.path());
   }
   return files;
-}
-
-// No accessor delivers a field, the photo, the fingerprint or a face.
-void ExpectNothingDelivered(const LinuxLibraryFolder& folder) {
-  std::vector<uint8_t> buffer(IDMOD_BASE64_FACE_SIZE_U);
-  int size = 0;
-  for (const char* name : {"GetPeopleNameU", "GetPeopleIDCodeU", "GetPeopleAddressU",
-                           "GetNewAppMsgU", "Getbase64JpgDataU", "Getbase64FrontBMPDataU"}) {
-    size = static_cast<int>(buffer.size());
-    EXPECT_EQ(0, folder.Export<int (*)(IDMOD_WCHAR*, int*)>(name)(
-                     reinterpret_cast<IDMOD_WCHAR*>(buffer.data()), &size))
-        << name;
-  }
-  for (const char* name : {"GetBMPData", "GetJpgData", "GetFPDate", "GetWltData"}) {
-    size = static_cast<int>(buffer.size());
-    EXPECT_EQ(0, folder.Export<int (*)(unsigned char*, int*)>(name)(buffer.data(), &size)) << name;
-  }
-  size = static_cast<int>(buffer.size());
-  EXPECT_EQ(0, IDMOD_FN(folder, Idmod_GetFaceImage)(0, 1, buffer.data(), &size));
 }
 
 enum class Fault { kCardPulled, kUnplugged, kRadioFails };
@@ -91,7 +63,7 @@ const FaultCase kFaultCases[] = {
     {"radio fails in appended address", Fault::kRadioFails, "SDT_ReadNewAppMsg", 1, "NoCard", 128},
 };
 
-void Strike(LinuxLibraryFolder& folder, Fault fault) {
+void Strike(HostFolder& folder, Fault fault) {
   switch (fault) {
     case Fault::kCardPulled:
       folder.RemoveCard();
@@ -105,14 +77,14 @@ void Strike(LinuxLibraryFolder& folder, Fault fault) {
   }
 }
 
-void Mend(LinuxLibraryFolder& folder) {
+void Mend(HostFolder& folder) {
   folder.SetSetting("Faults", "Unplugged", nullptr);
   folder.SetSetting("Faults", "FailRate", nullptr);
   folder.SetSetting("Card", "Present", "1");
 }
 
 TEST(FieldConditions, AFaultInsideAnyCallOfAReadLeavesNothingOfTheEarlierCard) {
-  LinuxLibraryFolder folder;
+  HostFolder folder;
   folder.TraceCalls();
   folder.Load();
   ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
@@ -135,7 +107,7 @@ TEST(FieldConditions, AFaultInsideAnyCallOfAReadLeavesNothingOfTheEarlierCard) {
     std::thread host([&] {
       authenticated = IDMOD_FN(folder, RDK_Authenticate)();
       read = IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL);
-      lastError = LastError(folder, &moduleCode);
+      lastError = folder.LastError(&moduleCode);
     });
     while (folder.CallsTo(c.entry).size() == callsBefore) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -148,20 +120,20 @@ TEST(FieldConditions, AFaultInsideAnyCallOfAReadLeavesNothingOfTheEarlierCard) {
     EXPECT_EQ(IDMOD_READ_FAILED, read);
     EXPECT_EQ(0u, lastError.rfind(std::string(c.status) + ": ", 0)) << lastError;
     EXPECT_EQ(c.moduleCode, moduleCode);
-    ExpectNothingDelivered(folder);
+    ExpectNoCardDelivered(folder);
     EXPECT_TRUE(earlierFiles == OutputFiles(folder)) << "a file changed beside the earlier card's";
 
     Mend(folder);
     ASSERT_EQ(IDMOD_FN(folder, RDK_Authenticate)(), 1);
     ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_NO_FILES), 1);
-    EXPECT_EQ("Ok: no failure", LastError(folder));
+    EXPECT_EQ("Ok: no failure", folder.LastError());
   }
 }
 
 // With FailRate=0.5 every read either gives the whole card or fails with nothing delivered and the
 // last error NoCard.
 TEST(FieldConditions, UnderFailingRadioReadsEveryReadIsWholeOrNothing) {
-  LinuxLibraryFolder folder;
+  HostFolder folder;
   folder.PutSampleCard("resident");
   folder.Load();
   ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
@@ -183,51 +155,52 @@ TEST(FieldConditions, UnderFailingRadioReadsEveryReadIsWholeOrNothing) {
       EXPECT_EQ(1, IDMOD_FN(folder, GetBMPData)(photo.data(), &size));
     } else {
       ++failed;
-      EXPECT_EQ(0u, LastError(folder).rfind("NoCard: ", 0)) << LastError(folder);
-      ExpectNothingDelivered(folder);
+      EXPECT_EQ(0u, folder.LastError().rfind("NoCard: ", 0)) << folder.LastError();
+      ExpectNoCardDelivered(folder);
     }
   }
   EXPECT_GT(whole, 0);
   EXPECT_GT(failed, 0);
 }
 
-TEST(FieldConditions, AnOpenThatFailsOnAnUnpluggedReaderIsNoReader) {
-  LinuxLibraryFolder folder;
+TEST(FieldConditions, AnOpenThatFailsOnAnUnpluggedReaderIsNoReaderUntilPluggedIn) {
+  HostFolder folder;
   folder.PutSampleCard("resident");
   folder.SetSetting("Faults", "Unplugged", "1");
   folder.Load();
   EXPECT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), IDMOD_INITCOMM_NOT_OPENED);
   int moduleCode = 0;
-  EXPECT_EQ(0u, LastError(folder, &moduleCode).rfind("NoReader: ", 0));
+  EXPECT_EQ(0u, folder.LastError(&moduleCode).rfind("NoReader: ", 0));
   EXPECT_EQ(1, moduleCode);
   folder.SetSetting("Faults", "Unplugged", "0");
   EXPECT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), IDMOD_INITCOMM_OPENED);
 }
 
 TEST(WaitForCard, AnswersAtOnceForTheCardThereAndRunsOutWaitingForItToGo) {
-  LinuxLibraryFolder folder;
+  HostFolder folder;
   folder.PutSampleCard("resident");
   folder.Load();
   EXPECT_EQ(IDMOD_WAIT_FAILED, IDMOD_FN(folder, Idmod_WaitForCard)(1, 0));
-  EXPECT_EQ(0u, LastError(folder).rfind("PortClosed: ", 0)) << LastError(folder);
+  EXPECT_EQ(0u, folder.LastError().rfind("PortClosed: ", 0)) << folder.LastError();
   ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
   EXPECT_EQ(IDMOD_WAIT_DONE, IDMOD_FN(folder, Idmod_WaitForCard)(1, 0));
   EXPECT_EQ(IDMOD_WAIT_TIMED_OUT, IDMOD_FN(folder, Idmod_WaitForCard)(0, 700));
-  for (const auto& [present, timeout] : {std::pair{2, 0}, std::pair{-1, 0}, std::pair{1, -5}}) {
+  for (const auto& [present, timeout] :
+       {std::pair{2, 0}, std::pair{3, 0}, std::pair{-1, 0}, std::pair{1, -5}, std::pair{0, -1}}) {
     EXPECT_EQ(IDMOD_WAIT_FAILED, IDMOD_FN(folder, Idmod_WaitForCard)(present, timeout));
-    EXPECT_EQ(0u, LastError(folder).rfind("BadArgument: ", 0)) << LastError(folder);
+    EXPECT_EQ(0u, folder.LastError().rfind("BadArgument: ", 0)) << folder.LastError();
   }
   folder.SetSetting("Faults", "Unplugged", "1");
   EXPECT_EQ(IDMOD_WAIT_FAILED, IDMOD_FN(folder, Idmod_WaitForCard)(0, 5000));
   int moduleCode = 0;
-  EXPECT_EQ(0u, LastError(folder, &moduleCode).rfind("NoReader: ", 0)) << LastError(folder);
+  EXPECT_EQ(0u, folder.LastError(&moduleCode).rfind("NoReader: ", 0)) << folder.LastError();
   EXPECT_EQ(2, moduleCode);
 }
 
 // The waiting thread leaves the library to other threads between polls, and sees the card come
 // and go.
 TEST(WaitForCard, SeesTheCardArriveAndLeaveWhileOtherThreadsCallTheLibrary) {
-  LinuxLibraryFolder folder;
+  HostFolder folder;
   folder.PutSampleCard("resident");
   folder.RemoveCard();
   folder.Load();
@@ -251,4 +224,4 @@ TEST(WaitForCard, SeesTheCardArriveAndLeaveWhileOtherThreadsCallTheLibrary) {
 }
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports
