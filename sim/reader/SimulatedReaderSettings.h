@@ -74,7 +74,25 @@ inline std::wstring SettingsFilePath(std::wstring folder) {
 // and moves the file's time stamp past the last one this process gave it.
 inline bool WriteSimulatedReaderSetting(const std::wstring& settingsFile, const wchar_t* section,
                                         const wchar_t* key, const wchar_t* value) {
-  if (!WritePrivateProfileStringW(section, key, value, settingsFile.c_str())) return false;
+  // The module re-reads the file while a call of another thread waits on it, and the profile
+  // writer rewrites a file in place: the change is made on a copy renamed over the file, so the
+  // module never reads a half-written one.
+  const std::wstring next = settingsFile + L".next";
+  if (!CopyFileW(settingsFile.c_str(), next.c_str(), FALSE)) DeleteFileW(next.c_str());
+  if (!WritePrivateProfileStringW(section, key, value, next.c_str())) {
+    DeleteFileW(next.c_str());
+    return false;
+  }
+  // A reader holding the file open refuses the rename for a moment.
+  bool renamed = false;
+  for (int attempt = 0; attempt < 400 && !renamed; ++attempt) {
+    renamed = MoveFileExW(next.c_str(), settingsFile.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (!renamed) Sleep(5);
+  }
+  if (!renamed) {
+    DeleteFileW(next.c_str());
+    return false;
+  }
   HANDLE file = CreateFileW(settingsFile.c_str(), FILE_WRITE_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return true;
