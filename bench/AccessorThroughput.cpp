@@ -51,8 +51,8 @@ std::vector<AccessorRow> MeasureAccessors(const InstalledLibrary& library,
   const long text = settings.textAccessorCalls;
   const long block = settings.blockAccessorCalls;
   return {
-      Measure<WideFieldFn, wchar_t>(library, "GetPeopleNameU", text, 256, true),
-      MeasureOnStack<WideFieldFn, wchar_t>(library, "GetPeopleNameU", text),
+      Measure<WideFieldFn, Utf16Unit>(library, "GetPeopleNameU", text, 256, true),
+      MeasureOnStack<WideFieldFn, Utf16Unit>(library, "GetPeopleNameU", text),
       Measure<AnsiFieldFn, char>(library, "GetPeopleName", text, 256, true),
       MeasureOnStack<AnsiFieldFn, char>(library, "GetPeopleName", text),
       Measure<BlockFieldFn, unsigned char>(library, "GetBMPData", block, 38862, false),

@@ -1,8 +1,10 @@
 #include "BenchReport.h"
 
-#include <windows.h>
-
+#include <cstdarg>
+#include <cstring>
 #include <string>
+
+#include "BenchHost.h"
 
 namespace idmod::bench {
 namespace {
@@ -22,6 +24,22 @@ double NetRatio(const ReadRow& row) {
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 double Mebibytes(int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+long Lost(const LeakCount& leak, long before, long after) {
+  return leak.countsFree ? before - after : after - before;
+}
+
+void PrintLeak(std::FILE* out, const LeakCount& leak, long before, long after) {
+  const long lost = Lost(leak, before, after);
+  std::fprintf(out, "  %-24s%ld  (%ld %s, %ld after; target 0: %s)\n", leak.line, lost, before,
+               leak.beforeWord, after, Verdict(lost <= 0));
+}
+
+void PrintGrowth(std::FILE* out, int64_t before, int64_t after) {
+  std::fprintf(out, "  %-24s%+.3f MiB  (%.2f -> %.2f MiB; target < 1 MiB: %s)\n",
+               Host().memoryGrowth, Mebibytes(after - before), Mebibytes(before),
+               Mebibytes(after), Verdict(after - before < kGrowthTarget));
+}
 
 void PrintReads(std::FILE* out, const BenchSettings& settings, const BenchFigures& figures) {
   std::fprintf(out,
@@ -56,39 +74,30 @@ void PrintAccessors(std::FILE* out, const BenchFigures& figures) {
                "calls/s", "target");
   for (const AccessorRow& row : figures.accessors) {
     const double target =
-        std::string(row.buffer) == "stack" ? kStackTextCallsTarget : kTextCallsTarget;
+        std::strcmp(row.buffer, "stack") == 0 ? kStackTextCallsTarget : kTextCallsTarget;
     std::fprintf(out, "%-18s %6s %10ld %10ld %14.0f %6s\n", row.name.c_str(), row.buffer,
                  row.calls, row.delivered, row.callsPerSecond,
                  row.textAccessor ? Verdict(row.callsPerSecond >= target) : "-");
   }
-  std::fprintf(out,
-               "private bytes: %.2f MiB before the timed reads, %.2f MiB after (%+.3f MiB)\n\n",
-               Mebibytes(figures.privateBeforeReads), Mebibytes(figures.privateAfterReads),
-               Mebibytes(figures.privateAfterReads - figures.privateBeforeReads));
+  std::fprintf(out, "%s: %.2f MiB before the timed reads, %.2f MiB after (%+.3f MiB)\n\n",
+               Host().memoryName, Mebibytes(figures.memoryBeforeReads),
+               Mebibytes(figures.memoryAfterReads),
+               Mebibytes(figures.memoryAfterReads - figures.memoryBeforeReads));
 }
 
-void PrintEndurance(std::FILE* out, const BenchSettings& settings, const EnduranceResult& run) {
+void PrintEndurance(std::FILE* out, const EnduranceResult& run) {
   if (!run.problem.empty()) {
     std::fprintf(out, "endurance: not run: %s\n", run.problem.c_str());
     return;
   }
-  const int64_t growth = run.privateAfter - run.privateBefore;
-  const size_t leaked = run.freeHandlesBefore > run.freeHandlesAfter
-                            ? run.freeHandlesBefore - run.freeHandlesAfter
-                            : 0;
-  std::fprintf(out,
-               "endurance: %d mode-1 reads cycling the four kinds in %.0f s, GDI handle table "
-               "filled to %d spare (%zu held)\n",
-               run.reads, run.seconds, settings.spareGdiHandles, run.handlesHeld);
+  std::fprintf(out, "endurance: %d mode-1 reads cycling the four kinds in %.0f s%s%s\n",
+               run.reads, run.seconds, run.held.empty() ? "" : ", ", run.held.c_str());
   std::fprintf(out, "  failed reads            %d  (target 0: %s)\n", run.failedReads,
                Verdict(run.failedReads == 0));
-  std::fprintf(out, "  GDI objects leaked      %zu  (%zu free before, %zu after; target 0: %s)\n",
-               leaked, run.freeHandlesBefore, run.freeHandlesAfter, Verdict(leaked == 0));
-  std::fprintf(out, "  private bytes growth    %+.3f MiB  (%.2f -> %.2f MiB; target < 1 MiB: %s)\n",
-               Mebibytes(growth), Mebibytes(run.privateBefore), Mebibytes(run.privateAfter),
-               Verdict(growth < kGrowthTarget));
-  std::fprintf(out, "  private bytes trend     ");
-  for (int64_t bytes : run.privateTrend) std::fprintf(out, " %.2f", Mebibytes(bytes));
+  PrintLeak(out, Host().enduranceLeak, run.countBefore, run.countAfter);
+  PrintGrowth(out, run.memoryBefore, run.memoryAfter);
+  std::fprintf(out, "  %-24s", Host().memoryTrend);
+  for (int64_t bytes : run.memoryTrend) std::fprintf(out, " %.2f", Mebibytes(bytes));
   std::fprintf(out, " MiB\n");
   std::fprintf(out, "  face file checks        %d of %d matched the reference faces\n",
                run.faceChecks - run.faceChecksFailed, run.faceChecks);
@@ -97,113 +106,140 @@ void PrintEndurance(std::FILE* out, const BenchSettings& settings, const Enduran
 }
 
 void PrintReloads(std::FILE* out, const ReloadResult& run, const std::vector<ReadRow>& reads) {
-  const int64_t growth = run.privateAfter - run.privateBefore;
-  const long lostSlots = static_cast<long>(run.freeTlsBefore) - static_cast<long>(run.freeTlsAfter);
-  std::fprintf(out, "reloads: %d cycles of load, open, mode-1 read, close and free in %.0f s\n",
-               run.cycles, run.seconds);
+  const HostTraits& host = Host();
+  std::fprintf(out, "reloads: %d cycles of load, open, mode-1 read, close and %s in %.0f s\n",
+               run.cycles, host.freeVerb, run.seconds);
   std::fprintf(out, "  failed cycles           %d  (target 0: %s)\n", run.failedCycles,
                Verdict(run.failedCycles == 0));
-  std::fprintf(out, "  TLS slots lost          %ld  (%zu free before, %zu after; target 0: %s)\n",
-               lostSlots, run.freeTlsBefore, run.freeTlsAfter, Verdict(lostSlots <= 0));
-  std::fprintf(out,
-               "  private bytes growth    %+.3f MiB  (%.2f -> %.2f MiB; target < 1 MiB: %s)\n",
-               Mebibytes(growth), Mebibytes(run.privateBefore), Mebibytes(run.privateAfter),
-               Verdict(growth < kGrowthTarget));
+  PrintLeak(out, host.reloadLeak, run.countBefore, run.countAfter);
+  PrintGrowth(out, run.memoryBefore, run.memoryAfter);
   std::fprintf(out, "  cycle median %.2f ms, p95 %.2f ms", run.cycle.median, run.cycle.p95);
   // The warm read is the first row's: the resident card in mode 1, as each cycle reads it.
   if (!reads.empty() && reads[0].read.median > 0) {
     const double ratio = run.cycle.median / reads[0].read.median;
-    std::fprintf(out, "; %.2f times a warm mode-1 read (%s, %.2f ms; target %.1f: %s)", ratio,
-                 reads[0].kind->label, reads[0].read.median, kReloadRatioTarget,
-                 Verdict(ratio <= kReloadRatioTarget));
+    std::fprintf(out, "; %.2f times a warm mode-1 read (%s, %.2f ms", ratio, reads[0].kind->label,
+                 reads[0].read.median);
+    if (host.reloadTarget) {
+      std::fprintf(out, "; target %.1f: %s", kReloadRatioTarget,
+                   Verdict(ratio <= kReloadRatioTarget));
+    }
+    std::fprintf(out, ")");
   }
   std::fprintf(out,
-               "\n  medians: LoadLibraryW %.2f, RDK_InitComm %.2f, first mode-1 read %.2f, "
-               "RDK_CloseComm %.2f, FreeLibrary %.2f ms\n\n",
-               run.phases[0].median, run.phases[1].median, run.phases[2].median,
-               run.phases[3].median, run.phases[4].median);
+               "\n  medians: %s %.2f, RDK_InitComm %.2f, first mode-1 read %.2f, "
+               "RDK_CloseComm %.2f, %s %.2f ms\n\n",
+               host.loadCall, run.phases[0].median, run.phases[1].median, run.phases[2].median,
+               run.phases[3].median, host.freeCall, run.phases[4].median);
+}
+
+void PrintColdStarts(std::FILE* out, const ColdStartResult& cold) {
+  std::fprintf(out,
+               "cold starts: %d new processes, each loading the library and reading twice in "
+               "mode 1; milliseconds\n",
+               cold.processes);
+  std::fprintf(out, "  load and open (%s, RDK_InitComm)  median %.2f  p95 %.2f\n",
+               Host().loadCall, cold.load.median, cold.load.p95);
+  std::fprintf(out,
+               "  first mode-1 read                     median %.2f  p95 %.2f  (target %.0f: %s)\n",
+               cold.first.median, cold.first.p95, kFirstReadTarget,
+               Verdict(cold.first.count > 0 && cold.first.median <= kFirstReadTarget));
+  std::fprintf(out, "  second mode-1 read                    median %.2f  p95 %.2f\n",
+               cold.warm.median, cold.warm.p95);
+  if (cold.warm.median > 0) {
+    std::fprintf(out, "  load plus first read                  %.2f times the second read\n",
+                 (cold.load.median + cold.first.median) / cold.warm.median);
+  }
+  std::fprintf(out, "  failed processes                      %d\n\n", cold.failed);
+}
+
+void Append(std::string& text, const char* format, ...) {
+  char line[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  text += line;
 }
 
 }  // namespace
 
 void PrintReport(std::FILE* out, const BenchSettings& settings, const BenchFigures& figures) {
   PrintReloads(out, figures.reloads, figures.reads);
+  if (Host().coldStarts) PrintColdStarts(out, figures.coldStarts);
   PrintReads(out, settings, figures);
   PrintAccessors(out, figures);
-  PrintEndurance(out, settings, figures.endurance);
+  PrintEndurance(out, figures.endurance);
 }
 
-bool WriteResults(const std::wstring& path, const BenchFigures& figures) {
+std::string ResultLines(const BenchFigures& figures) {
+  const HostTraits& host = Host();
+  const char* memory = host.memoryKey;
   std::string text;
-  char line[512];
   for (const ReadRow& row : figures.reads) {
-    std::snprintf(line, sizeof line,
-                  "read kind=%s mode=%d reads=%zu median=%.4f p95=%.4f floors=%zu floor=%.4f "
-                  "module=%.4f ratio=%.4f net=%.4f failed=%d\n",
-                  row.kind->label, row.mode, row.read.count, row.read.median, row.read.p95,
-                  row.floor.count, row.floor.median, row.module.median, Ratio(row), NetRatio(row),
-                  row.failedReads + row.failedFloors);
-    text += line;
+    Append(text,
+           "read kind=%s mode=%d reads=%zu median=%.4f p95=%.4f floors=%zu floor=%.4f "
+           "module=%.4f ratio=%.4f net=%.4f failed=%d\n",
+           row.kind->label, row.mode, row.read.count, row.read.median, row.read.p95,
+           row.floor.count, row.floor.median, row.module.median, Ratio(row), NetRatio(row),
+           row.failedReads + row.failedFloors);
   }
   for (const AccessorRow& row : figures.accessors) {
-    std::snprintf(line, sizeof line,
-                  "accessor name=%s buffer=%s calls=%ld delivered=%ld rate=%.1f\n",
-                  row.name.c_str(), row.buffer, row.calls, row.delivered, row.callsPerSecond);
-    text += line;
+    Append(text, "accessor name=%s buffer=%s calls=%ld delivered=%ld rate=%.1f\n",
+           row.name.c_str(), row.buffer, row.calls, row.delivered, row.callsPerSecond);
   }
-  std::snprintf(line, sizeof line, "memory before=%lld after=%lld\n",
-                static_cast<long long>(figures.privateBeforeReads),
-                static_cast<long long>(figures.privateAfterReads));
-  text += line;
-  std::snprintf(line, sizeof line,
-                "faces compared=%d matched=%d jpegs_matched=%d photo_jpegs_matched=%d\n",
-                figures.faces.compared, figures.faces.matched, figures.faces.jpegsMatched,
-                figures.faces.photoJpegsMatched);
-  text += line;
+  Append(text, "memory before=%lld after=%lld\n",
+         static_cast<long long>(figures.memoryBeforeReads),
+         static_cast<long long>(figures.memoryAfterReads));
+  Append(text, "faces compared=%d matched=%d jpegs_matched=%d photo_jpegs_matched=%d\n",
+         figures.faces.compared, figures.faces.matched, figures.faces.jpegsMatched,
+         figures.faces.photoJpegsMatched);
   const EnduranceResult& run = figures.endurance;
-  std::snprintf(line, sizeof line,
-                "endurance ran=%d reads=%d failed=%d checks=%d checks_failed=%d held=%zu "
-                "free_before=%zu free_after=%zu private_before=%lld private_after=%lld "
-                "last_fields=%d last_files=%d\n",
-                run.problem.empty() ? 1 : 0, run.reads, run.failedReads, run.faceChecks,
-                run.faceChecksFailed, run.handlesHeld, run.freeHandlesBefore, run.freeHandlesAfter,
-                static_cast<long long>(run.privateBefore), static_cast<long long>(run.privateAfter),
-                run.lastFieldsRight ? 1 : 0, run.lastFilesRight ? 1 : 0);
-  text += line;
-
+  const char* leak = host.enduranceLeak.key;
+  Append(text,
+         "endurance ran=%d reads=%d failed=%d checks=%d checks_failed=%d held=%zu "
+         "%s_before=%ld %s_after=%ld %s_before=%lld %s_after=%lld last_fields=%d last_files=%d "
+         "seconds=%.1f\n",
+         run.problem.empty() ? 1 : 0, run.reads, run.failedReads, run.faceChecks,
+         run.faceChecksFailed, run.handlesHeld, leak, run.countBefore, leak, run.countAfter,
+         memory, static_cast<long long>(run.memoryBefore), memory,
+         static_cast<long long>(run.memoryAfter), run.lastFieldsRight ? 1 : 0,
+         run.lastFilesRight ? 1 : 0, run.seconds);
   const ReloadResult& reloads = figures.reloads;
-  std::snprintf(line, sizeof line,
-                "reloads cycles=%d failed=%d median=%.4f tls_before=%zu tls_after=%zu "
-                "private_before=%lld private_after=%lld\n",
-                reloads.cycles, reloads.failedCycles, reloads.cycle.median, reloads.freeTlsBefore,
-                reloads.freeTlsAfter,
-                static_cast<long long>(reloads.privateBefore),
-                static_cast<long long>(reloads.privateAfter));
-  text += line;
-
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == text.size();
+  const char* reloadLeak = host.reloadLeak.key;
+  Append(text,
+         "reloads cycles=%d failed=%d median=%.4f p95=%.4f %s_before=%ld %s_after=%ld "
+         "%s_before=%lld %s_after=%lld load=%.4f open=%.4f first=%.4f close=%.4f free=%.4f\n",
+         reloads.cycles, reloads.failedCycles, reloads.cycle.median, reloads.cycle.p95, reloadLeak,
+         reloads.countBefore, reloadLeak, reloads.countAfter, memory,
+         static_cast<long long>(reloads.memoryBefore), memory,
+         static_cast<long long>(reloads.memoryAfter), reloads.phases[0].median,
+         reloads.phases[1].median, reloads.phases[2].median, reloads.phases[3].median,
+         reloads.phases[4].median);
+  if (host.coldStarts) {
+    const ColdStartResult& cold = figures.coldStarts;
+    Append(text, "cold processes=%d failed=%d load=%.4f first=%.4f warm=%.4f\n", cold.processes,
+           cold.failed, cold.load.median, cold.first.median, cold.warm.median);
+  }
+  return text;
 }
 
 bool RunWasSound(const BenchFigures& figures) {
+  const HostTraits& host = Host();
   for (const ReadRow& row : figures.reads) {
     if (row.failedReads != 0 || row.failedFloors != 0) return false;
   }
   for (const AccessorRow& row : figures.accessors) {
     if (row.delivered != row.calls) return false;
   }
-  if (figures.reloads.failedCycles != 0 ||
-      figures.reloads.freeTlsAfter < figures.reloads.freeTlsBefore) {
+  const ReloadResult& reloads = figures.reloads;
+  if (reloads.failedCycles != 0 ||
+      Lost(host.reloadLeak, reloads.countBefore, reloads.countAfter) > 0) {
     return false;
   }
+  if (host.coldStarts && figures.coldStarts.failed != 0) return false;
   const EnduranceResult& run = figures.endurance;
   return run.problem.empty() && run.failedReads == 0 && run.faceChecksFailed == 0 &&
-         run.freeHandlesAfter >= run.freeHandlesBefore && run.lastFieldsRight;
+         Lost(host.enduranceLeak, run.countBefore, run.countAfter) <= 0 && run.lastFieldsRight;
 }
 
 }  // namespace idmod::bench

@@ -9,25 +9,23 @@
 namespace idmod::bench {
 
 struct CardKindCase {
-  const char* label;
-  const wchar_t* sample;  // samples/cards/<sample>.card
+  const char* label;  // also the sample: samples/cards/<label>.card
   int frontTemplate;
   int backTemplate;
-  const wchar_t* frontFile;
-  const wchar_t* backFile;
+  const char* frontFile;
+  const char* backFile;
 };
 
 // In the order of the card-kind codes 0 to 3; the permit is the Hong Kong one.
 inline const std::array<CardKindCase, 4>& CardKinds() {
   static const std::array<CardKindCase, 4> kinds = {{
-      {"resident", L"resident", kResidentFrontTemplate, kResidentBackTemplate, L"front.bmp",
-       L"back.bmp"},
-      {"foreign-old", L"foreign-old", kForeignOldFrontTemplate, kForeignOldBackTemplate,
-       L"ForeignerFront.bmp", L"Foreignerback.bmp"},
-      {"permit-hk", L"permit-hk", kPermitFrontTemplate, kPermitBackHongKongMacaoTemplate,
-       L"front.bmp", L"back.bmp"},
-      {"foreign-new", L"foreign-new", kForeignNewFrontTemplate, kForeignNewBackTemplate,
-       L"NewForeignerFront.bmp", L"NewForeignerback.bmp"},
+      {"resident", kResidentFrontTemplate, kResidentBackTemplate, "front.bmp", "back.bmp"},
+      {"foreign-old", kForeignOldFrontTemplate, kForeignOldBackTemplate, "ForeignerFront.bmp",
+       "Foreignerback.bmp"},
+      {"permit-hk", kPermitFrontTemplate, kPermitBackHongKongMacaoTemplate, "front.bmp",
+       "back.bmp"},
+      {"foreign-new", kForeignNewFrontTemplate, kForeignNewBackTemplate, "NewForeignerFront.bmp",
+       "NewForeignerback.bmp"},
   }};
   return kinds;
 }

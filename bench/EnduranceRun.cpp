@@ -1,8 +1,6 @@
 #include "EnduranceRun.h"
 
 #include "CardKinds.h"
-#include "GdiHandleFill.h"
-#include "ProcessCounters.h"
 #include "Progress.h"
 #include "Stopwatch.h"
 
@@ -10,6 +8,7 @@ namespace idmod::bench {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using Utf16Text = std::vector<Utf16Unit>;
 
 // Fields of every card kind, fetched as UTF-16; the Base64 texts carry the photo and both faces.
 const char* const kCheckedFields[] = {
@@ -20,20 +19,27 @@ const char* const kCheckedFields[] = {
 };
 
 struct CardOutput {
-  std::vector<std::wstring> fields;
+  std::vector<Utf16Text> fields;
   std::vector<Bytes> files;  // front face, back face, front.jpg, back.jpg
 };
 
+Utf16Text Ascii(const std::string& text) { return Utf16Text(text.begin(), text.end()); }
+
 CardOutput CaptureOutput(const InstalledLibrary& library, const CardKindCase& kind) {
   CardOutput output;
-  std::vector<wchar_t> buffer(400000);
+  std::vector<Utf16Unit> buffer(1 << 20);
   for (const char* name : kCheckedFields) {
     const auto fetch = library.Export<WideFieldFn>(name);
-    int size = static_cast<int>(buffer.size() * sizeof(wchar_t));
-    const bool delivered = fetch != nullptr && fetch(buffer.data(), &size) == 1;
-    output.fields.push_back(delivered ? std::wstring(buffer.data()) : L"<not delivered>");
+    int size = static_cast<int>(buffer.size() * sizeof(Utf16Unit));
+    if (fetch != nullptr && fetch(buffer.data(), &size) == 1) {
+      size_t length = 0;
+      while (length < buffer.size() && buffer[length] != 0) ++length;
+      output.fields.emplace_back(buffer.begin(), buffer.begin() + length);
+    } else {
+      output.fields.push_back(Ascii("<not delivered>"));
+    }
   }
-  for (const wchar_t* file : {kind.frontFile, kind.backFile, L"front.jpg", L"back.jpg"}) {
+  for (const char* file : {kind.frontFile, kind.backFile, "front.jpg", "back.jpg"}) {
     output.files.push_back(ReadWholeFile(library.File(file)));
   }
   return output;
@@ -45,16 +51,16 @@ bool FilesMatch(const InstalledLibrary& library, const CardKindCase& kind,
 }
 
 // The card's number as its sample description gives it, "PeopleIDCode = ..." in NAME.txt.
-std::wstring DescribedNumber(const std::wstring& samplesFolder, const CardKindCase& kind) {
-  const Bytes text = ReadWholeFile(samplesFolder + L"\\" + kind.sample + L".txt");
+Utf16Text DescribedNumber(const std::string& samplesFolder, const CardKindCase& kind) {
+  const Bytes text =
+      ReadWholeFile(samplesFolder + Host().separator + kind.label + ".txt");
   const std::string all(text.begin(), text.end());
   const std::string key = "\nPeopleIDCode = ";
   const size_t at = all.find(key);
-  if (at == std::string::npos) return std::wstring();
+  if (at == std::string::npos) return Utf16Text();
   const size_t start = at + key.size();
   const size_t end = all.find_first_of("\r\n", start);
-  const std::string number = all.substr(start, end - start);
-  return std::wstring(number.begin(), number.end());
+  return Ascii(all.substr(start, end - start));
 }
 
 constexpr size_t kIdCodeField = 5;
@@ -67,7 +73,7 @@ EnduranceResult RunEndurance(InstalledLibrary& library, const BenchSettings& set
   const auto& kinds = CardKinds();
   std::vector<CardOutput> references;
   for (const CardKindCase& kind : kinds) {
-    library.PutCard(kind.sample);
+    library.PutCard(kind.label);
     if (library.Read(1) != 1) {
       result.problem = std::string("the reference read of ") + kind.label + " failed";
       return result;
@@ -79,37 +85,40 @@ EnduranceResult RunEndurance(InstalledLibrary& library, const BenchSettings& set
     }
   }
 
-  Progress("endurance: filling the GDI handle table");
-  test::GdiHandleFill fill(static_cast<size_t>(settings.spareGdiHandles));
-  result.handlesHeld = fill.Held();
-  result.freeHandlesBefore = test::FreeGdiHandles();
-  result.privateBefore = test::PrivateBytes();
+  const std::unique_ptr<EnduranceHold> hold = HoldForEndurance(settings);
+  if (hold != nullptr) {
+    result.held = hold->Description();
+    result.handlesHeld = hold->Held();
+  }
+  const LeakCount& leak = Host().enduranceLeak;
+  result.countBefore = leak.count();
+  result.memoryBefore = MemoryInUse();
   const int reads = settings.enduranceReads;
   const int trendStep = reads >= 10 ? reads / 10 : 1;
   Stopwatch watch;
   size_t last = 0;
   for (int read = 0; read < reads; ++read) {
     last = static_cast<size_t>(read) % kinds.size();
-    library.PutCard(kinds[last].sample);
+    library.PutCard(kinds[last].label);
     if (library.Read(1) != 1) ++result.failedReads;
     if (read % kCheckEvery == kCheckEvery - 1 && read != reads - 1) {
       ++result.faceChecks;
       if (!FilesMatch(library, kinds[last], references[last])) ++result.faceChecksFailed;
     }
     if ((read + 1) % trendStep == 0) {
-      result.privateTrend.push_back(test::PrivateBytes());
+      result.memoryTrend.push_back(MemoryInUse());
       Progress("endurance: %d of %d reads", read + 1, reads);
     }
   }
   result.seconds = watch.Milliseconds() / 1000.0;
   result.reads = reads;
-  result.privateAfter = test::PrivateBytes();
-  result.freeHandlesAfter = test::FreeGdiHandles();
+  result.memoryAfter = MemoryInUse();
+  result.countAfter = leak.count();
 
   const CardKindCase& lastKind = kinds[last];
   const CardOutput output = CaptureOutput(library, lastKind);
   result.lastKind = lastKind.label;
-  const std::wstring described = DescribedNumber(settings.samplesFolder, lastKind);
+  const Utf16Text described = DescribedNumber(settings.samplesFolder, lastKind);
   result.lastFieldsRight = output.fields == references[last].fields && !described.empty() &&
                            output.fields[kIdCodeField] == described;
   result.lastFilesRight = output.files == references[last].files;

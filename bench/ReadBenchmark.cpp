@@ -18,7 +18,7 @@ Floor FloorOfMode(int mode) {
   return Floor::kNone;
 }
 
-bool RunFloor(ReadFloor& floor, Floor which, const FloorCard& card) {
+bool RunFloor(BenchFloor& floor, Floor which, const FloorCard& card) {
   return which == Floor::kFull ? floor.FullRead(card) : floor.PhotoRead(card);
 }
 
@@ -30,7 +30,7 @@ bool FetchBlock(const InstalledLibrary& library, const char* accessor,
   return fetch != nullptr && fetch(block.data(), &size) == 1;
 }
 
-ReadRow TimeMode(InstalledLibrary& library, ReadFloor& floor, ReaderModuleShare& module,
+ReadRow TimeMode(InstalledLibrary& library, BenchFloor& floor, ReaderModuleShare& module,
                  const FloorCard& card, int mode, int reads) {
   ReadRow row;
   row.kind = card.kind;
@@ -86,18 +86,18 @@ std::vector<uint8_t> DeliveredJpeg(const InstalledLibrary& library) {
 
 bool CaptureFloorCard(const InstalledLibrary& library, const CardKindCase& kind, FloorCard& card) {
   card.kind = &kind;
-  card.textExportBytes = ReadWholeFile(library.File(L"wz.txt")).size();
+  card.textExportBytes = ReadWholeFile(library.File("wz.txt")).size();
   return FetchBlock(library, "GetWltData", card.compressedPhoto) &&
          FetchBlock(library, "GetFPDate", card.fingerprint) && card.textExportBytes > 0;
 }
 
-std::vector<ReadRow> BenchmarkReads(InstalledLibrary& library, ReadFloor& floor,
+std::vector<ReadRow> BenchmarkReads(InstalledLibrary& library, BenchFloor& floor,
                                     ReaderModuleShare& module, const BenchSettings& settings,
                                     FaceAgreement& faces) {
   std::vector<ReadRow> rows;
   for (const CardKindCase& kind : CardKinds()) {
     Progress("timing reads of %s", kind.label);
-    library.PutCard(kind.sample);
+    library.PutCard(kind.label);
     int failedWarmups = 0;
     for (int i = 0; i < settings.warmupReads; ++i) {
       if (library.Read(1) != 1) ++failedWarmups;
@@ -117,8 +117,8 @@ std::vector<ReadRow> BenchmarkReads(InstalledLibrary& library, ReadFloor& floor,
       faces.compared += 2;
       faces.matched += SamePixels(floor.FrontBitmap(), ReadWholeFile(library.File(kind.frontFile)));
       faces.matched += SamePixels(floor.BackBitmap(), ReadWholeFile(library.File(kind.backFile)));
-      faces.jpegsMatched += floor.FrontJpeg() == ReadWholeFile(library.File(L"front.jpg"));
-      faces.jpegsMatched += floor.BackJpeg() == ReadWholeFile(library.File(L"back.jpg"));
+      faces.jpegsMatched += floor.FrontJpeg() == ReadWholeFile(library.File("front.jpg"));
+      faces.jpegsMatched += floor.BackJpeg() == ReadWholeFile(library.File("back.jpg"));
       faces.photoJpegsMatched += floor.PhotoJpeg() == DeliveredJpeg(library);
     }
     for (int mode : kModes) {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "BenchFloor.h"
 #include "BenchSettings.h"
 #include "CardKinds.h"
 #include "InstalledLibrary.h"
-#include "ReadFloor.h"
 #include "ReaderModuleShare.h"
 #include "Statistics.h"
 
@@ -34,7 +34,7 @@ struct FaceAgreement {
   int photoJpegsMatched = 0;  // of one photo JPEG per card kind
 };
 
-std::vector<ReadRow> BenchmarkReads(InstalledLibrary& library, ReadFloor& floor,
+std::vector<ReadRow> BenchmarkReads(InstalledLibrary& library, BenchFloor& floor,
                                     ReaderModuleShare& module, const BenchSettings& settings,
                                     FaceAgreement& faces);
 

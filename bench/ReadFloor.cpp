@@ -48,6 +48,13 @@ bool WriteWhole(const std::wstring& path, const void* bytes, size_t count) {
   return ok && written == count;
 }
 
+// The card kinds' file names are ASCII.
+std::wstring Widen(const char* name) {
+  std::wstring wide;
+  for (; *name != '\0'; ++name) wide += static_cast<wchar_t>(*name);
+  return wide;
+}
+
 struct StreamOwner {
   IStream* stream = nullptr;
   ~StreamOwner() {
@@ -240,13 +247,15 @@ bool ReadFloor::FullRead(const FloorCard& card) {
   textExport_.resize(card.textExportBytes);
   ok = WriteWhole(folder_ + L"\\wz.txt", textExport_.data(), textExport_.size()) && ok;
   ok = EncodeFace(card.faces.front, frontImage_) && ok;
-  ok = WriteWhole(folder_ + L"\\" + card.kind->frontFile, frontImage_.data(), frontImage_.size()) &&
+  ok = WriteWhole(folder_ + L"\\" + Widen(card.kind->frontFile), frontImage_.data(),
+                  frontImage_.size()) &&
        ok;
   ok = EncodeJpeg(frontImage_.data(), frontImage_.size(), frontJpeg_) && ok;
   ok = WriteWhole(folder_ + L"\\front.jpg", frontJpeg_.data(), frontJpeg_.size()) && ok;
   ok = EncodeFace(card.faces.back, backImage_) && ok;
-  ok =
-      WriteWhole(folder_ + L"\\" + card.kind->backFile, backImage_.data(), backImage_.size()) && ok;
+  ok = WriteWhole(folder_ + L"\\" + Widen(card.kind->backFile), backImage_.data(),
+                  backImage_.size()) &&
+       ok;
   ok = EncodeJpeg(backImage_.data(), backImage_.size(), backJpeg_) && ok;
   ok = WriteWhole(folder_ + L"\\back.jpg", backJpeg_.data(), backJpeg_.size()) && ok;
   ok = WriteWhole(folder_ + L"\\xp.wlt", card.compressedPhoto.data(), kBlockSize) && ok;

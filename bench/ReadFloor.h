@@ -14,49 +14,27 @@
 #include <string>
 #include <vector>
 
-#include "CardKinds.h"
-#include "FaceSteps.h"
+#include "BenchFloor.h"
 
 namespace idmod::bench {
 
-// The card's data as a read of it delivered: its compressed photo and fingerprint block, and
-// how many bytes its text export file takes (the lines are the library's own logic, the write
-// is not).
-struct FloorCard {
-  const CardKindCase* kind = nullptr;
-  std::vector<uint8_t> compressedPhoto;  // 1024 bytes
-  std::vector<uint8_t> fingerprint;      // 1024 bytes
-  size_t textExportBytes = 0;
-  CardFaceSteps faces;
-};
-
-class ReadFloor {
+class ReadFloor : public BenchFloor {
  public:
   // `library` holds the face templates; `folder` is its own folder.
   ReadFloor(HMODULE library, const std::wstring& folder);
-  ~ReadFloor();
+  ~ReadFloor() override;
   ReadFloor(const ReadFloor&) = delete;
   ReadFloor& operator=(const ReadFloor&) = delete;
 
-  // Empty when the floor can run; otherwise what is missing.
-  const std::string& Problem() const { return problem_; }
-
-  // Plans the faces of the card whose text record is `textRecord` (untimed); false when the
-  // record is of no kind.
-  bool Plan(const uint8_t* textRecord, FloorCard& card);
-
-  // The work of a mode-1 read; false when a platform call failed.
-  bool FullRead(const FloorCard& card);
-  // The work of a mode-3 read: photo decoding and the photo's JPEG.
-  bool PhotoRead(const FloorCard& card);
-
-  // The bitmap file bytes of the last face drawn of each side.
-  const std::vector<uint8_t>& FrontBitmap() const { return frontImage_; }
-  const std::vector<uint8_t>& BackBitmap() const { return backImage_; }
-  // The JPEG bytes of the last face drawn of each side.
-  const std::vector<uint8_t>& FrontJpeg() const { return frontJpeg_; }
-  const std::vector<uint8_t>& BackJpeg() const { return backJpeg_; }
-  const std::vector<uint8_t>& PhotoJpeg() const { return photoJpeg_; }
+  const std::string& Problem() const override { return problem_; }
+  bool Plan(const uint8_t* textRecord, FloorCard& card) override;
+  bool FullRead(const FloorCard& card) override;
+  bool PhotoRead(const FloorCard& card) override;
+  std::vector<uint8_t> FrontBitmap() const override { return frontImage_; }
+  std::vector<uint8_t> BackBitmap() const override { return backImage_; }
+  std::vector<uint8_t> FrontJpeg() const override { return frontJpeg_; }
+  std::vector<uint8_t> BackJpeg() const override { return backJpeg_; }
+  std::vector<uint8_t> PhotoJpeg() const override { return photoJpeg_; }
 
  private:
   bool DecodePhoto(const FloorCard& card);

@@ -1,11 +1,9 @@
 #include "ReloadRun.h"
 
-#include <windows.h>
-
+#include <cstdio>
 #include <vector>
 
 #include "InstalledLibrary.h"
-#include "ProcessCounters.h"
 #include "Progress.h"
 #include "Stopwatch.h"
 
@@ -19,20 +17,22 @@ struct CycleTimes {
   double phases[5] = {};
 };
 
-bool Cycle(const std::wstring& library, CycleTimes& times) {
+template <class Fn>
+Fn Entry(void* library, const char* name) {
+  return reinterpret_cast<Fn>(FindExport(library, name));
+}
+
+bool Cycle(const std::string& path, CycleTimes& times) {
   Stopwatch load;
-  HMODULE module = LoadLibraryW(library.c_str());
+  void* library = LoadLibraryAt(path);
   times.phases[0] = load.Milliseconds();
-  if (module == nullptr) return false;
-  auto initComm =
-      reinterpret_cast<PortFn>(reinterpret_cast<void*>(GetProcAddress(module, "RDK_InitComm")));
-  auto read = reinterpret_cast<ReadContentFn>(
-      reinterpret_cast<void*>(GetProcAddress(module, "RDK_Read_Content")));
-  auto closeComm = reinterpret_cast<NoArgumentFn>(
-      reinterpret_cast<void*>(GetProcAddress(module, "RDK_CloseComm")));
+  if (library == nullptr) return false;
+  const auto initComm = Entry<PortFn>(library, "RDK_InitComm");
+  const auto read = Entry<ReadContentFn>(library, "RDK_Read_Content");
+  const auto closeComm = Entry<NoArgumentFn>(library, "RDK_CloseComm");
   bool ok = initComm != nullptr && read != nullptr && closeComm != nullptr;
   Stopwatch open;
-  ok = ok && initComm(1001) == 1;
+  ok = ok && initComm(kUsbPort) == 1;
   times.phases[1] = open.Milliseconds();
   Stopwatch reading;
   ok = ok && read(1) == 1;
@@ -41,27 +41,27 @@ bool Cycle(const std::wstring& library, CycleTimes& times) {
   ok = ok && closeComm() == 1;
   times.phases[3] = close.Milliseconds();
   Stopwatch free;
-  FreeLibrary(module);
+  FreeLoadedLibrary(library);
   times.phases[4] = free.Milliseconds();
   return ok;
 }
 
 }  // namespace
 
-ReloadResult RunReloads(const std::wstring& folder, int cycles) {
+ReloadResult RunReloads(const std::string& path, int cycles) {
   ReloadResult result;
-  const std::wstring library = folder + L"\\Idmod.dll";
   CycleTimes times;
-  for (int i = 0; i < kSettlingCycles; ++i) Cycle(library, times);
-  result.freeTlsBefore = test::FreeTlsSlots();
-  result.privateBefore = test::PrivateBytes();
+  for (int i = 0; i < kSettlingCycles; ++i) Cycle(path, times);
+  const LeakCount& leak = Host().reloadLeak;
+  result.countBefore = leak.count();
+  result.memoryBefore = MemoryInUse();
   Stopwatch watch;
   const int step = cycles >= 10 ? cycles / 10 : 1;
   std::vector<double> cycleTimes;
   std::vector<double> phaseTimes[5];
   for (int i = 0; i < cycles; ++i) {
     Stopwatch cycle;
-    if (!Cycle(library, times)) ++result.failedCycles;
+    if (!Cycle(path, times)) ++result.failedCycles;
     cycleTimes.push_back(cycle.Milliseconds());
     for (int phase = 0; phase < 5; ++phase) phaseTimes[phase].push_back(times.phases[phase]);
     if ((i + 1) % step == 0) Progress("reloads: %d of %d cycles", i + 1, cycles);
@@ -70,8 +70,49 @@ ReloadResult RunReloads(const std::wstring& folder, int cycles) {
   result.cycles = cycles;
   result.cycle = Summarize(cycleTimes);
   for (int phase = 0; phase < 5; ++phase) result.phases[phase] = Summarize(phaseTimes[phase]);
-  result.freeTlsAfter = test::FreeTlsSlots();
-  result.privateAfter = test::PrivateBytes();
+  result.countAfter = leak.count();
+  result.memoryAfter = MemoryInUse();
+  return result;
+}
+
+int ColdStartChild(const std::string& path) {
+  Stopwatch loading;
+  void* library = LoadLibraryAt(path);
+  const auto initComm = library ? Entry<PortFn>(library, "RDK_InitComm") : nullptr;
+  const auto read = library ? Entry<ReadContentFn>(library, "RDK_Read_Content") : nullptr;
+  if (initComm == nullptr || read == nullptr || initComm(kUsbPort) != 1) return 1;
+  const double load = loading.Milliseconds();
+  Stopwatch firstWatch;
+  const int first = read(1);
+  const double firstRead = firstWatch.Milliseconds();
+  Stopwatch secondWatch;
+  const int second = read(1);
+  const double secondRead = secondWatch.Milliseconds();
+  if (first != 1 || second != 1) return 1;
+  std::printf("cold load=%.4f first=%.4f warm=%.4f\n", load, firstRead, secondRead);
+  return 0;
+}
+
+ColdStartResult RunColdStarts(const std::string& path, int processes) {
+  ColdStartResult result;
+  std::vector<double> loads, firsts, warms;
+  for (int i = 0; i < processes; ++i) {
+    ++result.processes;
+    std::string output;
+    double load = 0, first = 0, warm = 0;
+    if (!RunSelf({kColdStartFlag, path}, output) ||
+        std::sscanf(output.c_str(), "cold load=%lf first=%lf warm=%lf", &load, &first, &warm) !=
+            3) {
+      ++result.failed;
+      continue;
+    }
+    loads.push_back(load);
+    firsts.push_back(first);
+    warms.push_back(warm);
+  }
+  result.load = Summarize(loads);
+  result.first = Summarize(firsts);
+  result.warm = Summarize(warms);
   return result;
 }
 

@@ -1,24 +1,17 @@
-// Elapsed time from the performance counter, in milliseconds.
+// Elapsed time from the platform's monotonic clock, in milliseconds.
 #pragma once
 
-#include <windows.h>
+#include "BenchHost.h"
 
 namespace idmod::bench {
 
 class Stopwatch {
  public:
-  Stopwatch() { QueryPerformanceCounter(&start_); }
-  double Milliseconds() const {
-    LARGE_INTEGER now;
-    LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(now.QuadPart - start_.QuadPart) /
-           static_cast<double>(frequency.QuadPart);
-  }
+  Stopwatch() : start_(NowMilliseconds()) {}
+  double Milliseconds() const { return NowMilliseconds() - start_; }
 
  private:
-  LARGE_INTEGER start_;
+  double start_;
 };
 
 }  // namespace idmod::bench

@@ -19,7 +19,7 @@
 
 #include FT_TRUETYPE_TABLES_H
 
-#include "LinuxLibrary.h"
+#include "BenchHost.h"
 
 namespace idmod::bench {
 namespace {
@@ -306,7 +306,7 @@ const LinuxReadFloor::Font& LinuxReadFloor::FontFor(int height, bool spaced) {
   return *font;
 }
 
-bool LinuxReadFloor::Plan(const uint8_t* textRecord, LinuxFloorCard& card) {
+bool LinuxReadFloor::Plan(const uint8_t* textRecord, FloorCard& card) {
   const MeasurePoints measure = [this](const TextGroup& group, const std::u16string& text) {
     return FontFor(group.fontHeight, group.spaced).Run(nullptr, Utf8(text), 0, 0) * 72 / 96;
   };
@@ -321,7 +321,7 @@ bool LinuxReadFloor::Plan(const uint8_t* textRecord, LinuxFloorCard& card) {
   return true;
 }
 
-bool LinuxReadFloor::DecodePhoto(const LinuxFloorCard& card) {
+bool LinuxReadFloor::DecodePhoto(const FloorCard& card) {
   char* compressed = reinterpret_cast<char*>(const_cast<uint8_t*>(card.compressedPhoto.data()));
   return getBmp_(compressed, reinterpret_cast<char*>(bitmap_.data())) == 0 &&
          WriteOver(tempPhotoPath_, bitmap_.data(), bitmap_.size(), 0600);
@@ -362,19 +362,18 @@ bool LinuxReadFloor::DrawFace(const FaceSteps& steps, std::vector<uint8_t>& imag
   return EncodeRows(rows, stride, face.width, face.height, JCS_EXT_BGRX, 4, jpeg, jpegLength);
 }
 
-bool LinuxReadFloor::FullRead(const LinuxFloorCard& card) {
+bool LinuxReadFloor::FullRead(const FloorCard& card) {
   bool ok = PhotoRead(card);
   textExport_.resize(card.textExportBytes);
   ok = WriteOver(folder_ + "/wz.txt", textExport_.data(), textExport_.size()) && ok;
   const CardKindCase& kind = *card.kind;
-  const std::wstring names[] = {kind.frontFile, kind.backFile};
   ok = DrawFace(card.faces.front, frontImage_, frontJpeg_, frontJpegLength_) && ok;
-  ok = WriteOver(folder_ + "/" + std::string(names[0].begin(), names[0].end()), frontImage_.data(),
+  ok = WriteOver(folder_ + "/" + kind.frontFile, frontImage_.data(),
                  frontImage_.size()) &&
        ok;
   ok = WriteOver(folder_ + "/front.jpg", frontJpeg_.data(), frontJpegLength_) && ok;
   ok = DrawFace(card.faces.back, backImage_, backJpeg_, backJpegLength_) && ok;
-  ok = WriteOver(folder_ + "/" + std::string(names[1].begin(), names[1].end()), backImage_.data(),
+  ok = WriteOver(folder_ + "/" + kind.backFile, backImage_.data(),
                  backImage_.size()) &&
        ok;
   ok = WriteOver(folder_ + "/back.jpg", backJpeg_.data(), backJpegLength_) && ok;
@@ -383,7 +382,7 @@ bool LinuxReadFloor::FullRead(const LinuxFloorCard& card) {
   return ok;
 }
 
-bool LinuxReadFloor::PhotoRead(const LinuxFloorCard& card) {
+bool LinuxReadFloor::PhotoRead(const FloorCard& card) {
   if (!DecodePhoto(card)) return false;
   const size_t rowBytes = (102 * 3 + 3) / 4 * 4;
   const uint8_t* top = bitmap_.data() + kBitmapHeaders + 125 * rowBytes;

@@ -14,50 +14,32 @@
 #include <string>
 #include <vector>
 
-#include "CardKinds.h"
-#include "FaceSteps.h"
+#include "BenchFloor.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace idmod::bench {
 
-struct LinuxFloorCard {
-  const CardKindCase* kind = nullptr;
-  std::vector<uint8_t> compressedPhoto;  // 1024 bytes
-  std::vector<uint8_t> fingerprint;      // 1024 bytes
-  size_t textExportBytes = 0;
-  CardFaceSteps faces;
-};
-
-class LinuxReadFloor {
+class LinuxReadFloor : public BenchFloor {
  public:
   // `folder` holds the installed library and its photo decoder; the templates come from
   // `templateFolder` (the source tree's pictures, as built into the library), the face font from
   // `fontFile`.
   LinuxReadFloor(const std::string& folder, const std::string& templateFolder,
                  const std::string& fontFile);
-  ~LinuxReadFloor();
+  ~LinuxReadFloor() override;
   LinuxReadFloor(const LinuxReadFloor&) = delete;
   LinuxReadFloor& operator=(const LinuxReadFloor&) = delete;
 
-  const std::string& Problem() const { return problem_; }
-
-  // Plans the faces of the card whose text record is `textRecord` (untimed); false when the
-  // record is of no kind.
-  bool Plan(const uint8_t* textRecord, LinuxFloorCard& card);
-
-  // The work of a mode-1 read; false when a platform call failed.
-  bool FullRead(const LinuxFloorCard& card);
-  // The work of a mode-3 read: the photo decoded and kept, and its JPEG.
-  bool PhotoRead(const LinuxFloorCard& card);
-
-  // The bitmap file bytes of the last face drawn of each side.
-  const std::vector<uint8_t>& FrontBitmap() const { return frontImage_; }
-  const std::vector<uint8_t>& BackBitmap() const { return backImage_; }
-  // The JPEG bytes of the last faces and photo.
-  std::vector<uint8_t> FrontJpeg() const { return Prefix(frontJpeg_, frontJpegLength_); }
-  std::vector<uint8_t> BackJpeg() const { return Prefix(backJpeg_, backJpegLength_); }
-  std::vector<uint8_t> PhotoJpeg() const { return Prefix(photoJpeg_, photoJpegLength_); }
+  const std::string& Problem() const override { return problem_; }
+  bool Plan(const uint8_t* textRecord, FloorCard& card) override;
+  bool FullRead(const FloorCard& card) override;
+  bool PhotoRead(const FloorCard& card) override;
+  std::vector<uint8_t> FrontBitmap() const override { return frontImage_; }
+  std::vector<uint8_t> BackBitmap() const override { return backImage_; }
+  std::vector<uint8_t> FrontJpeg() const override { return Prefix(frontJpeg_, frontJpegLength_); }
+  std::vector<uint8_t> BackJpeg() const override { return Prefix(backJpeg_, backJpegLength_); }
+  std::vector<uint8_t> PhotoJpeg() const override { return Prefix(photoJpeg_, photoJpegLength_); }
 
  private:
   struct Font;
@@ -66,7 +48,7 @@ class LinuxReadFloor {
     return std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::min(length, bytes.size()));
   }
   const Font& FontFor(int height, bool spaced);
-  bool DecodePhoto(const LinuxFloorCard& card);
+  bool DecodePhoto(const FloorCard& card);
   bool DrawFace(const FaceSteps& steps, std::vector<uint8_t>& image, std::vector<uint8_t>& jpeg,
                 size_t& jpegLength);
 
