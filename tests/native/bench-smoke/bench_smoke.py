@@ -14,6 +14,7 @@ import unittest
 from pathlib import Path
 from typing import Dict, List, Tuple
 
+SUMMARY = Path(__file__).resolve().parents[3] / "bench" / "summary.py"
 BENCH = Path(sys.argv[1]) if len(sys.argv) > 1 else Path()
 WORK = Path(sys.argv[2]) if len(sys.argv) > 2 else Path()
 KINDS = ["resident", "foreign-old", "permit-hk", "foreign-new"]
@@ -45,6 +46,7 @@ class BenchSmoke(unittest.TestCase):
              "--results", str(results)],
             capture_output=True, text=True, timeout=280)
         cls.lines = parse(results.read_text()) if results.exists() else []
+        cls.results = results
 
     def all(self, section: str) -> List[Dict[str, str]]:
         return [figures for name, figures in self.lines if name == section]
@@ -120,6 +122,25 @@ class BenchSmoke(unittest.TestCase):
         self.assertEqual(0, int(cold["failed"]))
         for figure in ("load", "first", "warm"):
             self.assertGreater(float(cold[figure]), 0, figure)
+
+    def test_the_side_by_side_summary_carries_this_run_s_figures(self) -> None:
+        summary = subprocess.run([sys.executable, str(SUMMARY), f"linux={self.results}"],
+                                 capture_output=True, text=True, timeout=60, check=True).stdout
+        cells = {line.split(" | ")[0].lstrip("| "): line.split(" | ")[1].rstrip(" |")
+                 for line in summary.splitlines() if line.count(" | ") >= 1}
+        rows = {(row["kind"], int(row["mode"])): row for row in self.all("read")}
+        for mode in (1, 3):
+            with self.subTest(mode=mode):
+                medians = [float(rows[(kind, mode)]["median"]) for kind in KINDS]
+                title = next(t for t in cells if t.startswith(f"mode {mode} median"))
+                self.assertEqual(" / ".join(f"{m:.2f}" for m in medians), cells[title])
+                ratios = [float(rows[(kind, mode)]["ratio"]) for kind in KINDS]
+                verdict = "met" if max(ratios) <= 1.25 else "MISSED"
+                self.assertTrue(cells[f"mode {mode} at most 1.25 times its floor"]
+                                .startswith(verdict))
+        cold = self.one("cold")
+        self.assertIn(f"{float(cold['first']):.2f}",
+                      cells["new process: load and open; first mode-1 read, ms (target 8)"])
 
 
 if __name__ == "__main__":
