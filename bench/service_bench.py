@@ -25,8 +25,7 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "win",
-                                "service"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from service_host import EventListener, ServiceHost, build_for, request  # noqa: E402
 
 

@@ -21,8 +21,7 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "win",
-                                "service"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from service_host import EventListener, ServiceHost, request  # noqa: E402
 
 REAL_READER = {"SDT_StartFindIDCard": "30", "SDT_SelectIDCard": "40", "SDT_ReadBaseMsg": "900",

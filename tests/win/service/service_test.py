@@ -19,6 +19,9 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The service host harness lives with the benchmark, which drives the same service.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "bench"))
 from service_host import (EventListener, ServiceHost, build_for, exchange, request,  # noqa: E402
                           read_head, SAM_ID)
 import attacks  # noqa: E402
