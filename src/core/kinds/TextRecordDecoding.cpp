@@ -3,11 +3,9 @@
 #include <utility>
 
 #include "core/kinds/CardKindTable.h"
-#include "core/kinds/CountryTable.h"
+#include "core/kinds/CodeTables.h"
 #include "core/kinds/FieldExtraction.h"
-#include "core/kinds/NationTable.h"
 #include "core/kinds/NumberConversion.h"
-#include "core/kinds/SexTable.h"
 
 namespace idmod {
 namespace {
@@ -49,9 +47,12 @@ std::u16string CardRecord::*TextMember(TextField field) {
 
 void AssignField(CardRecord& record, TextField field, std::u16string text) {
   switch (field) {
-    case TextField::kSexCode:
-      AssignSex(record, DecimalToInt32(text));
+    case TextField::kSexCode: {
+      SexEntry sex = SexFromCode(DecimalToInt32(text));
+      record.SexCode = sex.SexCode;
+      record.PeopleSex = std::move(sex.PeopleSex);
       return;
+    }
     case TextField::kNationCode:
       record.NationCode = DecimalToInt32(text);
       record.PeopleNation = NationName(record.NationCode);
