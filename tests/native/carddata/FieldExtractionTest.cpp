@@ -5,8 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "core/kinds/FieldExtraction.h"
-#include "core/kinds/NumberConversion.h"
+#include "core/kinds/TextRecordDecoding.h"
 
 namespace {
 
