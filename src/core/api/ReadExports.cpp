@@ -7,7 +7,6 @@
 #include "core/api/LastError.h"
 #include "core/api/PublishedCodes.h"
 #include "core/api/ReadTransaction.h"
-#include "core/files/BlockFile.h"
 #include "platform/HostText.h"
 #include "core/memory/MemoryProbe.h"
 #include "core/files/OutputFiles.h"

@@ -15,11 +15,8 @@
 #include "core/kinds/TextRecordDecoding.h"
 #include "core/imaging/Base64.h"
 #include "core/imaging/CardImagePipeline.h"
-#include "core/files/BlockFile.h"
 #include "platform/HostText.h"
 #include "core/files/OutputFiles.h"
-#include "core/files/TempWorkFolder.h"
-#include "core/files/TextExportFile.h"
 
 namespace idmod {
 namespace {
