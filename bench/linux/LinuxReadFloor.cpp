@@ -5,8 +5,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
+#include <hb-ot.h>
+#include <hb.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +17,8 @@
 // libjpeg's header needs FILE declared first.
 #include <jpeglib.h>
 
-#include FT_TRUETYPE_TABLES_H
-
 #include "BenchHost.h"
+#include "core/text/Utf8.h"
 
 namespace idmod::bench {
 namespace {
@@ -118,64 +117,116 @@ bool EncodeRows(const uint8_t* top, ptrdiff_t stride, int width, int height, J_C
   return length > 0;
 }
 
-std::string Utf8(const std::u16string& text) {
-  gchar* converted = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()),
-                                     static_cast<glong>(text.size()), nullptr, nullptr, nullptr);
-  std::string utf8 = converted != nullptr ? converted : "";
-  g_free(converted);
-  return utf8;
+constexpr char kFaceFamily[] = "WenQuanYi Zen Hei";
+
+bool IsFaceFamily(hb_face_t* face) {
+  char name[64] = {};
+  unsigned length = sizeof name;
+  hb_ot_name_get_utf8(face, HB_OT_NAME_ID_FONT_FAMILY, hb_language_from_string("en", -1), &length,
+                      name);
+  return std::strcmp(name, kFaceFamily) == 0;
 }
 
 }  // namespace
 
-struct LinuxReadFloor::FontMap {
-  PangoFontMap* map = nullptr;
-  ~FontMap() {
-    if (map != nullptr) g_object_unref(map);
+// The face font file: its face of the faces' family, found by the names in the file, that
+// face's design metrics, and a cairo face of it drawn as the faces draw it (unsmoothed, fully
+// hinted, the font's own bitmaps where it has them).
+struct LinuxReadFloor::FontFile {
+  hb_blob_t* blob = nullptr;
+  hb_face_t* face = nullptr;
+  unsigned index = 0;
+  int unitsPerEm = 0;
+  int ascent = 0;
+  int descent = 0;
+  cairo_font_face_t* drawing = nullptr;
+
+  explicit FontFile(const std::string& path) {
+    blob = hb_blob_create_from_file(path.c_str());
+    const unsigned count = hb_face_count(blob);
+    for (unsigned i = 0; i < count && face == nullptr; ++i) {
+      hb_face_t* candidate = hb_face_create(blob, i);
+      if (IsFaceFamily(candidate)) {
+        face = candidate;
+        index = i;
+      } else {
+        hb_face_destroy(candidate);
+      }
+    }
+    if (face == nullptr) return;
+    unitsPerEm = static_cast<int>(hb_face_get_upem(face));
+    // GDI sizes a font so that its Windows ascent and descent fill the cell.
+    hb_font_t* units = hb_font_create(face);
+    hb_position_t winAscent = 0, winDescent = 0;
+    if (hb_ot_metrics_get_position(units, HB_OT_METRICS_TAG_HORIZONTAL_CLIPPING_ASCENT,
+                                   &winAscent) &&
+        hb_ot_metrics_get_position(units, HB_OT_METRICS_TAG_HORIZONTAL_CLIPPING_DESCENT,
+                                   &winDescent)) {
+      ascent = winAscent;
+      descent = winDescent;
+    }
+    hb_font_destroy(units);
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(path.c_str()));
+    FcPatternAddInteger(pattern, FC_INDEX, static_cast<int>(index));
+    FcPatternAddBool(pattern, FC_ANTIALIAS, FcFalse);
+    FcPatternAddBool(pattern, FC_HINTING, FcTrue);
+    FcPatternAddInteger(pattern, FC_HINT_STYLE, FC_HINT_FULL);
+    FcPatternAddBool(pattern, FC_AUTOHINT, FcFalse);
+    FcPatternAddBool(pattern, FC_VERTICAL_LAYOUT, FcFalse);
+    FcPatternAddBool(pattern, FC_EMBEDDED_BITMAP, FcTrue);
+    FcPatternAddInteger(pattern, FC_RGBA, FC_RGBA_NONE);
+    drawing = cairo_ft_font_face_create_for_pattern(pattern);
+    FcPatternDestroy(pattern);
+  }
+  ~FontFile() {
+    if (drawing != nullptr) cairo_font_face_destroy(drawing);
+    if (face != nullptr) hb_face_destroy(face);
+    hb_blob_destroy(blob);
+  }
+  bool Usable() const {
+    return face != nullptr && unitsPerEm > 0 && ascent + descent > 0 && drawing != nullptr &&
+           cairo_font_face_status(drawing) == CAIRO_STATUS_SUCCESS;
   }
 };
 
 struct LinuxReadFloor::Font {
-  PangoContext* context = nullptr;
-  PangoAttrList* attributes = nullptr;
+  hb_font_t* shaping = nullptr;
+  cairo_scaled_font_t* drawing = nullptr;
+  hb_feature_t features[3] = {};
   int ascent = 0;
   int extra = 0;
   ~Font() {
-    if (attributes != nullptr) pango_attr_list_unref(attributes);
-    if (context != nullptr) g_object_unref(context);
+    if (drawing != nullptr) cairo_scaled_font_destroy(drawing);
+    if (shaping != nullptr) hb_font_destroy(shaping);
   }
 
-  // Shapes `utf8` at whole-pixel advances with the group's spacing after each character, and
-  // draws it from (x, y) when `cairo` is given; the advance in pixels.
-  int Run(cairo_t* cairo, const std::string& utf8, int x, int y) const {
-    GList* items = pango_itemize(context, utf8.data(), 0, static_cast<int>(utf8.size()),
-                                 attributes, nullptr);
-    int pen = x;
-    PangoGlyphString* glyphs = pango_glyph_string_new();
-    for (GList* item = items; item != nullptr; item = item->next) {
-      auto* piece = static_cast<PangoItem*>(item->data);
-      if (piece->analysis.font != nullptr) {
-        pango_shape_with_flags(utf8.data() + piece->offset, piece->length, utf8.data(),
-                               static_cast<int>(utf8.size()), &piece->analysis, glyphs,
-                               PANGO_SHAPE_ROUND_POSITIONS);
-        int width = 0;
-        for (int i = 0; i < glyphs->num_glyphs; ++i) {
-          PangoGlyphGeometry& geometry = glyphs->glyphs[i].geometry;
-          const int advance = PANGO_PIXELS(geometry.width) + extra;
-          geometry.width = advance * PANGO_SCALE;
-          width += advance;
-        }
-        if (cairo != nullptr) {
-          cairo_move_to(cairo, pen, y + ascent);
-          pango_cairo_show_glyph_string(cairo, piece->analysis.font, glyphs);
-        }
-        pen += width;
-      }
-      pango_item_free(piece);
+  // Shapes `utf8` at whole-pixel advances (neither kerned nor joined) with the group's spacing
+  // after each character, and draws it from (x, y) when `cairo` is given; the advance in pixels.
+  int Run(cairo_t* cairo, const std::string& utf8, int x, int y, hb_buffer_t* buffer,
+          std::vector<cairo_glyph_t>& glyphs) const {
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf8(buffer, utf8.data(), static_cast<int>(utf8.size()), 0,
+                       static_cast<int>(utf8.size()));
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(shaping, buffer, features, 3);
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+    glyphs.clear();
+    int width = 0;
+    const double baseline = y + ascent;
+    for (unsigned i = 0; i < count; ++i) {
+      glyphs.push_back(cairo_glyph_t{infos[i].codepoint, x + width + positions[i].x_offset / 1024.0,
+                                     baseline - positions[i].y_offset / 1024.0});
+      width += (positions[i].x_advance + 512) / 1024 + extra;
     }
-    pango_glyph_string_free(glyphs);
-    g_list_free(items);
-    return pen - x;
+    if (cairo != nullptr && count > 0) {
+      cairo_set_scaled_font(cairo, drawing);
+      cairo_show_glyphs(cairo, glyphs.data(), static_cast<int>(count));
+    }
+    return width;
   }
 };
 
@@ -191,7 +242,7 @@ struct LinuxReadFloor::Template {
 
 LinuxReadFloor::LinuxReadFloor(const std::string& folder, const std::string& templateFolder,
                                const std::string& fontFile)
-    : folder_(folder), fontMap_(std::make_unique<FontMap>()), bitmap_(kPhotoBitmapSize) {
+    : folder_(folder), bitmap_(kPhotoBitmapSize) {
   // The decoder the library loaded from its folder; loading it again only counts a reference.
   decoder_ = dlopen((folder_ + "/libWltRS.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   if (decoder_ != nullptr) {
@@ -201,16 +252,12 @@ LinuxReadFloor::LinuxReadFloor(const std::string& folder, const std::string& tem
     problem_ = "no GetBmp in libWltRS.so";
     return;
   }
-  FcConfig* config = FcConfigCreate();
-  if (config == nullptr ||
-      !FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(fontFile.c_str()))) {
-    if (config != nullptr) FcConfigDestroy(config);
-    problem_ = "cannot load the face font " + fontFile;
+  fontFile_ = std::make_unique<FontFile>(fontFile);
+  if (!fontFile_->Usable()) {
+    problem_ = "no face of the face font in " + fontFile;
     return;
   }
-  fontMap_->map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_->map), config);
-  FcConfigDestroy(config);
+  shaping_ = hb_buffer_create();
 
   const std::pair<int, const char*> files[] = {
       {kResidentFrontTemplate, "ResidentFront.bmp"},
@@ -258,7 +305,8 @@ LinuxReadFloor::LinuxReadFloor(const std::string& folder, const std::string& tem
 LinuxReadFloor::~LinuxReadFloor() {
   fonts_.clear();
   templates_.clear();
-  fontMap_.reset();
+  if (shaping_ != nullptr) hb_buffer_destroy(shaping_);
+  fontFile_.reset();
   if (decoder_ != nullptr) dlclose(decoder_);
 }
 
@@ -268,54 +316,43 @@ const LinuxReadFloor::Font& LinuxReadFloor::FontFor(int height, bool spaced) {
   std::unique_ptr<Font>& font = fonts_[{height, spaced}];
   if (font) return *font;
   font = std::make_unique<Font>();
-  font->context = pango_font_map_create_context(fontMap_->map);
-  pango_cairo_context_set_resolution(font->context, 96);
+  const FontFile& file = *fontFile_;
+  const int cell = file.ascent + file.descent;
+  int pixelsPerEm = (file.unitsPerEm * height + cell / 2) / cell;
+  if (pixelsPerEm > 1 && (cell * pixelsPerEm + file.unitsPerEm / 2) / file.unitsPerEm > height) {
+    --pixelsPerEm;
+  }
+  font->ascent = (file.ascent * pixelsPerEm + file.unitsPerEm / 2) / file.unitsPerEm;
+  font->extra = spaced ? kSpacingPixels : 0;
+  cairo_matrix_t size;
+  cairo_matrix_init_scale(&size, pixelsPerEm, pixelsPerEm);
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-  pango_cairo_context_set_font_options(font->context, options);
+  font->drawing = cairo_scaled_font_create(file.drawing, &size, &identity, options);
   cairo_font_options_destroy(options);
-  PangoFontDescription* description = pango_font_description_from_string("WenQuanYi Zen Hei");
-  pango_font_description_set_absolute_size(description, 64 * PANGO_SCALE);
-  int unitsPerEm = 0, ascent = 0, descent = 0;
-  if (PangoFont* probe = pango_font_map_load_font(fontMap_->map, font->context, description)) {
-    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(probe));
-    if (FT_Face face = scaled != nullptr ? cairo_ft_scaled_font_lock_face(scaled) : nullptr) {
-      unitsPerEm = face->units_per_EM;
-      const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-      ascent = os2 != nullptr ? os2->usWinAscent : face->ascender;
-      descent = os2 != nullptr ? os2->usWinDescent : -face->descender;
-      cairo_ft_scaled_font_unlock_face(scaled);
-    }
-    g_object_unref(probe);
-  }
-  if (ascent + descent > 0) {
-    int pixelsPerEm = (unitsPerEm * height + (ascent + descent) / 2) / (ascent + descent);
-    if (pixelsPerEm > 1 && ((ascent + descent) * pixelsPerEm + unitsPerEm / 2) / unitsPerEm > height) {
-      --pixelsPerEm;
-    }
-    font->ascent = (ascent * pixelsPerEm + unitsPerEm / 2) / unitsPerEm;
-    pango_font_description_set_absolute_size(description, pixelsPerEm * PANGO_SCALE);
-  }
-  pango_context_set_font_description(font->context, description);
-  pango_font_description_free(description);
-  font->extra = spaced ? kSpacingPixels : 0;
-  font->attributes = pango_attr_list_new();
-  pango_attr_list_insert(font->attributes, pango_attr_font_features_new("kern 0, liga 0, clig 0"));
+  font->shaping = hb_font_create(file.face);
+  hb_font_set_scale(font->shaping, pixelsPerEm * 1024, pixelsPerEm * 1024);
+  hb_font_set_ptem(font->shaping, static_cast<float>(pixelsPerEm * 72.0 / 96.0));
+  const char* settings[] = {"kern=0", "liga=0", "clig=0"};
+  for (int i = 0; i < 3; ++i) hb_feature_from_string(settings[i], -1, &font->features[i]);
   return *font;
 }
 
 bool LinuxReadFloor::Plan(const uint8_t* textRecord, FloorCard& card) {
   const MeasurePoints measure = [this](const TextGroup& group, const std::u16string& text) {
-    return FontFor(group.fontHeight, group.spaced).Run(nullptr, Utf8(text), 0, 0) * 72 / 96;
+    const Font& font = FontFor(group.fontHeight, group.spaced);
+    return font.Run(nullptr, Utf16ToUtf8(text), 0, 0, shaping_, glyphs_) * 72 / 96;
   };
   if (!PlanCardFaces(textRecord, measure, card.faces)) return false;
   for (FaceSteps* face : {&card.faces.front, &card.faces.back}) {
     if (templates_.count(face->templateId) == 0) return false;
     for (StepGroup& group : face->groups) {
       FontFor(group.fontHeight, group.spaced);
-      for (StepText& text : group.texts) text.utf8 = Utf8(text.text);
+      for (StepText& text : group.texts) text.utf8 = Utf16ToUtf8(text.text);
     }
   }
   return true;
@@ -341,7 +378,9 @@ bool LinuxReadFloor::DrawFace(const FaceSteps& steps, std::vector<uint8_t>& imag
     cairo_set_source_rgb(cairo, 0, 0, 0);
     for (const StepGroup& group : steps.groups) {
       const Font& font = FontFor(group.fontHeight, group.spaced);
-      for (const StepText& text : group.texts) font.Run(cairo, text.utf8, text.x, text.y);
+      for (const StepText& text : group.texts) {
+        font.Run(cairo, text.utf8, text.x, text.y, shaping_, glyphs_);
+      }
     }
     cairo_destroy(cairo);
     cairo_surface_flush(surface);

@@ -1,11 +1,13 @@
 // The least a read of libidmod.so can cost here: the platform's own calls doing the same job,
 // with no Idmod code between them. The photo decoded by libWltRS.so's GetBmp and kept as zp.bmp
 // in the temp work folder; the photo's JPEG by libjpeg-turbo; for each face, the template's
-// pixels copied onto a kept cairo surface, every text shaped and drawn by pango at its place in
-// its font, the photo laid on with its near-white pixels keyed out, the bitmap file's rows and
-// the JPEG (quality 100) made from that surface; and every file of the mode written over its old
-// bytes and cut to its length. Where each text goes is worked out before the timing starts.
+// pixels copied onto a kept cairo surface, every text shaped by harfbuzz and drawn by cairo at
+// its place in its font, the photo laid on with its near-white pixels keyed out, the bitmap
+// file's rows and the JPEG (quality 100) made from that surface; and every file of the mode
+// written over its old bytes and cut to its length. Where each text goes is worked out before the timing starts.
 #pragma once
+
+#include <cairo.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,7 +18,7 @@
 
 #include "BenchFloor.h"
 
-typedef struct _cairo_surface cairo_surface_t;
+typedef struct hb_buffer_t hb_buffer_t;
 
 namespace idmod::bench {
 
@@ -57,8 +59,10 @@ class LinuxReadFloor : public BenchFloor {
   std::string problem_;
   void* decoder_ = nullptr;
   int (*getBmp_)(char*, char*) = nullptr;
-  struct FontMap;
-  std::unique_ptr<FontMap> fontMap_;
+  struct FontFile;
+  std::unique_ptr<FontFile> fontFile_;
+  hb_buffer_t* shaping_ = nullptr;  // one buffer for every text, as the texts are drawn one by one
+  std::vector<cairo_glyph_t> glyphs_;
   std::map<std::pair<int, bool>, std::unique_ptr<Font>> fonts_;
   std::map<int, std::unique_ptr<Template>> templates_;
   std::vector<uint8_t> bitmap_;
