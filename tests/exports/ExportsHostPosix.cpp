@@ -66,6 +66,8 @@ void ProtectPages(char* at, size_t bytes, int access) {
 
 void UnmapPages(char* at, size_t bytes) { munmap(at, bytes); }
 
+void SetUserTempFolder(const fs::path& folder) { setenv("TMPDIR", folder.c_str(), 1); }
+
 bool WriteReaderSetting(const fs::path& folder, const char* section, const char* key,
                         const char* value) {
   return sim::WriteSimulatedReaderSetting((folder / "sdtapi.ini").string(), section, key, value);
@@ -74,6 +76,12 @@ bool WriteReaderSetting(const fs::path& folder, const char* section, const char*
 }  // namespace platform
 
 const char kLogLineEnd[] = "\n";
+
+const bool kModuleTracesUnload = false;
+
+std::string HostPath(const fs::path& path) { return path.string(); }
+
+fs::path LongPath(const fs::path& path) { return path; }
 
 std::string LibraryFile(const std::string& name) { return "lib" + name + ".so"; }
 

@@ -88,7 +88,7 @@ double MeanDifference(const Pixels& pixels, const Decoded& decoded) {
 }
 
 TEST(LinuxJpeg, EverySampleFaceAndPhotoDecodesToItsSizeAndColours) {
-  for (const SampleCardName& sample : kSampleCardNames) {
+  for (const SampleCardFaces& sample : kSampleCardFaces) {
     const SampleCard card = ReadSampleCard(sample.card);
     const CardFaces faces = CardFacesFromRecord(*card.record, card.kind);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures = {
