@@ -30,7 +30,8 @@ HostFolder::HostFolder(const HostSetup& setup) {
   base_ = root / ("exports-" + std::to_string(platform::ProcessId()) + "-" +
                   std::to_string(++counter));
   path_ = base_;
-  fs::remove_all(base_);
+  // A folder left by an earlier run of the same process id goes first.
+  platform::RemoveTree(base_);
   fs::create_directories(path_ / "cards");
   const auto copy = [&](const std::string& built, const std::string& as) {
     if (built.empty()) return;
@@ -45,8 +46,7 @@ HostFolder::HostFolder(const HostSetup& setup) {
 
 HostFolder::~HostFolder() {
   Unload();
-  std::error_code ignored;
-  fs::remove_all(base_, ignored);
+  platform::RemoveTree(base_);
 }
 
 void HostFolder::Load() {

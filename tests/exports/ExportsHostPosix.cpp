@@ -66,6 +66,11 @@ void ProtectPages(char* at, size_t bytes, int access) {
 
 void UnmapPages(char* at, size_t bytes) { munmap(at, bytes); }
 
+void RemoveTree(const fs::path& folder) {
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
 void SetUserTempFolder(const fs::path& folder) { setenv("TMPDIR", folder.c_str(), 1); }
 
 bool WriteReaderSetting(const fs::path& folder, const char* section, const char* key,

@@ -67,6 +67,28 @@ void ProtectPages(char* at, size_t bytes, int access) {
 
 void UnmapPages(char* at, size_t) { VirtualFree(at, 0, MEM_RELEASE); }
 
+// The C++ library's own walk stops at paths past MAX_PATH, which a case makes on purpose.
+void RemoveTree(const fs::path& folder) {
+  const std::wstring path = folder.wstring();
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = path + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(child.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(path.c_str());
+}
+
 void SetUserTempFolder(const fs::path& folder) {
   SetEnvironmentVariableW(L"TMP", folder.c_str());
   SetEnvironmentVariableW(L"TEMP", folder.c_str());

@@ -1,5 +1,6 @@
 #include "TestCards.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "ExportsHost.h"
@@ -388,6 +389,44 @@ void ExpectFieldsDelivered(const HostFolder& lib, const TestCard& card) {
     EXPECT_EQ(wide, reply.Delivered()) << wideName;
     EXPECT_TRUE(reply.UntouchedFrom(size_t(reply.size))) << wideName;
   }
+}
+
+const char16_t kSampleName[] = u"\x9648\x601D\x8FDC";
+
+namespace {
+
+std::u16string WideField(const HostFolder& lib, const char* name, size_t capacity) {
+  std::vector<IDMOD_WCHAR> text(capacity, 0);
+  int size = static_cast<int>(capacity * sizeof(IDMOD_WCHAR));
+  if (lib.Export<int(IDMOD_CALL*)(IDMOD_WCHAR*, int*)>(name)(text.data(), &size) != 1) {
+    return std::u16string();
+  }
+  return std::u16string(reinterpret_cast<const char16_t*>(text.data()));
+}
+
+}  // namespace
+
+OptionFolder::OptionFolder(const HostSetup& setup) : lib_(setup) {
+  lib_.TraceCalls();
+  lib_.PutSampleCard("resident");
+}
+
+std::u16string OptionFolder::PeopleName() const { return WideField(lib_, "GetPeopleNameU", 64); }
+
+std::u16string OptionFolder::FrontFaceBase64() const {
+  return WideField(lib_, "Getbase64FrontBMPDataU", 1 << 20);
+}
+
+void OptionFolder::WriteIni(const std::string& content) { lib_.WriteOptions(content); }
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored)) {
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().u8string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace idmod::exports

@@ -163,4 +163,30 @@ std::string EightBitText(const Reply& reply);
 // Every text field of the card through both text forms, with its byte count.
 void ExpectFieldsDelivered(const HostFolder& lib, const TestCard& card);
 
+// The sample resident card's name, as GetPeopleNameU delivers it.
+extern const char16_t kSampleName[];
+
+// A folder with the sample resident card on the reader and the module's calls traced, as the
+// cases of the extension options start; loaded by the case.
+class OptionFolder {
+ public:
+  explicit OptionFolder(const HostSetup& setup = HostSetup());
+
+  HostFolder& Lib() { return lib_; }
+  const HostFolder& Lib() const { return lib_; }
+  int SetOption(const char* name, const char* value) const { return lib_.SetOption(name, value); }
+  // The last error's text as UTF-8, "<none>" when it was not delivered.
+  std::string LastError(int* moduleCode = nullptr) const { return lib_.LastError(moduleCode); }
+  std::u16string PeopleName() const;
+  std::u16string FrontFaceBase64() const;
+  // Writes Idmod.ini beside the library (before Load).
+  void WriteIni(const std::string& content);
+
+ private:
+  HostFolder lib_;
+};
+
+// The names of the files directly in `folder` (no folders), sorted.
+std::vector<std::string> FilesIn(const fs::path& folder);
+
 }  // namespace idmod::exports
