@@ -14,7 +14,7 @@
 #include "core/kinds/CardKind.h"
 #include "core/kinds/TextRecordDecoding.h"
 #include "core/imaging/Base64.h"
-#include "core/imaging/CardImagePipeline.h"
+#include "core/imaging/CardImages.h"
 #include "core/files/BlockFile.h"
 #include "platform/HostText.h"
 #include "core/files/OutputFiles.h"

@@ -15,8 +15,7 @@
 #include "core/faces/BitmapFileFormat.h"
 #include "core/files/BlockFile.h"
 #include "core/imaging/Base64.h"
-#include "core/imaging/CardImagePipeline.h"
-#include "core/imaging/FaceImages.h"
+#include "core/imaging/CardImages.h"
 #include "platform/FaceCanvas.h"
 #include "platform/HostText.h"
 
