@@ -3,7 +3,7 @@
 #include <array>
 #include <map>
 
-#include "core/kinds/FaceItems.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 
