@@ -250,13 +250,28 @@ std::string Plain(const std::wstring& text) { return Utf8(text); }
 std::string EightBitText(std::string_view bytes) { return std::string(bytes); }
 #endif
 
-// The settings file's text, read once for all the look-ups of one change.
-std::string SettingsText() {
+// The settings file's text, read once for all the look-ups of one change; false when it cannot
+// be read.
+bool SettingsText(std::string& text) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(IniPath(), bytes)) return std::string();
+  if (!ReadWholeFile(IniPath(), bytes)) return false;
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::string text;
-  return idmod::ProfileTextFromMarkedBytes(raw, text) ? text : EightBitText(raw);
+  if (!idmod::ProfileTextFromMarkedBytes(raw, text)) text = EightBitText(raw);
+  return true;
+}
+
+// How many milliseconds a settings file that was there may be away before it counts as gone.
+constexpr int kSettingsAwayMs = 50;
+
+// The settings file's stamp (and, given `text`, its text); false when there is none. Under wine a
+// file replaced by a rename is away for a moment (the old one is removed before the new one takes
+// its name), so a file that was there counts as gone only when it stays away.
+bool LookAtSettingsFile(bool wasThere, FileStampValue& stamp, std::string* text) {
+  for (int look = 0;; ++look) {
+    if (FileStamp(IniPath(), stamp) && (text == nullptr || SettingsText(*text))) return true;
+    if (!wasThere || look == kSettingsAwayMs) return false;
+    SleepFor(1);
+  }
 }
 
 std::wstring ReadIniString(const std::string& text, const wchar_t* section, const wchar_t* key,
@@ -366,7 +381,8 @@ void ReadFieldConditions(const std::string& text, Settings& s) {
 Settings& RefreshSettings() {
   Settings& s = g_settings;
   FileStampValue stamp{};
-  bool iniExists = FileStamp(IniPath(), stamp);
+  const bool wasThere = s.loaded && !s.iniMissing;
+  bool iniExists = LookAtSettingsFile(wasThere, stamp, nullptr);
   FileStampValue fixtureStamp{};
   bool fixtureChanged = s.loaded && !s.fixturePath.empty() &&
                         FileStamp(s.fixturePath, fixtureStamp) &&
@@ -376,10 +392,12 @@ Settings& RefreshSettings() {
                  : s.iniMissing)) {
     return s;
   }
+  // The text is read after the stamp, so a change made in between is seen again at the next look.
+  std::string text;
+  iniExists = iniExists && LookAtSettingsFile(wasThere, stamp, &text);
   s.loaded = true;
   s.iniStamp = stamp;
   s.iniMissing = !iniExists;
-  const std::string text = iniExists ? SettingsText() : std::string();
   s.fixturePath = Resolve(ReadIniString(text, kCardSection, kCardFileKey, L""));
   s.present = ReadIniInt(text, kCardSection, kCardPresentKey, 1) != 0;
   s.position = ReadIniInt(text, kCardSection, kCardPositionKey, -1);
