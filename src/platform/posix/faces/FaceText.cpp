@@ -35,6 +35,13 @@ void KeepFaceLibrariesLoaded() {
   }
 }
 
+// pixman, which comes with cairo, sets up its drawing routines in memory of its own when it loads
+// and never gives that memory back: unloaded with this library, it would lose 12 KiB at every load
+// of a host that loads and unloads the library without drawing a face. It stays from the load on.
+__attribute__((constructor)) void KeepPixmanLoaded() {
+  dlopen("libpixman-1.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // GDI's rounding of a * b / c.
 int MulDiv(int a, int b, int c) {
   if (c == 0) return 0;
