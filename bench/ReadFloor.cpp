@@ -35,15 +35,20 @@ bool LookUpJpegEncoder(CLSID& clsid) {
   return false;
 }
 
-// Over the old bytes, then cut to the new length: the same bytes on disk as CREATE_ALWAYS, which
-// empties the file first and makes the file system give its blocks back and take them again.
+// Over the old bytes, then cut to the new length where the old bytes were more: the same bytes on
+// disk as CREATE_ALWAYS, which empties the file first and makes the file system give its blocks
+// back and take them again. The size needs no round trip to the wine server, the cut does.
 bool WriteWhole(const std::wstring& path, const void* bytes, size_t count) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER former{};
+  const bool longer = GetLastError() == ERROR_ALREADY_EXISTS &&
+                      (!GetFileSizeEx(file, &former) ||
+                       static_cast<ULONGLONG>(former.QuadPart) > count);
   DWORD written = 0;
   const BOOL ok = WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) &&
-                  SetEndOfFile(file);
+                  (!longer || SetEndOfFile(file));
   CloseHandle(file);
   return ok && written == count;
 }
