@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Utf8.h"
-#include "core/faces/CardFaces.h"
+#include "core/faces/FaceDrawing.h"
 #include "core/kinds/FaceLayout.h"
 
 namespace idmod {
