@@ -4,7 +4,7 @@
 #include <map>
 
 #include "core/kinds/CardKindTable.h"
-#include "core/kinds/FaceItemDerivation.h"
+#include "core/kinds/FaceItems.h"
 
 namespace idmod {
 

@@ -10,7 +10,7 @@
 #include "core/faces/FaceDrawing.h"
 #include "core/faces/PrintFaceLayout.h"
 #include "core/faces/PrintFaceRaster.h"
-#include "core/files/BlockFile.h"
+#include "core/files/OutputFiles.h"
 #include "core/imaging/Base64.h"
 #include "platform/HostText.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/faces/BitmapFileFormat.h"
-#include "core/files/BlockFile.h"
+#include "core/files/OutputFiles.h"
 #include "core/imaging/Base64.h"
 #include "core/imaging/CardImages.h"
 #include "platform/FaceCanvas.h"
