@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   std::printf("%-18s %8s %8s %8s %8s %8s\n", "sample card", "draw", "encode", "total", "p95",
               "jpeg KB");
   std::vector<double> allTotals;
-  for (const test::SampleCardName& sample : test::kSampleCardNames) {
+  for (const test::SampleCardFaces& sample : test::kSampleCardFaces) {
     const test::SampleCard card = test::ReadSampleCard(sample.card);
     const CardFaces faces = CardFacesFromRecord(*card.record, card.kind);
     std::vector<double> draws, encodes, totals;

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "core/kinds/CardKindTable.h"
-#include "core/kinds/FaceItems.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 

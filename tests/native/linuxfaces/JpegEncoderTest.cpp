@@ -90,7 +90,7 @@ double MeanDifference(const Pixels& pixels, const Decoded& decoded) {
 // The faces' JPEGs come from the canvas's own rows (4 bytes a pixel), the photo's from its bitmap
 // file's rows (3 bytes, bottom-up): both as the bitmap file's pixels encode.
 TEST(LinuxJpeg, EverySampleFaceAndPhotoDecodesToItsSizeAndColours) {
-  for (const SampleCardName& sample : kSampleCardNames) {
+  for (const SampleCardFaces& sample : kSampleCardFaces) {
     const SampleCard card = ReadSampleCard(sample.card);
     const CardFaces faces = CardFacesFromRecord(*card.record, card.kind);
     const FaceImage front =
