@@ -56,10 +56,10 @@ TEST(SampleCards, EveryCardReadsInEveryModeWritingThatModesFiles) {
       const std::string number = SampleCardValue(card, "PeopleIDCode");
       EXPECT_EQ(Utf8(WideField(folder, "GetPeopleIDCodeU")), number);
       if (mode.mode == IDMOD_READ_MODE_FULL) {
-        for (const FaceFiles& faces : kFaceFiles) {
+        for (const SampleCardFaces& faces : kSampleCardFaces) {
           if (std::string(faces.card) != card) continue;
-          EXPECT_EQ(ReadFileBytes(folder.File(faces.front)).at(0), 'B');
-          EXPECT_EQ(ReadFileBytes(folder.File(faces.back)).at(0), 'B');
+          EXPECT_EQ(ReadFileBytes(folder.File(faces.frontFile)).at(0), 'B');
+          EXPECT_EQ(ReadFileBytes(folder.File(faces.backFile)).at(0), 'B');
         }
         std::vector<unsigned char> face(1 << 20);
         int size = static_cast<int>(face.size());
@@ -95,7 +95,7 @@ TEST(SampleCards, EveryCardReadsInEveryModeWritingThatModesFiles) {
 // their accessors deliver nothing, while text, photo and blocks arrive; Faces=1 (the host's call)
 // draws them again at the next read.
 TEST(SampleCards, FacesZeroSkipsTheFacesOfEveryKind) {
-  for (const FaceFiles& faces : kFaceFiles) {
+  for (const SampleCardFaces& faces : kSampleCardFaces) {
     SCOPED_TRACE(faces.card);
     HostFolder folder;
     folder.PutSampleCard(faces.card);
@@ -104,7 +104,7 @@ TEST(SampleCards, FacesZeroSkipsTheFacesOfEveryKind) {
     ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), IDMOD_INITCOMM_OPENED);
     ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), IDMOD_READ_DONE);
     for (const char* name : {"wz.txt", "xp.wlt", "fp.dat"}) EXPECT_TRUE(Exists(folder, name)) << name;
-    for (const char* name : {faces.front, faces.back, "front.jpg", "back.jpg"}) {
+    for (const char* name : {faces.frontFile, faces.backFile, "front.jpg", "back.jpg"}) {
       EXPECT_FALSE(Exists(folder, name)) << name;
     }
     EXPECT_EQ(Utf8(WideField(folder, "GetPeopleIDCodeU")),
@@ -125,7 +125,7 @@ TEST(SampleCards, FacesZeroSkipsTheFacesOfEveryKind) {
 
     ASSERT_EQ(folder.SetOption("Faces", "1"), 1);
     ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), IDMOD_READ_DONE);
-    EXPECT_TRUE(Exists(folder, faces.front));
+    EXPECT_TRUE(Exists(folder, faces.frontFile));
     size = static_cast<int>(bytes.size());
     EXPECT_EQ(IDMOD_FN(folder, Idmod_GetFaceImage)(1, 0, bytes.data(), &size), 1);
   }

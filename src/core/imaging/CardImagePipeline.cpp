@@ -8,9 +8,9 @@
 #include "core/faces/PrintFaceRaster.h"
 #include "core/imaging/Base64.h"
 #include "core/imaging/FaceImages.h"
-#include "core/files/BlockFile.h"
-#include "platform/HostText.h"
+#include "core/files/OutputFiles.h"
 #include "platform/FaceCanvas.h"
+#include "platform/HostText.h"
 
 namespace idmod {
 
@@ -26,30 +26,24 @@ bool HoldsDecodedPhoto(const CardRecord& record) {
 
 // The faces show this card's photo, taken from the record itself, or none when it did not
 // decode: never the photo of an earlier card that a photo file still holds.
-std::vector<uint8_t> DrawRecordFace(void* library, const CardFaces& faces, bool front,
-                                    const CardRecord& record, int dpi = 0) {
-  const bool withPhoto = HoldsDecodedPhoto(record);
-  const uint8_t* photo = withPhoto ? record.BMPData : nullptr;
-  const size_t photoLength = withPhoto ? kBMPDataSize : 0;
-  if (dpi == 0) return DrawFaceBitmapFile(library, faces, front, photo, photoLength);
-  return DrawPrintFaceBitmapFile(library, faces, front, photo, photoLength, dpi);
+const uint8_t* RecordPhoto(const CardRecord& record) {
+  return HoldsDecodedPhoto(record) ? record.BMPData : nullptr;
+}
+size_t RecordPhotoLength(const CardRecord& record) {
+  return HoldsDecodedPhoto(record) ? kBMPDataSize : 0;
 }
 
 void SaveFace(void* library, const CardFaces& faces, bool front, const std::wstring& folder,
               CardRecord& record) {
-  std::vector<uint8_t> bitmap = DrawRecordFace(library, faces, front, record);
+  FaceImage drawn = DrawFaceImage(library, faces, front, RecordPhoto(record),
+                                  RecordPhotoLength(record), kFaceJpegQuality);
   const std::u16string& name = front ? faces.frontFileName : faces.backFileName;
-  WriteOwnBlockFile(bitmap.data(), bitmap.size(), JoinPath(folder, AsWide(name)));
-  std::vector<uint8_t> jpeg;
-  if (!bitmap.empty()) EncodeJpeg(bitmap.data(), bitmap.size(), kFaceJpegQuality, jpeg);
-  WriteOwnBlockFile(jpeg.data(), jpeg.size(), JoinPath(folder, front ? L"front.jpg" : L"back.jpg"));
-  if (char* text = Base64Alloc(jpeg.data(), jpeg.size())) {
-    (front ? record.Base64Front : record.Base64Back) = FromAnsi(text, std::strlen(text));
-    std::free(text);
-  }
-  FaceImage& face = front ? record.FrontFace : record.BackFace;
-  face.bitmap = std::move(bitmap);
-  face.jpeg = std::move(jpeg);
+  WriteOwnBlockFile(drawn.bitmap.data(), drawn.bitmap.size(), JoinPath(folder, AsWide(name)));
+  WriteOwnBlockFile(drawn.jpeg.data(), drawn.jpeg.size(),
+                    JoinPath(folder, front ? L"front.jpg" : L"back.jpg"));
+  AssignBase64Text(front ? record.Base64Front : record.Base64Back, drawn.jpeg.data(),
+                   drawn.jpeg.size());
+  (front ? record.FrontFace : record.BackFace) = std::move(drawn);
 }
 
 }  // namespace
@@ -72,7 +66,8 @@ bool BitmapToJpeg(const uint8_t* bitmap, int32_t bitmapLength, uint8_t* output, 
   }
   if (bitmap == nullptr || bitmapLength <= 0 || output == nullptr || size <= 0) return false;
   std::vector<uint8_t> jpeg;
-  EncodeJpeg(bitmap, static_cast<size_t>(bitmapLength), quality, jpeg);
+  const FaceRows rows = BitmapFileRows(bitmap, static_cast<size_t>(bitmapLength));
+  if (rows.top != nullptr) EncodeJpeg(rows, quality, jpeg);
   const auto length = static_cast<int32_t>(jpeg.size());
   if (size < length) {
     size = length;
@@ -83,22 +78,25 @@ bool BitmapToJpeg(const uint8_t* bitmap, int32_t bitmapLength, uint8_t* output, 
   return true;
 }
 
-char* PhotoToJpegBase64(CardRecord& record) {
+void FillPhotoJpeg(CardRecord& record) {
   int32_t length = kJpgDataSize;
   const bool converted =
       BitmapToJpeg(record.BMPData, kBMPDataSize, record.JpgData, length, kPhotoJpegQuality);
   if (converted) record.JpgLength = length;
-  if (!converted || length <= 0) return nullptr;
-  return Base64Alloc(record.JpgData, static_cast<size_t>(length));
+  if (!converted || length <= 0) return;
+  AssignBase64Text(record.Base64Jpg, record.JpgData, static_cast<size_t>(length));
 }
 
 std::vector<uint8_t> MakePrintFaceImage(void* library, const CardRecord& record, CardKind kind,
                                         bool front, bool jpeg, int dpi) {
   const CardFaces faces = CardFacesFromRecord(record, kind);
-  std::vector<uint8_t> bitmap = DrawRecordFace(library, faces, front, record, dpi);
+  std::vector<uint8_t> bitmap = DrawPrintFaceBitmapFile(library, faces, front, RecordPhoto(record),
+                                                        RecordPhotoLength(record), dpi);
   if (!jpeg || bitmap.empty()) return bitmap;
   std::vector<uint8_t> encoded;
-  if (!EncodeJpeg(bitmap.data(), bitmap.size(), kPrintJpegQuality, encoded)) return {};
+  if (!EncodeJpeg(BitmapFileRows(bitmap.data(), bitmap.size()), kPrintJpegQuality, encoded)) {
+    return {};
+  }
   SetJpegResolution(encoded, dpi);
   return encoded;
 }

@@ -27,9 +27,9 @@ int RunCardImagePipeline(void* library, const std::wstring& folder, CardRecord& 
 bool BitmapToJpeg(const uint8_t* bitmap, int32_t bitmapLength, uint8_t* output, int32_t& size,
                   int32_t quality);
 
-// Fills JpgData and JpgLength from BMPData and returns the Base64 text of the JPEG (release with
-// std::free), or null when no JPEG bytes came out.
-char* PhotoToJpegBase64(CardRecord& record);
+// Fills JpgData, JpgLength and Base64Jpg from BMPData; when no JPEG bytes came out, Base64Jpg
+// keeps its value.
+void FillPhotoJpeg(CardRecord& record);
 
 // The front or back of the card in `record` (read as `kind`) at true card size at `dpi`, as the
 // bytes of a bitmap file or of a JPEG file; empty when it could not be drawn or encoded.

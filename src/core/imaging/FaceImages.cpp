@@ -1,8 +1,10 @@
 #include "core/imaging/FaceImages.h"
 
+#include <cstring>
 #include <memory>
 #include <optional>
 
+#include "core/faces/BitmapFileFormat.h"
 #include "core/faces/FaceDrawing.h"
 #include "core/faces/PrintFaceLayout.h"
 #include "core/faces/PrintFaceRaster.h"
@@ -103,6 +105,46 @@ std::optional<KeyedPhoto> FrontPhoto(const FaceLayout& layout, bool front,
 
 }  // namespace
 
+std::vector<uint8_t> FaceBitmapFile(const FaceRows& rows) {
+  if (rows.top == nullptr || rows.width <= 0 || rows.height <= 0 ||
+      (rows.bytesPerPixel != 3 && rows.bytesPerPixel != 4)) {
+    return {};
+  }
+  constexpr int kBitsPerPixel = 24;
+  const BitmapFileLayout layout = MakeBitmapFileLayout(kBitsPerPixel, rows.width, rows.height);
+  std::vector<uint8_t> file(static_cast<size_t>(layout.fileSize), 0);
+  const auto fileHeader = BitmapFileHeaderBytes(layout);
+  const auto infoHeader = FaceBitmapInfoHeaderBytes(layout, rows.width, rows.height);
+  std::memcpy(file.data(), fileHeader.data(), fileHeader.size());
+  std::memcpy(file.data() + fileHeader.size(), infoHeader.data(), infoHeader.size());
+  const auto rowBytes = static_cast<size_t>(BitmapRowSize(kBitsPerPixel, rows.width));
+  const auto width = static_cast<size_t>(rows.width);
+  for (int y = 0; y < rows.height; ++y) {
+    const uint8_t* source = rows.top + static_cast<ptrdiff_t>(y) * rows.stride;
+    uint8_t* target =
+        file.data() + layout.pixelOffset + static_cast<size_t>(rows.height - 1 - y) * rowBytes;
+    if (rows.bytesPerPixel == 3) {
+      std::memcpy(target, source, width * 3);
+      continue;
+    }
+    for (size_t x = 0; x < width; ++x, source += 4, target += 3) {
+      target[0] = source[0];
+      target[1] = source[1];
+      target[2] = source[2];
+    }
+  }
+  return file;
+}
+
+FaceRows BitmapFileRows(const uint8_t* bitmapFile, size_t length) {
+  const std::optional<PhotoPixels> pixels = UsablePhotoPixels(bitmapFile, length);
+  if (!pixels) return FaceRows{nullptr, 0, 0, 0, 0};
+  // Bottom-up rows: the top row is the last in the file. The encoder only reads through `top`.
+  auto* top = const_cast<uint8_t*>(bitmapFile + pixels->pixelOffset +
+                                   static_cast<size_t>(pixels->height - 1) * pixels->rowBytes);
+  return FaceRows{top, -static_cast<ptrdiff_t>(pixels->rowBytes), pixels->width, pixels->height, 3};
+}
+
 bool DrawFaceOn(FaceCanvas& canvas, const FaceLayout& layout, const std::u16string* items,
                 size_t itemCount, const KeyedPhoto* photo) {
   if (layout.frame == FaceFrame::kSelfCopy) canvas.CopyOntoItself();
@@ -112,18 +154,27 @@ bool DrawFaceOn(FaceCanvas& canvas, const FaceLayout& layout, const std::u16stri
   return !surface.fontMissing();
 }
 
-std::vector<uint8_t> DrawFaceBitmapFile(void* library, const CardFaces& faces, bool front,
-                                        const uint8_t* photoBitmapFile, size_t photoLength) {
+FaceImage DrawFaceImage(void* library, const CardFaces& faces, bool front,
+                        const uint8_t* photoBitmapFile, size_t photoLength, int jpegQuality) {
+  FaceImage image;
   const FaceLayout* layout = front ? faces.front : faces.back;
-  if (layout == nullptr) return {};
+  if (layout == nullptr) return image;
   const std::unique_ptr<FaceCanvas> canvas = OpenFaceTemplate(library, layout->templateId);
-  if (!canvas) return {};
+  if (!canvas) return image;
   const std::optional<KeyedPhoto> photo = FrontPhoto(*layout, front, photoBitmapFile, photoLength);
   if (!DrawFaceOn(*canvas, *layout, faces.items.data(), faces.items.size(),
                   photo ? &*photo : nullptr)) {
-    return {};
+    return image;
   }
-  return canvas->BitmapFile();
+  const FaceRows rows = canvas->Pixels();
+  image.bitmap = FaceBitmapFile(rows);
+  if (!image.bitmap.empty() && jpegQuality != 0) EncodeJpeg(rows, jpegQuality, image.jpeg);
+  return image;
+}
+
+std::vector<uint8_t> DrawFaceBitmapFile(void* library, const CardFaces& faces, bool front,
+                                        const uint8_t* photoBitmapFile, size_t photoLength) {
+  return DrawFaceImage(library, faces, front, photoBitmapFile, photoLength, 0).bitmap;
 }
 
 std::vector<uint8_t> DrawPrintFaceBitmapFile(void* library, const CardFaces& faces, bool front,

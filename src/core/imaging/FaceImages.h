@@ -22,11 +22,25 @@ namespace idmod {
 bool DrawFaceOn(FaceCanvas& canvas, const FaceLayout& layout, const std::u16string* items,
                 size_t itemCount, const KeyedPhoto* photo);
 
-// The bytes of one face's bitmap file (the template's size, at the display's colour depth): the
-// face's texts placed by its layout and, on the front, the photo given as the bytes of a 24-bit
-// bitmap file (null or not a bitmap file: the template's photo area stays, never an earlier
-// card's photo). Empty when the face could not be drawn (no layout or template, or its texts but
-// no font to print them in).
+// The bytes of the 24-bit bitmap file of `rows`: bottom row first, rows padded to 4 bytes, and
+// the image size in the info header as GDI leaves it when it copies a face's pixels out. Empty
+// for rows that hold no pixels.
+std::vector<uint8_t> FaceBitmapFile(const FaceRows& rows);
+
+// The pixel rows of an uncompressed 24-bit bitmap file (as UsablePhotoPixels takes it), for the
+// JPEG encoder, which only reads them; `top` is null for bytes that are no such file.
+FaceRows BitmapFileRows(const uint8_t* bitmapFile, size_t length);
+
+// One face drawn (the template's size): the face's texts placed by its layout and, on the front,
+// the photo given as the bytes of a 24-bit bitmap file (null or not a bitmap file: the template's
+// photo area stays, never an earlier card's photo), as the bytes of its bitmap file and, when
+// `jpegQuality` is not 0, of its JPEG at that quality, encoded from the same pixels. Both empty
+// when the face could not be drawn (no layout or template, or its texts but no font to print
+// them in); the JPEG alone when it could not be encoded.
+FaceImage DrawFaceImage(void* library, const CardFaces& faces, bool front,
+                        const uint8_t* photoBitmapFile, size_t photoLength, int jpegQuality);
+
+// The bitmap file of DrawFaceImage alone.
 std::vector<uint8_t> DrawFaceBitmapFile(void* library, const CardFaces& faces, bool front,
                                         const uint8_t* photoBitmapFile, size_t photoLength);
 

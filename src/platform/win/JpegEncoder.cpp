@@ -1,4 +1,5 @@
-// EncodeJpeg with GDI+: the bitmap file read from a memory stream and saved as JPEG into another.
+// EncodeJpeg with GDI+: the canvas's own pixel rows handed to GDI+ as they lie (nothing decoded)
+// and saved as JPEG into a memory stream.
 #include <objidl.h>
 #include <windows.h>
 // GDI+ needs the Windows and COM types declared first.
@@ -60,29 +61,28 @@ bool FindJpegEncoder(CLSID& clsid) {
 
 }  // namespace
 
-bool EncodeJpeg(const uint8_t* bitmapFile, size_t length, int quality, std::vector<uint8_t>& jpeg) {
+bool EncodeJpeg(const FaceRows& rows, int quality, std::vector<uint8_t>& jpeg) {
   jpeg.clear();
-  if (bitmapFile == nullptr || length == 0 || length > 0x7FFFFFFF) return false;
-
-  StreamRelease input;
-  if (CreateStreamOnHGlobal(nullptr, TRUE, &input.stream) != S_OK) return false;
-  LARGE_INTEGER zero = {};
-  ULARGE_INTEGER empty = {};
-  input.stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  input.stream->SetSize(empty);
-  ULONG written = 0;
-  input.stream->Write(bitmapFile, static_cast<ULONG>(length), &written);
-
+  // GDI+ takes rows whose distance is a multiple of 4 bytes, as DIB sections and bitmap files
+  // keep them.
+  if (rows.top == nullptr || rows.width <= 0 || rows.height <= 0 || rows.stride % 4 != 0 ||
+      (rows.bytesPerPixel != 3 && rows.bytesPerPixel != 4)) {
+    return false;
+  }
   BitmapRelease image;
-  DllExports::GdipCreateBitmapFromStream(input.stream, &image.bitmap);
+  if (DllExports::GdipCreateBitmapFromScan0(
+          rows.width, rows.height, static_cast<INT>(rows.stride),
+          rows.bytesPerPixel == 4 ? PixelFormat32bppRGB : PixelFormat24bppRGB, rows.top,
+          &image.bitmap) != Ok) {
+    return false;
+  }
 
   StreamRelease out;
   if (CreateStreamOnHGlobal(nullptr, TRUE, &out.stream) != S_OK) return false;
 
-  // The save's own result is not what decides: bytes that do not decode as a bitmap save
-  // nothing, and the JPEG is empty.
+  // The save's own result is not what decides: what saves nothing leaves the JPEG empty.
   CLSID encoder;
-  if (image.bitmap != nullptr && FindJpegEncoder(encoder)) {
+  if (FindJpegEncoder(encoder)) {
     EncoderParameters parameters;
     ULONG value = static_cast<ULONG>(quality);
     parameters.Count = 1;
@@ -93,6 +93,7 @@ bool EncodeJpeg(const uint8_t* bitmapFile, size_t length, int quality, std::vect
     DllExports::GdipSaveImageToStream(image.bitmap, out.stream, &encoder, &parameters);
   }
 
+  const LARGE_INTEGER zero = {};
   ULARGE_INTEGER end = {};
   out.stream->Seek(zero, STREAM_SEEK_END, &end);
   const auto saved = static_cast<ULONG>(end.QuadPart);

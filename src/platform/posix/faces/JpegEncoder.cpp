@@ -1,12 +1,11 @@
-// EncodeJpeg with libjpeg-turbo, at the quality asked (wine's GDI+ ignores it).
+// EncodeJpeg with libjpeg-turbo from the canvas's own rows, at the quality asked (wine's GDI+
+// ignores it).
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 // libjpeg's header needs FILE declared first.
 #include <jpeglib.h>
 
-#include "core/faces/PhotoRules.h"
 #include "platform/FaceCanvas.h"
 
 namespace idmod {
@@ -25,9 +24,11 @@ void JumpBack(j_common_ptr codec) {
 
 void Silent(j_common_ptr) {}
 
-// Plain C state only between setjmp and longjmp: no destructor is skipped by the jump.
-bool Compress(const uint8_t* bitmapFile, const PhotoPixels& pixels, int quality,
-              unsigned char** output, unsigned long* outputSize) {
+// Plain C state only between setjmp and longjmp: no destructor is skipped by the jump. `*output`
+// is the caller's buffer of `*outputSize` bytes; libjpeg replaces it with one of its own (which
+// the caller frees) when the JPEG does not fit.
+bool Compress(const FaceRows& rows, int quality, unsigned char** output,
+              unsigned long* outputSize) {
   jpeg_compress_struct codec;
   JumpingErrors errors;
   codec.err = jpeg_std_error(&errors.manager);
@@ -39,19 +40,16 @@ bool Compress(const uint8_t* bitmapFile, const PhotoPixels& pixels, int quality,
   }
   jpeg_create_compress(&codec);
   jpeg_mem_dest(&codec, output, outputSize);
-  codec.image_width = static_cast<JDIMENSION>(pixels.width);
-  codec.image_height = static_cast<JDIMENSION>(pixels.height);
-  codec.input_components = 3;
-  // The bitmap's own byte order, blue first.
-  codec.in_color_space = JCS_EXT_BGR;
+  codec.image_width = static_cast<JDIMENSION>(rows.width);
+  codec.image_height = static_cast<JDIMENSION>(rows.height);
+  codec.input_components = rows.bytesPerPixel;
+  // The canvas's own byte order, blue first, with the fourth byte of a 4-byte pixel left out.
+  codec.in_color_space = rows.bytesPerPixel == 4 ? JCS_EXT_BGRX : JCS_EXT_BGR;
   jpeg_set_defaults(&codec);
   jpeg_set_quality(&codec, quality, TRUE);
   jpeg_start_compress(&codec, TRUE);
   while (codec.next_scanline < codec.image_height) {
-    // Bitmap rows run bottom-up.
-    const size_t fromBottom = static_cast<size_t>(pixels.height) - 1 - codec.next_scanline;
-    JSAMPROW row =
-        const_cast<JSAMPROW>(bitmapFile + pixels.pixelOffset + fromBottom * pixels.rowBytes);
+    JSAMPROW row = rows.top + rows.stride * static_cast<ptrdiff_t>(codec.next_scanline);
     jpeg_write_scanlines(&codec, &row, 1);
   }
   jpeg_finish_compress(&codec);
@@ -61,16 +59,24 @@ bool Compress(const uint8_t* bitmapFile, const PhotoPixels& pixels, int quality,
 
 }  // namespace
 
-bool EncodeJpeg(const uint8_t* bitmapFile, size_t length, int quality, std::vector<uint8_t>& jpeg) {
+bool EncodeJpeg(const FaceRows& rows, int quality, std::vector<uint8_t>& jpeg) {
   jpeg.clear();
-  if (quality < 1 || quality > 100) return false;
-  const std::optional<PhotoPixels> pixels = UsablePhotoPixels(bitmapFile, length);
-  if (!pixels) return false;
-  unsigned char* output = nullptr;
-  unsigned long outputSize = 0;
-  const bool compressed = Compress(bitmapFile, *pixels, quality, &output, &outputSize);
-  if (compressed && output != nullptr) jpeg.assign(output, output + outputSize);
-  std::free(output);
+  if (quality < 1 || quality > 100 || rows.top == nullptr || rows.width <= 0 || rows.height <= 0 ||
+      (rows.bytesPerPixel != 3 && rows.bytesPerPixel != 4)) {
+    return false;
+  }
+  // Room for the JPEG of a face at the highest quality, so that libjpeg writes straight into it.
+  jpeg.resize(static_cast<size_t>(rows.width) * static_cast<size_t>(rows.height) + 4096);
+  unsigned char* output = jpeg.data();
+  unsigned long outputSize = jpeg.size();
+  const bool compressed = Compress(rows, quality, &output, &outputSize);
+  if (output != jpeg.data()) {
+    if (compressed) jpeg.assign(output, output + outputSize);
+    std::free(output);
+  } else {
+    jpeg.resize(compressed ? outputSize : 0);
+  }
+  if (!compressed) jpeg.clear();
   return compressed && !jpeg.empty();
 }
 
