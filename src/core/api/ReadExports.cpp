@@ -14,7 +14,7 @@
 #include "core/api/PublishedCodes.h"
 #include "core/files/OutputFiles.h"
 #include "core/imaging/Base64.h"
-#include "core/imaging/CardImagePipeline.h"
+#include "core/imaging/CardImages.h"
 #include "core/kinds/CardKind.h"
 #include "core/kinds/TextRecordDecoding.h"
 #include "core/memory/MemoryProbe.h"

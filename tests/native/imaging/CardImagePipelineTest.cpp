@@ -14,9 +14,8 @@
 
 #include "core/faces/BitmapFileFormat.h"
 #include "core/imaging/Base64.h"
-#include "core/imaging/CardImagePipeline.h"
 #include "core/files/OutputFiles.h"
-#include "core/imaging/FaceImages.h"
+#include "core/imaging/CardImages.h"
 #include "platform/FaceCanvas.h"
 #include "platform/HostText.h"
 

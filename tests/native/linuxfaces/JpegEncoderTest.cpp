@@ -11,7 +11,7 @@
 #include <jpeglib.h>
 
 #include "SampleFaces.h"
-#include "core/imaging/FaceImages.h"
+#include "core/imaging/CardImages.h"
 #include "platform/FaceCanvas.h"
 
 namespace idmod::test {

@@ -10,7 +10,7 @@
 #include "SampleFaces.h"
 #include "core/faces/BitmapFileFormat.h"
 #include "core/faces/PhotoRules.h"
-#include "core/imaging/FaceImages.h"
+#include "core/imaging/CardImages.h"
 #include "platform/posix/faces/FaceText.h"
 
 namespace idmod::test {

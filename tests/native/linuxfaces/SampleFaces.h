@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/faces/FaceDrawing.h"
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardRecord.h"
-#include "core/faces/CardFaces.h"
 #include "SampleCardFaces.h"
 
 namespace idmod::test {

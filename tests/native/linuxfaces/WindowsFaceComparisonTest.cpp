@@ -10,7 +10,7 @@
 
 #include "SampleFaces.h"
 #include "core/faces/PhotoRules.h"
-#include "core/imaging/FaceImages.h"
+#include "core/imaging/CardImages.h"
 
 namespace idmod::test {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "FaceTestSupport.h"
 #include "SampleCards.h"
-#include "core/faces/CardFaces.h"
-#include "core/imaging/CardImagePipeline.h"
+#include "core/faces/FaceDrawing.h"
+#include "core/imaging/CardImages.h"
 
 namespace idmod {
 namespace test {

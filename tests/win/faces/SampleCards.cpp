@@ -1,7 +1,7 @@
 #include "SampleCards.h"
 
 #include "core/faces/PhotoRules.h"
-#include "core/imaging/FaceImages.h"
+#include "core/imaging/CardImages.h"
 
 namespace idmod {
 namespace test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/faces/CardFaces.h"
+#include "core/faces/FaceDrawing.h"
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardRecord.h"
 

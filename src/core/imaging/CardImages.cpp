@@ -1,13 +1,18 @@
-#include "core/imaging/FaceImages.h"
+#include "core/imaging/CardImages.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/faces/BitmapFileFormat.h"
 #include "core/faces/FaceDrawing.h"
 #include "core/faces/PrintFaceLayout.h"
 #include "core/faces/PrintFaceRaster.h"
+#include "core/files/OutputFiles.h"
+#include "core/imaging/Base64.h"
+#include "platform/HostText.h"
 
 namespace idmod {
 
@@ -101,6 +106,36 @@ std::optional<KeyedPhoto> FrontPhoto(const FaceLayout& layout, bool front,
   const std::optional<PhotoPixels> pixels = UsablePhotoPixels(photoBitmapFile, photoLength);
   if (!pixels) return std::nullopt;
   return KeyPhoto(photoBitmapFile, *pixels, layout.photo->mapping);
+}
+
+constexpr int kFaceJpegQuality = 100;
+constexpr int kPhotoJpegQuality = 100;
+constexpr int kPrintJpegQuality = 92;
+
+bool HoldsDecodedPhoto(const CardRecord& record) {
+  return record.BMPData[0] == 'B' && record.BMPData[1] == 'M';
+}
+
+// The faces show this card's photo, taken from the record itself, or none when it did not
+// decode: never the photo of an earlier card that a photo file still holds.
+const uint8_t* RecordPhoto(const CardRecord& record) {
+  return HoldsDecodedPhoto(record) ? record.BMPData : nullptr;
+}
+size_t RecordPhotoLength(const CardRecord& record) {
+  return HoldsDecodedPhoto(record) ? kBMPDataSize : 0;
+}
+
+void SaveFace(void* library, const CardFaces& faces, bool front, const std::wstring& folder,
+              CardRecord& record) {
+  FaceImage drawn = DrawFaceImage(library, faces, front, RecordPhoto(record),
+                                  RecordPhotoLength(record), kFaceJpegQuality);
+  const std::u16string& name = front ? faces.frontFileName : faces.backFileName;
+  WriteOwnBlockFile(drawn.bitmap.data(), drawn.bitmap.size(), JoinPath(folder, AsWide(name)));
+  WriteOwnBlockFile(drawn.jpeg.data(), drawn.jpeg.size(),
+                    JoinPath(folder, front ? L"front.jpg" : L"back.jpg"));
+  AssignBase64Text(front ? record.Base64Front : record.Base64Back, drawn.jpeg.data(),
+                   drawn.jpeg.size());
+  (front ? record.FrontFace : record.BackFace) = std::move(drawn);
 }
 
 }  // namespace
@@ -207,6 +242,59 @@ std::vector<uint8_t> DrawPrintFaceBitmapFile(void* library, const CardFaces& fac
     }
   }
   return PrintBitmapFile(canvas->Pixels(), dpi);
+}
+
+int RunCardImagePipeline(void* library, const std::wstring& folder, CardRecord& record,
+                         CardKind kind) {
+  if (!FacesAvailable()) return 0;
+  const CardFaces faces = CardFacesFromRecord(record, kind);
+  if (faces.front == nullptr) return 0;
+  SaveFace(library, faces, true, folder, record);
+  SaveFace(library, faces, false, folder, record);
+  return 0;
+}
+
+bool BitmapToJpeg(const uint8_t* bitmap, int32_t bitmapLength, uint8_t* output, int32_t& size,
+                  int32_t quality) {
+  if (!FacesAvailable()) {
+    size = 0;
+    return false;
+  }
+  if (bitmap == nullptr || bitmapLength <= 0 || output == nullptr || size <= 0) return false;
+  std::vector<uint8_t> jpeg;
+  const FaceRows rows = BitmapFileRows(bitmap, static_cast<size_t>(bitmapLength));
+  if (rows.top != nullptr) EncodeJpeg(rows, quality, jpeg);
+  const auto length = static_cast<int32_t>(jpeg.size());
+  if (size < length) {
+    size = length;
+    return false;
+  }
+  if (length > 0) std::memcpy(output, jpeg.data(), jpeg.size());
+  size = length;
+  return true;
+}
+
+void FillPhotoJpeg(CardRecord& record) {
+  int32_t length = kJpgDataSize;
+  const bool converted =
+      BitmapToJpeg(record.BMPData, kBMPDataSize, record.JpgData, length, kPhotoJpegQuality);
+  if (converted) record.JpgLength = length;
+  if (!converted || length <= 0) return;
+  AssignBase64Text(record.Base64Jpg, record.JpgData, static_cast<size_t>(length));
+}
+
+std::vector<uint8_t> MakePrintFaceImage(void* library, const CardRecord& record, CardKind kind,
+                                        bool front, bool jpeg, int dpi) {
+  const CardFaces faces = CardFacesFromRecord(record, kind);
+  std::vector<uint8_t> bitmap = DrawPrintFaceBitmapFile(library, faces, front, RecordPhoto(record),
+                                                        RecordPhotoLength(record), dpi);
+  if (!jpeg || bitmap.empty()) return bitmap;
+  std::vector<uint8_t> encoded;
+  if (!EncodeJpeg(BitmapFileRows(bitmap.data(), bitmap.size()), kPrintJpegQuality, encoded)) {
+    return {};
+  }
+  SetJpegResolution(encoded, dpi);
+  return encoded;
 }
 
 }  // namespace idmod
