@@ -3,7 +3,7 @@
 #include <array>
 #include <map>
 
-#include "core/kinds/FaceItemDerivation.h"
+#include "core/kinds/FaceItems.h"
 
 namespace idmod {
 

@@ -8,7 +8,7 @@
 #include "core/faces/PrintFaceRaster.h"
 #include "core/imaging/Base64.h"
 #include "core/imaging/FaceImages.h"
-#include "core/files/BlockFile.h"
+#include "core/files/OutputFiles.h"
 #include "platform/HostText.h"
 #include "platform/FaceCanvas.h"
 

@@ -11,8 +11,7 @@
 
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardRecord.h"
-#include "core/kinds/FaceItemDerivation.h"
-#include "core/kinds/FaceItemsFromRecord.h"
+#include "core/kinds/FaceItems.h"
 #include "core/kinds/FaceLayout.h"
 #include "core/kinds/FaceTemplateIds.h"
 

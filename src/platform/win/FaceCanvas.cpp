@@ -11,7 +11,7 @@
 #include "core/faces/BitmapFileFormat.h"
 #include "core/imaging/FaceImages.h"
 #include "platform/win/FaceDrawer.h"
-#include "core/files/BlockFile.h"
+#include "core/files/OutputFiles.h"
 
 namespace idmod {
 

@@ -14,7 +14,7 @@
 #include "core/faces/BitmapFileFormat.h"
 #include "core/imaging/Base64.h"
 #include "core/imaging/CardImagePipeline.h"
-#include "core/files/BlockFile.h"
+#include "core/files/OutputFiles.h"
 #include "platform/HostText.h"
 #include "platform/FaceCanvas.h"
 

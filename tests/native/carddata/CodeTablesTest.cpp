@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -7,12 +8,13 @@
 #include <string>
 
 #include "CardTexts.h"
-#include "core/kinds/CountryTable.h"
+#include "core/kinds/CodeTables.h"
 #include "core/kinds/TextRecordDecoding.h"
 
 namespace {
 
 using idmod::CountryName;
+using idmod::NationName;
 
 // The 239 codes that cards carry, the old ones among them, and 16 current codes beside them.
 TEST(CountryTable, HoldsAllEntries) { EXPECT_EQ(idmod::CountryTableSize(), 255u); }
@@ -121,6 +123,68 @@ TEST(CountryTable, NeedsNoBuildAndAnswersEveryRead) {
   EXPECT_EQ(first->PeopleNation, u"加拿大");
   EXPECT_EQ(second->PeopleNation, u"日本");
   EXPECT_EQ(third->PeopleNation, u"加拿大");
+}
+
+
+TEST(SexTable, EveryRow) {
+  struct Case {
+    int32_t code;
+    std::u16string sex;
+    int32_t sexCode;
+  };
+  const Case cases[] = {
+      {0, u"未知", 1},         {1, u"男", 1},           {2, u"女", 0},    {9, u"未说明", 1},
+      {5, u"不详", 1},         {3, u"不详", 1},         {-1, u"不详", 1}, {-2, u"不详", 1},
+      {INT32_MIN, u"不详", 1}, {INT32_MAX, u"不详", 1},
+  };
+  for (const Case& c : cases) {
+    const idmod::SexEntry entry = idmod::SexFromCode(c.code);
+    EXPECT_EQ(entry.PeopleSex, c.sex) << c.code;
+    EXPECT_EQ(entry.SexCode, c.sexCode) << c.code;
+  }
+}
+
+TEST(NationName, ListedCodesAndTheCodesAroundThem) {
+  struct Case {
+    int code;
+    std::u16string name;
+  };
+  const Case cases[] = {
+      {1, u"汉"},
+      {2, u"蒙古"},
+      {5, u"维吾尔"},
+      {10, u"朝鲜"},
+      {44, u"俄罗斯"},
+      {56, u"基诺"},
+      {57, u"其他"},
+      {58, u"其他"},
+      {59, u"穿青人"},
+      {60, u"亻革家人"},
+      {61, u"其他"},
+      {80, u"其他"},
+      {81, u"穿青人"},
+      {82, u"其他"},
+      {96, u"其他"},
+      {97, u"其他"},
+      {98, u"外国血统中国籍人士"},
+      {99, u"其他"},
+      {100, u"其他"},
+      {0, u"其他"},
+      {-1, u"其他"},
+      {-98, u"其他"},
+      {INT32_MIN, u"其他"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NationName(c.code), c.name) << c.code;
+}
+
+TEST(NationName, CodesOneToFiftySixEachNameADifferentNation) {
+  std::set<std::u16string> names;
+  for (int code = 1; code <= 56; ++code) {
+    const std::u16string name = NationName(code);
+    EXPECT_NE(name, u"其他") << code;
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 56u);
 }
 
 }  // namespace
