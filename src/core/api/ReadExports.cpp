@@ -14,7 +14,7 @@
 #include "core/api/PublishedCodes.h"
 #include "core/files/OutputFiles.h"
 #include "core/imaging/Base64.h"
-#include "core/imaging/CardImagePipeline.h"
+#include "core/imaging/CardImages.h"
 #include "core/kinds/CardKind.h"
 #include "core/kinds/TextRecordDecoding.h"
 #include "core/memory/MemoryProbe.h"
@@ -27,21 +27,13 @@ constexpr int kReadModeFull = 1;
 constexpr int kReadModeRaw = 2;
 constexpr int kReadModeTextAndPhoto = 4;
 
-// Takes an allocated Base64 text into a field; a failed conversion leaves the
-// field as it was.
-void AssignBase64(std::u16string& field, char* text) {
-  if (text == nullptr) return;
-  field = FromAnsi(text, std::strlen(text));
-  std::free(text);
-}
-
 // The photo and its JPEG and Base64 forms. A photo that does not decode does
 // not fail the read: BMPData stays zero and both Base64 fields keep their
 // reset value. True when it decoded.
 bool DecodePhotoInto(ReaderSession& session, CardRecord& record) {
   if (!session.DecodePhoto(record.WltData, record.BMPData).ok()) return false;
-  AssignBase64(record.Base64Jpg, PhotoToJpegBase64(record));
-  AssignBase64(record.Base64Bmp, Base64Alloc(record.BMPData, kBMPDataSize));
+  FillPhotoJpeg(record);
+  AssignBase64Text(record.Base64Bmp, record.BMPData, kBMPDataSize);
   return true;
 }
 

@@ -11,7 +11,6 @@
 
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardRecord.h"
-#include "core/kinds/FaceItems.h"
 #include "core/kinds/FaceLayout.h"
 #include "core/kinds/FaceTemplateIds.h"
 

@@ -2,16 +2,20 @@
 // module, through the exports with the simulated reader.
 #include <gtest/gtest.h>
 
-#include "LibraryFolder.h"
+#include "ExportsHost.h"
+#include "TestCards.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
 
 class Presence : public ::testing::Test {
  protected:
-  void SetUp() override { lib_.Load(); }
+  void SetUp() override {
+    PrepareReader(lib_);
+    lib_.Load();
+  }
   void Open() { ASSERT_EQ(1, lib_.Call("RDK_InitComm", 1001)); }
-  LibraryFolder lib_;
+  HostFolder lib_;
 };
 
 TEST_F(Presence, WithNoPortOpenEveryOperationSaysSo) {
@@ -86,9 +90,9 @@ TEST_F(Presence, AuthenticateForNoJudgeAlwaysTriesBoth) {
 TEST_F(Presence, CardPositionIsTheModulesValueOrMinusOne) {
   Open();
   EXPECT_EQ(1, lib_.Call("RDK_CardInPosition"));
-  lib_.SetSetting(L"Card", L"Position", L"0");
+  lib_.SetSetting("Card", "Position", "0");
   EXPECT_EQ(0, lib_.Call("RDK_CardInPosition"));
-  lib_.SetSetting(L"Card", L"Position", L"5");
+  lib_.SetSetting("Card", "Position", "5");
   EXPECT_EQ(5, lib_.Call("RDK_CardInPosition"));
   lib_.ForceResult("SDT_CardInPosition", 1);
   EXPECT_EQ(-1, lib_.Call("RDK_CardInPosition"));
@@ -118,7 +122,7 @@ TEST_F(Presence, SecurityModuleStatus) {
 }
 
 struct MissingOptional {
-  const wchar_t* variant;
+  const char* variant;
   const char* exportName;
   bool takesArgument;
 };
@@ -126,9 +130,10 @@ struct MissingOptional {
 class WithoutOptionalEntry : public ::testing::TestWithParam<MissingOptional> {};
 
 TEST_P(WithoutOptionalEntry, OpenPortGivesMinusThree) {
-  FolderSetup setup;
-  setup.usbLibrary = GetParam().variant;
-  LibraryFolder lib(setup);
+  HostSetup setup;
+  setup.usbModule = GetParam().variant;
+  HostFolder lib(setup);
+  PrepareReader(lib);
   lib.Load();
   auto call = [&] {
     return GetParam().takesArgument ? lib.Call(GetParam().exportName, 1)
@@ -141,8 +146,8 @@ TEST_P(WithoutOptionalEntry, OpenPortGivesMinusThree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WithoutOptionalEntry,
-    ::testing::Values(MissingOptional{L"sdtapi-no-position.dll", "RDK_CardInPosition", false},
-                      MissingOptional{L"sdtapi-no-antenna.dll", "RDK_SwitchAntenna", true}));
+    ::testing::Values(MissingOptional{"sdtapi-no-position", "RDK_CardInPosition", false},
+                      MissingOptional{"sdtapi-no-antenna", "RDK_SwitchAntenna", true}));
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports

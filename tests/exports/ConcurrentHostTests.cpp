@@ -11,10 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "AccessorCalls.h"
-#include "LibraryFolder.h"
+#include "ExportsHost.h"
+#include "TestCards.h"
 
-namespace idmod::test {
+
+namespace idmod::exports {
 namespace {
 
 const char* const kFields[] = {"GetPeopleNameU", "GetPeopleIDCodeU",  "GetPeopleAddressU",
@@ -23,7 +24,7 @@ const char* const kFields[] = {"GetPeopleNameU", "GetPeopleIDCodeU",  "GetPeople
 using Delivery = std::map<std::string, Bytes>;
 
 // Each field of the current card as delivered; fields refused are left out.
-Delivery FetchFields(const LibraryFolder& lib) {
+Delivery FetchFields(const HostFolder& lib) {
   Delivery delivered;
   for (const char* field : kFields) {
     Reply reply = CallBufferExport(lib, field, 1 << 17);
@@ -33,24 +34,25 @@ Delivery FetchFields(const LibraryFolder& lib) {
 }
 
 TEST(ConcurrentHost, FourThreadsReadingAndFetchingSeeOnlyWholeCards) {
-  LibraryFolder lib;
-  const std::wstring cards[] = {L"a.card", L"b.card"};
-  WriteFileBytes(lib.File(cards[0]), ReadFileBytes(SampleCardPath(L"resident")));
-  WriteFileBytes(lib.File(cards[1]), ReadFileBytes(SampleCardPath(L"foreign-new")));
+  HostFolder lib;
+  PrepareReader(lib);
+  const std::string cards[] = {"a.card", "b.card"};
+  WriteFileBytes(lib.File(cards[0]), ReadFileBytes(SampleCardPath("resident")));
+  WriteFileBytes(lib.File(cards[1]), ReadFileBytes(SampleCardPath("foreign-new")));
   lib.Load();
   ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
 
   // What each field may hold: its value on one of the two cards.
   std::map<std::string, std::set<Bytes>> allowed;
-  for (const std::wstring& card : cards) {
-    lib.SetSetting(L"Card", L"File", card);
+  for (const std::string& card : cards) {
+    lib.SetSetting("Card", "File", card.c_str());
     ASSERT_EQ(1, lib.Call("RDK_Read_Content", 3));
     Delivery fields = FetchFields(lib);
     ASSERT_EQ(std::size(kFields), fields.size());
     for (const auto& [name, bytes] : fields) allowed[name].insert(bytes);
   }
   lib.ClearCalls();
-  lib.SetSetting(L"Trace", L"File", L"");
+  lib.SetSetting("Trace", "File", "");
 
   std::atomic<bool> stop{false};
   std::atomic<int> reads{0};
@@ -61,7 +63,7 @@ TEST(ConcurrentHost, FourThreadsReadingAndFetchingSeeOnlyWholeCards) {
   auto host = [&](int thread) {
     for (int round = 0; !stop; ++round) {
       // One thread puts the other card on the reader now and then.
-      if (thread == 0 && round % 3 == 0) lib.SetSetting(L"Card", L"File", cards[round / 3 % 2]);
+      if (thread == 0 && round % 3 == 0) lib.SetSetting("Card", "File", cards[round / 3 % 2].c_str());
       // Mostly reads without files; some draw the faces too.
       if (lib.Call("RDK_Read_Content", round % 8 == 0 ? 1 : 3) == 1) ++reads;
       for (const auto& [name, bytes] : FetchFields(lib)) {
@@ -87,4 +89,4 @@ TEST(ConcurrentHost, FourThreadsReadingAndFetchingSeeOnlyWholeCards) {
 }
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports

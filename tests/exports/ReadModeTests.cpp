@@ -3,14 +3,12 @@
 // mode does not write keeps what an earlier read left in it.
 #include <gtest/gtest.h>
 
-#include <cwchar>
 
-#include "AccessorCalls.h"
-#include "ReaderFolder.h"
-#include "ScratchTemp.h"
+#include "CardExports.h"
+#include "ExportsHost.h"
 #include "TestCards.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
 
 enum class Content {
@@ -59,11 +57,11 @@ size_t CountLineEnds(const Bytes& file) {
 
 class ReadModes : public SharedFolder<ReadModes, ::testing::TestWithParam<TestCard>> {
  protected:
-  void ExpectFile(const ModeCase& mode, const wchar_t* name, Content content, const Bytes& bitmap) {
+  void ExpectFile(const ModeCase& mode, const char* name, Content content, const Bytes& bitmap) {
     const TestCard& card = GetParam();
     const Bytes file = ReadFileBytes(lib_->File(name));
     const std::string where =
-        std::string(mode.label) + ", " + std::string(name, name + wcslen(name));
+        std::string(mode.label) + ", " + name;
     switch (content) {
       case Content::kUntouched:
         EXPECT_TRUE(HoldsMarker(*lib_, name)) << where << " was written or deleted";
@@ -93,21 +91,21 @@ TEST_P(ReadModes, EachModeWritesItsFilesAndNoOthers) {
   lib_->PutCard(FixtureBytes(card));
   for (const ModeCase& mode : kModes) {
     PlaceMarkers(*lib_);
-    DeleteFileW(TempWorkFile(L"zp.bmp").c_str());
+    RemoveFile(TempWorkFile("zp.bmp"));
     const int result = mode.throughFPContent ? lib_->Call("RDK_Read_FPContent")
                                              : lib_->Call("RDK_Read_Content", mode.mode);
     ASSERT_EQ(1, result) << mode.label;
 
     Reply bitmap = CallBufferExport(*lib_, "GetBMPData");
     ASSERT_EQ(1, bitmap.result) << mode.label;
-    EXPECT_EQ(bitmap.Delivered(), ReadFileBytes(TempWorkFile(L"zp.bmp"))) << mode.label;
+    EXPECT_EQ(bitmap.Delivered(), ReadFileBytes(TempWorkFile("zp.bmp"))) << mode.label;
     Reply name = CallBufferExport(*lib_, "GetPeopleNameU");
     EXPECT_EQ(WideDelivery(card.expected.PeopleName), name.Delivered()) << mode.label;
 
-    ExpectFile(mode, L"wz.txt", mode.wz, bitmap.Delivered());
-    ExpectFile(mode, L"xp.wlt", mode.xp, bitmap.Delivered());
-    ExpectFile(mode, L"fp.dat", mode.fp, bitmap.Delivered());
-    ExpectFile(mode, L"zp.bmp", mode.zp, bitmap.Delivered());
+    ExpectFile(mode, "wz.txt", mode.wz, bitmap.Delivered());
+    ExpectFile(mode, "xp.wlt", mode.xp, bitmap.Delivered());
+    ExpectFile(mode, "fp.dat", mode.fp, bitmap.Delivered());
+    ExpectFile(mode, "zp.bmp", mode.zp, bitmap.Delivered());
   }
 }
 
@@ -120,15 +118,15 @@ TEST(PhotoFile, StaysFromTheLastModeFourRead) {
   auto lib = LoadedFolder();
   ASSERT_EQ(1, ReadCard(*lib, FixtureBytes(CardOfKind(Kind::kForeignOld)), 4));
   const Bytes earlier = CallBufferExport(*lib, "GetBMPData").Delivered();
-  ASSERT_EQ(earlier, ReadFileBytes(lib->File(L"zp.bmp")));
+  ASSERT_EQ(earlier, ReadFileBytes(lib->File("zp.bmp")));
 
   ASSERT_EQ(1, ReadCard(*lib, FixtureBytes(CardOfKind(Kind::kResident)), 1));
   const Bytes current = CallBufferExport(*lib, "GetBMPData").Delivered();
   ASSERT_NE(earlier, current);
-  EXPECT_EQ(earlier, ReadFileBytes(lib->File(L"zp.bmp")));
+  EXPECT_EQ(earlier, ReadFileBytes(lib->File("zp.bmp")));
 
   ASSERT_EQ(1, ReadCard(*lib, FixtureBytes(CardOfKind(Kind::kResident)), 4));
-  EXPECT_EQ(current, ReadFileBytes(lib->File(L"zp.bmp")));
+  EXPECT_EQ(current, ReadFileBytes(lib->File("zp.bmp")));
 }
 
 // A card with fewer lines must leave nothing of the longer card's file.
@@ -136,8 +134,8 @@ TEST(TextExportFile, ASecondCardReplacesTheWholeFile) {
   auto lib = LoadedFolder();
   ASSERT_EQ(1, ReadCard(*lib, FixtureBytes(CardOfKind(Kind::kForeignNew)), 4));
   ASSERT_EQ(1, ReadCard(*lib, FixtureBytes(CardOfKind(Kind::kResident)), 1));
-  EXPECT_EQ(ExpectedTextExport(CardOfKind(Kind::kResident)), ReadFileBytes(lib->File(L"wz.txt")));
+  EXPECT_EQ(ExpectedTextExport(CardOfKind(Kind::kResident)), ReadFileBytes(lib->File("wz.txt")));
 }
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports

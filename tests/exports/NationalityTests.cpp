@@ -2,17 +2,17 @@
 // and an old one that stored cards still carry, on both generations of the card.
 #include <gtest/gtest.h>
 
-#include "AccessorCalls.h"
-#include "ReaderFolder.h"
+#include "CardExports.h"
+#include "ExportsHost.h"
 #include "TestCards.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
 
 struct NationalityCase {
   Kind kind;
-  std::wstring code;
-  std::wstring country;
+  std::u16string code;
+  std::u16string country;
 };
 
 TestCard CardFrom(const NationalityCase& c);
@@ -40,22 +40,22 @@ TEST_P(Nationality, GivesTheCountryInEveryFieldAndInTheTextExport) {
   ASSERT_EQ(1, ReadCard(*lib_, FixtureBytes(card), 4));
 
   ExpectFieldsDelivered(*lib_, card);
-  EXPECT_EQ(AnsiDelivery(card.expected.NationalityCode),
+  EXPECT_EQ(EightBitDelivery(card.expected.NationalityCode),
             CallBufferExport(*lib_, "GetNationCode").Delivered());
   EXPECT_EQ(WideDelivery(card.expected.NationalityCode),
             CallBufferExport(*lib_, "GetNationCodeU").Delivered());
-  EXPECT_EQ(ExpectedTextExport(card), ReadFileBytes(lib_->File(L"wz.txt")));
+  EXPECT_EQ(ExpectedTextExport(card), ReadFileBytes(lib_->File("wz.txt")));
 }
 
 const NationalityCase kCases[] = {
-    {Kind::kForeignOld, L"SRB", L"塞尔维亚"},
-    {Kind::kForeignOld, L"ROM", L"罗马尼亚"},
-    {Kind::kForeignNew, L"SRB", L"塞尔维亚"},
-    {Kind::kForeignNew, L"ROM", L"罗马尼亚"},
+    {Kind::kForeignOld, u"SRB", u"塞尔维亚"},
+    {Kind::kForeignOld, u"ROM", u"罗马尼亚"},
+    {Kind::kForeignNew, u"SRB", u"塞尔维亚"},
+    {Kind::kForeignNew, u"ROM", u"罗马尼亚"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, Nationality, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return CardFrom(info.param).label; });
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports

@@ -5,17 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "OptionFolder.h"
+#include "ExportsHost.h"
+#include "TestCards.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
 
-using VersionFn = int(__stdcall*)();
-using WideAccessorFn = int(__stdcall*)(wchar_t*, int*);
-using AnsiAccessorFn = int(__stdcall*)(char*, int*);
-using WideIdentityFn = int(__stdcall*)(wchar_t*);
+using VersionFn = int(IDMOD_CALL*)();
+using WideAccessorFn = int(IDMOD_CALL*)(IDMOD_WCHAR*, int*);
+using AnsiAccessorFn = int(IDMOD_CALL*)(char*, int*);
+using WideIdentityFn = int(IDMOD_CALL*)(IDMOD_WCHAR*);
 
-std::string LogText(const std::wstring& path) {
+std::string LogText(const fs::path& path) {
   const std::vector<uint8_t> bytes = ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
 }
@@ -34,33 +35,25 @@ const char* const kWideFields[] = {
 const char* const kAnsiFields[] = {"GetPeopleName", "GetPeopleAddress", "GetPeopleIDCode",
                                    "GetNationCode", "GetCertType",      "GetEquipmentName"};
 
-std::wstring WideValue(const LibraryFolder& lib, const char* name) {
-  std::vector<wchar_t> text(1 << 20, L'\0');
-  int size = static_cast<int>(text.size() * sizeof(wchar_t));
+std::u16string WideValue(const HostFolder& lib, const char* name) {
+  std::vector<IDMOD_WCHAR> text(1 << 20, 0);
+  int size = static_cast<int>(text.size() * sizeof(IDMOD_WCHAR));
   if (lib.Export<WideAccessorFn>(name)(text.data(), &size) != 1) return {};
-  return text.data();
+  return reinterpret_cast<const char16_t*>(text.data());
 }
 
-// The ways a value could have been written: UTF-16, UTF-8 and the ANSI code page.
-std::vector<std::string> Encodings(const std::wstring& value) {
-  std::vector<std::string> forms;
-  forms.emplace_back(reinterpret_cast<const char*>(value.data()), value.size() * sizeof(wchar_t));
-  for (UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
-    const int length = WideCharToMultiByte(page, 0, value.c_str(), static_cast<int>(value.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(page, 0, value.c_str(), static_cast<int>(value.size()), bytes.data(),
-                        length, nullptr, nullptr);
-    forms.push_back(bytes);
-  }
-  return forms;
+// The ways a value could have been written: UTF-16, UTF-8, the host's 8-bit character set and
+// GBK.
+std::vector<std::string> Encodings(const std::u16string& value) {
+  return {std::string(reinterpret_cast<const char*>(value.data()), value.size() * 2), Utf8(value),
+          HostEightBit(value), HostEightBit(value, true)};
 }
 
 TEST(CallLog, NamesEachCallWithItsArgumentsResultAndModuleCode) {
   OptionFolder folder;
-  const std::wstring log = folder.Lib().File(L"calls.log");
+  const fs::path log = folder.Lib().File("calls.log");
   folder.Lib().Load();
-  ASSERT_EQ(1, folder.SetOption(L"Log", log.c_str()));
+  ASSERT_EQ(1, folder.SetOption("Log", HostPath(log).c_str()));
   ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
   EXPECT_EQ(0, folder.Lib().Call("RDK_FindCard"));
   folder.Lib().ForceResult("SDT_SelectIDCard", 129);
@@ -72,41 +65,41 @@ TEST(CallLog, NamesEachCallWithItsArgumentsResultAndModuleCode) {
   EXPECT_EQ(0, folder.Lib().Export<AnsiAccessorFn>("GetPeopleName")(small, &size));
   const std::string text = LogText(log);
   for (const char* line :
-       {" RDK_InitComm(port=1001) = 1 module=144\r\n", " RDK_FindCard() = 0 module=159\r\n",
-        " RDK_SelectCard() = -1 module=129\r\n", " RDK_Read_Content(readMode=4) = 1 module=144\r\n",
-        " RDK_OpenLog(argument=7) = 1\r\n", " GetPeopleName() = 0\r\n"}) {
-    EXPECT_NE(std::string::npos, text.find(line)) << line << "\nin:\n" << text;
+       {" RDK_InitComm(port=1001) = 1 module=144", " RDK_FindCard() = 0 module=159",
+        " RDK_SelectCard() = -1 module=129", " RDK_Read_Content(readMode=4) = 1 module=144",
+        " RDK_OpenLog(argument=7) = 1", " GetPeopleName() = 0"}) {
+    EXPECT_NE(std::string::npos, text.find(line + std::string(kLogLineEnd))) << line << "\nin:\n"
+                                                                           << text;
   }
   // The option call itself is the first line: "<UTC time> <thread> Idmod_SetOption() = 1".
   ASSERT_GT(text.size(), 24u);
   EXPECT_EQ('T', text[10]);
   EXPECT_EQ('Z', text[23]);
-  EXPECT_NE(std::string::npos, text.find(" Idmod_SetOption() = 1\r\n"));
+  EXPECT_NE(std::string::npos, text.find(" Idmod_SetOption() = 1" + std::string(kLogLineEnd)));
 }
 
 TEST(CallLog, NamedInTheIniSeesTheVeryFirstCall) {
   OptionFolder folder;
-  const std::wstring log = folder.Lib().File(L"first.log");
-  const std::string narrow(log.begin(), log.end());
-  folder.WriteIni("[Options]\r\nLog=" + narrow + "\r\n");
+  const fs::path log = folder.Lib().File("first.log");
+  folder.WriteIni("[Options]\r\nLog=" + HostPath(log) + "\r\n");
   folder.Lib().Load();
   EXPECT_EQ(0, folder.Lib().Call("GetIssuesNum", 0));
   const std::string text = LogText(log);
   const std::string firstLine = text.substr(0, text.find('\n') + 1);
-  EXPECT_NE(std::string::npos, firstLine.find(" GetIssuesNum() = 0\r\n")) << text;
+  EXPECT_NE(std::string::npos, firstLine.find(" GetIssuesNum() = 0" + std::string(kLogLineEnd))) << text;
 }
 
 TEST(CallLog, AnUnusablePathIsRefusedAndEmptyStopsTheLog) {
   OptionFolder folder;
   folder.Lib().Load();
-  const std::wstring missingFolder = folder.Lib().File(L"no-such-folder\\calls.log");
-  EXPECT_EQ(0, folder.SetOption(L"Log", missingFolder.c_str()));
-  EXPECT_EQ(0u, folder.LastError().rfind(L"BadOption: ", 0));
-  EXPECT_FALSE(FileExists(missingFolder));
+  const fs::path missingFolder = folder.Lib().Path() / "no-such-folder" / "calls.log";
+  EXPECT_EQ(0, folder.SetOption("Log", HostPath(missingFolder).c_str()));
+  EXPECT_EQ(0u, folder.LastError().rfind("BadOption: ", 0));
+  EXPECT_FALSE(fs::exists(missingFolder));
 
-  const std::wstring log = folder.Lib().File(L"calls.log");
-  ASSERT_EQ(1, folder.SetOption(L"Log", log.c_str()));
-  ASSERT_EQ(1, folder.SetOption(L"Log", L""));
+  const fs::path log = folder.Lib().File("calls.log");
+  ASSERT_EQ(1, folder.SetOption("Log", HostPath(log).c_str()));
+  ASSERT_EQ(1, folder.SetOption("Log", ""));
   const std::string before = LogText(log);
   EXPECT_EQ(1, folder.Lib().Call("RDK_OpenLog", 1));
   EXPECT_EQ(before, LogText(log));
@@ -114,15 +107,15 @@ TEST(CallLog, AnUnusablePathIsRefusedAndEmptyStopsTheLog) {
 
 TEST(CallLog, RollsOverAndStaysBounded) {
   OptionFolder folder;
-  const std::wstring log = folder.Lib().File(L"calls.log");
+  const fs::path log = folder.Lib().File("calls.log");
   folder.Lib().Load();
-  ASSERT_EQ(1, folder.SetOption(L"Log", log.c_str()));
+  ASSERT_EQ(1, folder.SetOption("Log", HostPath(log).c_str()));
   const auto version = folder.Lib().Export<VersionFn>("Idmod_GetVersion");
   // About 60 bytes a line: past two files' worth of calls.
   for (int i = 0; i < 40000; ++i) version();
   const size_t limit = 1024 * 1024;
   const std::vector<uint8_t> current = ReadFileBytes(log);
-  const std::vector<uint8_t> older = ReadFileBytes(log + L".1");
+  const std::vector<uint8_t> older = ReadFileBytes(log.string() + ".1");
   EXPECT_LE(current.size(), limit);
   EXPECT_LE(older.size(), limit);
   EXPECT_GT(older.size(), limit - 100);
@@ -140,22 +133,15 @@ TEST(CallLog, AtTheLimitEmptiesOnlyAFileItMade) {
   for (const bool earlier : {false, true}) {
     SCOPED_TRACE(earlier ? "a file that was there" : "a file the library made");
     OptionFolder folder;
-    const std::wstring log = folder.Lib().File(L"calls.log");
-    ASSERT_TRUE(CreateDirectoryW((log + L".1").c_str(), nullptr));
-    const std::string kept = "a line the operator keeps\r\n";
-    if (earlier) {
-      HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-      ASSERT_NE(file, INVALID_HANDLE_VALUE);
-      DWORD written = 0;
-      WriteFile(file, kept.data(), static_cast<DWORD>(kept.size()), &written, nullptr);
-      CloseHandle(file);
-    }
+    const fs::path log = folder.Lib().File("calls.log");
+    ASSERT_TRUE(fs::create_directory(log.string() + ".1"));
+    const std::string kept = std::string("a line the operator keeps") + kLogLineEnd;
+    if (earlier) WriteFileBytes(log, Bytes(kept.begin(), kept.end()));
     folder.Lib().Load();
-    ASSERT_EQ(1, folder.SetOption(L"Log", log.c_str()));
+    ASSERT_EQ(1, folder.SetOption("Log", HostPath(log).c_str()));
     const auto version = folder.Lib().Export<VersionFn>("Idmod_GetVersion");
     for (int i = 0; i < 20000; ++i) version();
-    ASSERT_EQ(1, folder.SetOption(L"Log", L""));
+    ASSERT_EQ(1, folder.SetOption("Log", ""));
     const std::string text = LogText(log);
     EXPECT_LE(text.size(), limit);
     if (earlier) {
@@ -171,15 +157,16 @@ TEST(CallLog, AtTheLimitEmptiesOnlyAFileItMade) {
 // Reads every sample card in every mode with the log on, fetches every field,
 // and searches the log for each value in each encoding it could take.
 TEST(CallLog, HoldsNoFieldOfAnySampleCard) {
-  for (const SampleCard& card : kSampleCards) {
-    const std::string label(card.card, card.card + wcslen(card.card));
+  HostCharacterSet characterSet;
+  for (const char* card : kSampleCards) {
+    const std::string label = card;
     OptionFolder folder;
-    folder.Lib().PutCardFile(SampleCardPath(card.card));
-    const std::wstring log = folder.Lib().File(L"calls.log");
+    folder.Lib().PutSampleCard(card);
+    const fs::path log = folder.Lib().File("calls.log");
     folder.Lib().Load();
-    ASSERT_EQ(1, folder.SetOption(L"Log", log.c_str()));
+    ASSERT_EQ(1, folder.SetOption("Log", HostPath(log).c_str()));
     ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001)) << label;
-    std::vector<std::wstring> values;
+    std::vector<std::u16string> values;
     for (int mode : {2, 3, 4, 1}) {
       ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", mode)) << label << " mode " << mode;
       for (const char* name : kAnsiFields) {
@@ -189,21 +176,21 @@ TEST(CallLog, HoldsNoFieldOfAnySampleCard) {
       }
       for (const char* name : kWideFields) values.push_back(WideValue(folder.Lib(), name));
     }
-    wchar_t identity[128] = {};
+    IDMOD_WCHAR identity[128] = {};
     ASSERT_EQ(1, folder.Lib().Export<WideIdentityFn>("RDK_GetSAMIDU")(identity));
-    values.push_back(identity);
+    values.push_back(reinterpret_cast<const char16_t*>(identity));
     values.push_back(folder.PeopleName());
     const std::string text = LogText(log);
     ASSERT_NE(std::string::npos, text.find(" GetPeopleNameU() = 1")) << label;
     size_t searched = 0;
-    for (const std::wstring& value : values) {
+    for (const std::u16string& value : values) {
       // Short values (a sex code, a one-letter kind) are no personal data on their own and
       // could match a thread id by chance.
       if (value.size() < 4) continue;
       ++searched;
       for (const std::string& form : Encodings(value)) {
         EXPECT_EQ(std::string::npos, text.find(form.substr(0, 64)))
-            << label << ": the log holds " << std::string(value.begin(), value.end()).substr(0, 40);
+            << label << ": the log holds " << Utf8(value).substr(0, 40);
       }
     }
     EXPECT_GE(searched, 8u) << label;
@@ -211,4 +198,4 @@ TEST(CallLog, HoldsNoFieldOfAnySampleCard) {
 }
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports

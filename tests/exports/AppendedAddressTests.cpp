@@ -2,19 +2,19 @@
 // card only, and delivered as it stands, even when the card holds none.
 #include <gtest/gtest.h>
 
-#include "AccessorCalls.h"
-#include "ReaderFolder.h"
+#include "CardExports.h"
+#include "ExportsHost.h"
 #include "TestCards.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
 
 class AppendedAddress : public SharedFolder<AppendedAddress> {
  protected:
   void TearDown() override { lib_->ClearForcedResults(); }
 
-  static void ExpectMessage(const std::wstring& message) {
-    EXPECT_EQ(AnsiDelivery(message), CallBufferExport(*lib_, "GetNewAppMsg").Delivered());
+  static void ExpectMessage(const std::u16string& message) {
+    EXPECT_EQ(EightBitDelivery(message), CallBufferExport(*lib_, "GetNewAppMsg").Delivered());
     EXPECT_EQ(WideDelivery(message), CallBufferExport(*lib_, "GetNewAppMsgU").Delivered());
   }
 };
@@ -57,10 +57,10 @@ TEST_F(AppendedAddress, AFailingMessageReadDoesNotFailTheCard) {
   const TestCard& card = CardOfKind(Kind::kResident);
   lib_->ForceResult("SDT_ReadNewAppMsg", 1);
   ASSERT_EQ(1, ReadCard(*lib_, FixtureBytes(card), 3));
-  ExpectMessage(L"");
+  ExpectMessage(u"");
   Reply name = CallBufferExport(*lib_, "GetPeopleNameU");
   EXPECT_EQ(WideDelivery(card.expected.PeopleName), name.Delivered());
 }
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports

@@ -4,13 +4,12 @@
 
 #include <set>
 
-#include "AccessorCalls.h"
 #include "Base64Decoding.h"
-#include "ReaderFolder.h"
-#include "ScratchTemp.h"
+#include "CardExports.h"
+#include "ExportsHost.h"
 #include "TestCards.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
 
 constexpr int kBitmapSize = 38862;
@@ -84,7 +83,7 @@ TEST_P(Photo, Base64TextsDecodeToTheJpegAndTheBitmap) {
                         Case{"Getbase64BMPData", "Getbase64BMPDataU", bitmap}}) {
     Reply ansi = CallBufferExport(*lib_, c.ansi);
     ASSERT_EQ(1, ansi.result) << c.ansi;
-    const std::string text = AnsiText(ansi);
+    const std::string text = EightBitText(ansi);
     EXPECT_EQ(Base64Length(c.decoded.size()), text.size()) << c.ansi;
     EXPECT_EQ(0, ansi.buffer[text.size()]) << c.ansi;
     EXPECT_EQ(std::optional<Bytes>(c.decoded), DecodeBase64(text)) << c.ansi;
@@ -103,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, Photo, ::testing::ValuesIn(CardsOfEveryKind()),
 
 struct UndecodablePhoto {
   const char* label;
-  const wchar_t* photoLibrary;
+  const char* photoDecoder;
   bool garbageBlock;
 };
 
@@ -114,15 +113,15 @@ class PhotoThatDoesNotDecode : public ::testing::TestWithParam<UndecodablePhoto>
 // The read still succeeds, with an empty bitmap and no JPEG, and nothing of
 // the photo of a card read before it.
 TEST_P(PhotoThatDoesNotDecode, LeavesZeroBitmapNoJpegAndOneSpaceTexts) {
-  FolderSetup setup;
-  setup.photoLibrary = GetParam().photoLibrary;
+  HostSetup setup;
+  setup.photoDecoder = GetParam().photoDecoder;
   auto lib = LoadedFolder(setup);
   const TestCard& card = CardOfKind(Kind::kResident);
   if (GetParam().garbageBlock) {
     ASSERT_EQ(1, ReadCard(*lib, FixtureBytes(card), 4));
     ASSERT_EQ(1, CallBufferExport(*lib, "GetJpgData").result);
   }
-  DeleteFileW(TempWorkFile(L"zp.bmp").c_str());
+  RemoveFile(TempWorkFile("zp.bmp"));
   const Bytes fixture =
       GetParam().garbageBlock ? FixtureWithGarbagePhoto(card) : FixtureBytes(card);
   ASSERT_EQ(1, ReadCard(*lib, fixture, 4));
@@ -136,20 +135,20 @@ TEST_P(PhotoThatDoesNotDecode, LeavesZeroBitmapNoJpegAndOneSpaceTexts) {
   EXPECT_EQ(kGenerous, jpeg.size);
   EXPECT_TRUE(jpeg.UntouchedFrom(0));
   for (const char* name : {"Getbase64BMPData", "Getbase64JpgData"}) {
-    EXPECT_EQ(AnsiDelivery(L" "), CallBufferExport(*lib, name).Delivered()) << name;
+    EXPECT_EQ(EightBitDelivery(u" "), CallBufferExport(*lib, name).Delivered()) << name;
     const std::string wide = std::string(name) + "U";
-    EXPECT_EQ(WideDelivery(L" "), CallBufferExport(*lib, wide).Delivered()) << wide;
+    EXPECT_EQ(WideDelivery(u" "), CallBufferExport(*lib, wide).Delivered()) << wide;
   }
-  EXPECT_EQ(zeros, ReadFileBytes(lib->File(L"zp.bmp")));
-  EXPECT_FALSE(FileExists(TempWorkFile(L"zp.bmp")));
+  EXPECT_EQ(zeros, ReadFileBytes(lib->File("zp.bmp")));
+  EXPECT_FALSE(fs::exists(TempWorkFile("zp.bmp")));
   ExpectFieldsDelivered(*lib, card);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhotoThatDoesNotDecode,
-                         ::testing::Values(UndecodablePhoto{"GarbageBlock", L"WltRS.dll", true},
+                         ::testing::Values(UndecodablePhoto{"GarbageBlock", "WltRS", true},
                                            UndecodablePhoto{"DecoderWithoutGetBmp",
-                                                            L"WltRS-unpack-only.dll", false}),
+                                                            "WltRS-unpack-only", false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports

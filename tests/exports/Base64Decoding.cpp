@@ -1,6 +1,6 @@
 #include "Base64Decoding.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
 
 int DigitValue(char c) {
@@ -39,4 +39,4 @@ std::optional<std::vector<uint8_t>> DecodeBase64(const std::string& text) {
   return out;
 }
 
-}  // namespace idmod::test
+}  // namespace idmod::exports

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace idmod::test {
+namespace idmod::exports {
 
 // The decoded bytes, or nothing when the text is not well-formed Base64.
 std::optional<std::vector<uint8_t>> DecodeBase64(const std::string& text);
 
-}  // namespace idmod::test
+}  // namespace idmod::exports

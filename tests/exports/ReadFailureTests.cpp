@@ -3,23 +3,22 @@
 // SDT_ReadBaseMsg, closing the port and reading again.
 #include <gtest/gtest.h>
 
-#include <cwchar>
 
-#include "AccessorCalls.h"
-#include "ReaderFolder.h"
+#include "CardExports.h"
+#include "ExportsHost.h"
 #include "TestCards.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
 
-void ExpectMarkersKept(const LibraryFolder& lib) {
-  for (const wchar_t* name : kReadFiles) {
-    EXPECT_TRUE(HoldsMarker(lib, name)) << std::string(name, name + wcslen(name));
+void ExpectMarkersKept(const HostFolder& lib) {
+  for (const char* name : kReadFiles) {
+    EXPECT_TRUE(HoldsMarker(lib, name)) << name;
   }
 }
 
 TEST(ReadWithoutPort, ReturnsFourWritesNothingAndDeliversNothing) {
-  auto lib = LoadedFolder(FolderSetup(), false);
+  auto lib = LoadedFolder(HostSetup(), false);
   lib->PutCard(FixtureBytes(CardOfKind(Kind::kResident)));
   PlaceMarkers(*lib);
   for (int mode : {1, 2, 3, 4, 0}) EXPECT_EQ(4, lib->Call("RDK_Read_Content", mode)) << mode;
@@ -31,8 +30,8 @@ TEST(ReadWithoutPort, ReturnsFourWritesNothingAndDeliversNothing) {
 
 struct MissingModule {
   const char* label;
-  const wchar_t* usbLibrary;
-  const wchar_t* photoLibrary;
+  const char* usbModule;
+  const char* photoDecoder;
 };
 
 void PrintTo(const MissingModule& c, std::ostream* os) { *os << c.label; }
@@ -40,9 +39,9 @@ void PrintTo(const MissingModule& c, std::ostream* os) { *os << c.label; }
 class ReadWithoutModule : public ::testing::TestWithParam<MissingModule> {};
 
 TEST_P(ReadWithoutModule, ReturnsNinetyNineAndDeliversNothing) {
-  FolderSetup setup;
-  setup.usbLibrary = GetParam().usbLibrary;
-  setup.photoLibrary = GetParam().photoLibrary;
+  HostSetup setup;
+  setup.usbModule = GetParam().usbModule;
+  setup.photoDecoder = GetParam().photoDecoder;
   auto lib = LoadedFolder(setup, false);
   EXPECT_EQ(-2, lib->Call("RDK_InitComm", kUsbPort));
   PlaceMarkers(*lib);
@@ -53,13 +52,13 @@ TEST_P(ReadWithoutModule, ReturnsNinetyNineAndDeliversNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadWithoutModule,
-                         ::testing::Values(MissingModule{"NoReaderModule", L"", L"WltRS.dll"},
-                                           MissingModule{"NoPhotoDecoder", L"sdtapi_U.dll", L""},
+                         ::testing::Values(MissingModule{"NoReaderModule", "", "WltRS"},
+                                           MissingModule{"NoPhotoDecoder", "sdtapi_U", ""},
                                            MissingModule{"PhotoDecoderWithoutEntry",
-                                                         L"sdtapi_U.dll", L"WltRS-no-entry.dll"},
+                                                         "sdtapi_U", "WltRS-no-entry"},
                                            MissingModule{"ModuleWithoutReadNewAppMsg",
-                                                         L"sdtapi-no-readnewapp.dll",
-                                                         L"WltRS.dll"}),
+                                                         "sdtapi-no-readnewapp",
+                                                         "WltRS"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 struct ModuleFailure {
@@ -109,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct Fallback {
   const char* label;
-  const wchar_t* usbLibrary;
+  const char* usbModule;
   bool cardHasFingerprint;
   bool forceNoFingerprintResult;  // SDT_ReadBaseFPMsg forced to 33
 };
@@ -122,8 +121,8 @@ class ReadWithoutFingerprint : public ::testing::TestWithParam<Fallback> {};
 // also in "fp.dat", never the block of an earlier card.
 TEST_P(ReadWithoutFingerprint, FallsBackToTheBaseReadWithAZeroFingerprint) {
   const Fallback& c = GetParam();
-  FolderSetup setup;
-  setup.usbLibrary = c.usbLibrary;
+  HostSetup setup;
+  setup.usbModule = c.usbModule;
   auto lib = LoadedFolder(setup);
   const TestCard& earlier = CardOfKind(Kind::kPermit);
   const TestCard& card = CardOfKind(Kind::kResident);
@@ -142,19 +141,19 @@ TEST_P(ReadWithoutFingerprint, FallsBackToTheBaseReadWithAZeroFingerprint) {
   Reply fingerprint = CallBufferExport(*lib, "GetFPDate");
   ASSERT_EQ(1, fingerprint.result);
   EXPECT_EQ(zeros, fingerprint.Delivered());
-  EXPECT_EQ(zeros, ReadFileBytes(lib->File(L"fp.dat")));
-  EXPECT_EQ(TextRecordOf(card), ReadFileBytes(lib->File(L"wz.txt")));
-  EXPECT_EQ(PhotoBlockOf(card), ReadFileBytes(lib->File(L"xp.wlt")));
+  EXPECT_EQ(zeros, ReadFileBytes(lib->File("fp.dat")));
+  EXPECT_EQ(TextRecordOf(card), ReadFileBytes(lib->File("wz.txt")));
+  EXPECT_EQ(PhotoBlockOf(card), ReadFileBytes(lib->File("xp.wlt")));
   EXPECT_EQ(1, CallBufferExport(*lib, "GetJpgData").result);
   ExpectFieldsDelivered(*lib, card);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadWithoutFingerprint,
-    ::testing::Values(Fallback{"CardWithoutFingerprint", L"sdtapi_U.dll", false, false},
-                      Fallback{"ModuleWithoutFingerprintRead", L"sdtapi-no-fingerprint.dll", true,
+    ::testing::Values(Fallback{"CardWithoutFingerprint", "sdtapi_U", false, false},
+                      Fallback{"ModuleWithoutFingerprintRead", "sdtapi-no-fingerprint", true,
                                false},
-                      Fallback{"ModuleReportsNoFingerprint", L"sdtapi_U.dll", true, true}),
+                      Fallback{"ModuleReportsNoFingerprint", "sdtapi_U", true, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CardLifetime, SurvivesClosingThePortUntilTheNextRead) {
@@ -195,4 +194,4 @@ TEST(CardLifetime, ASecondReadReplacesTheCard) {
 }
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports

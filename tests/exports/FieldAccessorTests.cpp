@@ -5,15 +5,15 @@
 
 #include <cstring>
 
-#include "AccessorCalls.h"
-#include "ReaderFolder.h"
+#include "CardExports.h"
+#include "ExportsHost.h"
 #include "TestCards.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
 
-using ValueExport = int(__stdcall*)(int* value, int* size);
-using CountExport = int(__stdcall*)(int* value);
+using ValueExport = int(IDMOD_CALL*)(int* value, int* size);
+using CountExport = int(IDMOD_CALL*)(int* value);
 
 class EveryKind : public SharedFolder<EveryKind, ::testing::TestWithParam<TestCard>> {
  protected:
@@ -59,7 +59,7 @@ TEST_P(EveryKind, NationCodeByKindAndByField) {
   } else {
     ASSERT_EQ(1, ansi.result);
     EXPECT_EQ(
-        AnsiDelivery(std::wstring(card.nationCode, card.nationCode + strlen(card.nationCode))),
+        EightBitDelivery(std::u16string(card.nationCode, card.nationCode + strlen(card.nationCode))),
         ansi.Delivered());
   }
   Reply wide = CallBufferExport(*lib_, "GetNationCodeU");
@@ -69,10 +69,10 @@ TEST_P(EveryKind, NationCodeByKindAndByField) {
 }
 
 TEST_P(EveryKind, CertTypeIsTheKindsLetter) {
-  const std::wstring letter(GetParam().certType.begin(), GetParam().certType.end());
+  const std::u16string letter(GetParam().certType.begin(), GetParam().certType.end());
   Reply ansi = CallBufferExport(*lib_, "GetCertType");
   ASSERT_EQ(1, ansi.result);
-  EXPECT_EQ(AnsiDelivery(letter), ansi.Delivered());
+  EXPECT_EQ(EightBitDelivery(letter), ansi.Delivered());
   EXPECT_TRUE(ansi.UntouchedFrom(size_t(ansi.size)));
   Reply wide = CallBufferExport(*lib_, "GetCertTypeU");
   ASSERT_EQ(1, wide.result);
@@ -83,11 +83,15 @@ TEST_P(EveryKind, CertTypeIsTheKindsLetter) {
 INSTANTIATE_TEST_SUITE_P(Cards, EveryKind, ::testing::ValuesIn(CardsOfEveryKind()),
                          [](const auto& info) { return info.param.label; });
 
-// The 8-bit form is GBK: two bytes per Chinese character, plus the terminator.
+// The 8-bit form is GBK (the host's code page under wine, or Charset=GBK where the host's
+// character set is another): two bytes per Chinese character, plus the terminator.
 TEST(TextForms, TwoCharacterChineseNameIsFiveBytesInGbkAndSixInUtf16) {
   TestCard card = CardOfKind(Kind::kResident);
-  card.values[0].second = L"梁欣";
+  card.values[0].second = u"梁欣";
   auto lib = LoadedFolder();
+  if (HostEightBit(u"梁欣") != HostEightBit(u"梁欣", true)) {
+    ASSERT_EQ(1, lib->SetOption("Charset", "GBK"));
+  }
   ASSERT_EQ(1, ReadCard(*lib, FixtureBytes(card), 3));
   Reply ansi = CallBufferExport(*lib, "GetPeopleName");
   ASSERT_EQ(1, ansi.result);
@@ -104,13 +108,13 @@ TEST(TextForms, TwoCharacterChineseNameIsFiveBytesInGbkAndSixInUtf16) {
 // which a resident card leaves at its reset value.
 TEST(NationCode, ResidentCardWithABlankCode) {
   TestCard card = CardOfKind(Kind::kResident);
-  card.values[2].second = L"";
+  card.values[2].second = u"";
   auto lib = LoadedFolder();
   ASSERT_EQ(1, ReadCard(*lib, FixtureBytes(card), 3));
-  EXPECT_EQ(AnsiDelivery(L"其他"), CallBufferExport(*lib, "GetPeopleNation").Delivered());
-  EXPECT_EQ(AnsiDelivery(L"0"), CallBufferExport(*lib, "GetNationCode").Delivered());
-  EXPECT_EQ(WideDelivery(L" "), CallBufferExport(*lib, "GetNationCodeU").Delivered());
+  EXPECT_EQ(EightBitDelivery(u"其他"), CallBufferExport(*lib, "GetPeopleNation").Delivered());
+  EXPECT_EQ(EightBitDelivery(u"0"), CallBufferExport(*lib, "GetNationCode").Delivered());
+  EXPECT_EQ(WideDelivery(u" "), CallBufferExport(*lib, "GetNationCodeU").Delivered());
 }
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports

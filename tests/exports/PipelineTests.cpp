@@ -9,25 +9,22 @@
 
 #include "Base64Decoding.h"
 #include "CardFixtureFile.h"
-#include "LibraryFolder.h"
+#include "ExportsHost.h"
+#include "SampleCardFaces.h"
+#include "TestCards.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using WideFieldFn = int(__stdcall*)(wchar_t*, int*);
+using WideFieldFn = int(IDMOD_CALL*)(IDMOD_WCHAR*, int*);
 
 // The library's Base64 texts are ASCII; undecodable text gives no bytes.
-Bytes DecodedBase64(const std::wstring& text) {
+Bytes DecodedBase64(const std::u16string& text) {
   return DecodeBase64(std::string(text.begin(), text.end())).value_or(Bytes());
 }
 
 // The front face's file of a sample card's kind.
-std::wstring FrontFileOf(const std::wstring& card) {
-  if (card == L"foreign-old") return L"ForeignerFront.bmp";
-  if (card == L"foreign-new") return L"NewForeignerFront.bmp";
-  return L"front.bmp";
-}
+std::string FrontFileOf(const char* card) { return samples::SampleCardFacesOf(card)->frontFile; }
 
 uint32_t U32(const Bytes& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
@@ -41,40 +38,38 @@ class Pipeline : public ::testing::Test {
   }
   void TearDown() override { lib_.Call("RDK_CloseComm"); }
 
-  int Read(const wchar_t* card, int mode = 1) {
-    lib_.PutCardFile(SampleCardPath(card));
+  int Read(const char* card, int mode = 1) {
+    lib_.PutSampleCard(card);
     return lib_.Call("RDK_Read_Content", mode);
   }
 
-  std::wstring Wide(const char* exportName) {
+  std::u16string Wide(const char* exportName) {
     auto fn = lib_.Export<WideFieldFn>(exportName);
-    std::vector<wchar_t> buffer(1 << 20);
-    int size = int(buffer.size() * sizeof(wchar_t));
-    if (!fn || fn(buffer.data(), &size) != 1) return L"<not delivered>";
-    return std::wstring(buffer.data());
+    std::vector<IDMOD_WCHAR> buffer(1 << 20);
+    int size = int(buffer.size() * sizeof(IDMOD_WCHAR));
+    if (!fn || fn(buffer.data(), &size) != 1) return u"<not delivered>";
+    return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()));
   }
 
-  Bytes File(const wchar_t* name) { return ReadFileBytes(lib_.File(name)); }
+  Bytes File(const std::string& name) { return ReadFileBytes(lib_.File(name)); }
 
-  LibraryFolder lib_;
+  HostFolder lib_;
 };
 
 struct FaceCase {
-  const wchar_t* card;
-  const wchar_t* front;
-  const wchar_t* back;
+  const char* card;
   int frontWidth, frontHeight, backWidth, backHeight;
 };
 
 class FacesOfEachKind : public Pipeline, public ::testing::WithParamInterface<FaceCase> {};
 
 // The face files of every kind, and no other kind's.
-const wchar_t* const kAllFaceFiles[] = {L"front.bmp",
-                                        L"back.bmp",
-                                        L"ForeignerFront.bmp",
-                                        L"Foreignerback.bmp",
-                                        L"NewForeignerFront.bmp",
-                                        L"NewForeignerback.bmp"};
+const char* const kAllFaceFiles[] = {"front.bmp",
+                                        "back.bmp",
+                                        "ForeignerFront.bmp",
+                                        "Foreignerback.bmp",
+                                        "NewForeignerFront.bmp",
+                                        "NewForeignerback.bmp"};
 
 void ExpectBitmapFile(const Bytes& file, int width, int height) {
   ASSERT_GE(file.size(), 54u);
@@ -95,19 +90,20 @@ TEST_P(FacesOfEachKind, ModeOneWritesTheKindsFacesTheirJpegsAndBase64) {
   const FaceCase& c = GetParam();
   // Markers in every face file: those of the other kinds must survive.
   const Bytes marker = {'o', 'l', 'd'};
-  for (const wchar_t* name : kAllFaceFiles) WriteFileBytes(lib_.File(name), marker);
+  for (const char* name : kAllFaceFiles) WriteFileBytes(lib_.File(name), marker);
 
   ASSERT_EQ(1, Read(c.card));
 
-  ExpectBitmapFile(File(c.front), c.frontWidth, c.frontHeight);
-  ExpectBitmapFile(File(c.back), c.backWidth, c.backHeight);
-  for (const wchar_t* name : kAllFaceFiles) {
-    if (std::wstring(name) == c.front || std::wstring(name) == c.back) continue;
+  const samples::SampleCardFaces& faces = *samples::SampleCardFacesOf(c.card);
+  ExpectBitmapFile(File(faces.frontFile), c.frontWidth, c.frontHeight);
+  ExpectBitmapFile(File(faces.backFile), c.backWidth, c.backHeight);
+  for (const char* name : kAllFaceFiles) {
+    if (std::string(name) == faces.frontFile || std::string(name) == faces.backFile) continue;
     EXPECT_EQ(marker, File(name)) << "face file of another kind was touched";
   }
 
-  Bytes frontJpeg = File(L"front.jpg");
-  Bytes backJpeg = File(L"back.jpg");
+  Bytes frontJpeg = File("front.jpg");
+  Bytes backJpeg = File("back.jpg");
   ASSERT_GT(frontJpeg.size(), 1000u);
   ASSERT_GT(backJpeg.size(), 1000u);
   EXPECT_EQ(0xFF, frontJpeg[0]);
@@ -116,53 +112,51 @@ TEST_P(FacesOfEachKind, ModeOneWritesTheKindsFacesTheirJpegsAndBase64) {
   EXPECT_EQ(frontJpeg, DecodedBase64(Wide("Getbase64FrontBMPDataU")));
   EXPECT_EQ(backJpeg, DecodedBase64(Wide("Getbase64backBMPDataU")));
 
-  auto backAnsi = lib_.Export<int(__stdcall*)(char*, int*)>("Getbase64backBMPData");
+  auto backAnsi = lib_.Export<int(IDMOD_CALL*)(char*, int*)>("Getbase64backBMPData");
   std::vector<char> narrow(1 << 20);
   int size = int(narrow.size());
   ASSERT_EQ(1, backAnsi(narrow.data(), &size));
   EXPECT_EQ(std::string(narrow.data()).size() + 1, size_t(size));
-  std::wstring asWide(narrow.data(), narrow.data() + size - 1);
+  std::u16string asWide(narrow.data(), narrow.data() + size - 1);
   EXPECT_EQ(backJpeg, DecodedBase64(asWide));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, FacesOfEachKind,
-    ::testing::Values(FaceCase{L"resident", L"front.bmp", L"back.bmp", 398, 251, 398, 251},
-                      FaceCase{L"permit-hk", L"front.bmp", L"back.bmp", 403, 255, 408, 257},
-                      FaceCase{L"permit-macao", L"front.bmp", L"back.bmp", 403, 255, 408, 257},
-                      FaceCase{L"permit-taiwan", L"front.bmp", L"back.bmp", 403, 255, 404, 259},
-                      FaceCase{L"foreign-old", L"ForeignerFront.bmp", L"Foreignerback.bmp", 398,
+    ::testing::Values(FaceCase{"resident", 398, 251, 398, 251},
+                      FaceCase{"permit-hk", 403, 255, 408, 257},
+                      FaceCase{"permit-macao", 403, 255, 408, 257},
+                      FaceCase{"permit-taiwan", 403, 255, 404, 259},
+                      FaceCase{"foreign-old", 398,
                                251, 394, 251},
-                      FaceCase{L"foreign-new", L"NewForeignerFront.bmp", L"NewForeignerback.bmp",
-                               398, 251, 398, 251}));
+                      FaceCase{"foreign-new", 398, 251, 398, 251}));
 
 TEST_F(Pipeline, OtherModesLeaveTheFacesAlone) {
   for (int mode : {2, 3, 4, 0}) {
-    for (const wchar_t* name : kAllFaceFiles) DeleteFileW(lib_.File(name).c_str());
-    DeleteFileW(lib_.File(L"front.jpg").c_str());
-    ASSERT_EQ(1, Read(L"resident", mode));
-    for (const wchar_t* name : kAllFaceFiles) EXPECT_FALSE(FileExists(lib_.File(name))) << mode;
-    EXPECT_FALSE(FileExists(lib_.File(L"front.jpg"))) << mode;
-    EXPECT_EQ(L" ", Wide("Getbase64FrontBMPDataU")) << mode;
-    EXPECT_EQ(L" ", Wide("Getbase64backBMPDataU")) << mode;
+    for (const char* name : kAllFaceFiles) RemoveFile(lib_.File(name));
+    RemoveFile(lib_.File("front.jpg"));
+    ASSERT_EQ(1, Read("resident", mode));
+    for (const char* name : kAllFaceFiles) EXPECT_FALSE(fs::exists(lib_.File(name))) << mode;
+    EXPECT_FALSE(fs::exists(lib_.File("front.jpg"))) << mode;
+    EXPECT_EQ(u" ", Wide("Getbase64FrontBMPDataU")) << mode;
+    EXPECT_EQ(u" ", Wide("Getbase64backBMPDataU")) << mode;
   }
 }
 
 TEST_F(Pipeline, DrawingTheSameCardTwiceGivesTheSameBytes) {
-  for (const wchar_t* card : {L"resident", L"permit-hk", L"foreign-old", L"foreign-new"}) {
+  for (const char* card : {"resident", "permit-hk", "foreign-old", "foreign-new"}) {
     ASSERT_EQ(1, Read(card));
-    Bytes front = File(FrontFileOf(card).c_str());
-    Bytes jpeg = File(L"front.jpg");
+    Bytes front = File(FrontFileOf(card));
+    Bytes jpeg = File("front.jpg");
     ASSERT_EQ(1, Read(card));
-    EXPECT_EQ(front, File(FrontFileOf(card).c_str()))
-        << "front of " << std::string(card, card + wcslen(card));
-    EXPECT_EQ(jpeg, File(L"front.jpg"));
+    EXPECT_EQ(front, File(FrontFileOf(card))) << "front of " << card;
+    EXPECT_EQ(jpeg, File("front.jpg"));
   }
 }
 
 // A card whose photo does not decode: a copy of a sample with its photo block
 // spoiled.
-Bytes WithoutDecodablePhoto(const wchar_t* card) {
+Bytes WithoutDecodablePhoto(const char* card) {
   sim::CardFixture fixture;
   EXPECT_TRUE(sim::ParseCardFixture(ReadFileBytes(SampleCardPath(card)), fixture));
   fixture.wlt.assign(1024, 0x5A);
@@ -173,21 +167,21 @@ Bytes WithoutDecodablePhoto(const wchar_t* card) {
 // decodable photo read after one with a photo gives the very same faces as
 // when it is the first card ever read.
 TEST(PhotoOnTheFace, IsNeverAnEarlierCardsPhoto) {
-  for (const wchar_t* card : {L"resident", L"permit-hk", L"foreign-old", L"foreign-new"}) {
-    const std::wstring front = FrontFileOf(card);
+  for (const char* card : {"resident", "permit-hk", "foreign-old", "foreign-new"}) {
+    const std::string front = FrontFileOf(card);
     Bytes alone;
     {
-      LibraryFolder lib;
+      HostFolder lib;
       lib.Load();
       ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
       lib.PutCard(WithoutDecodablePhoto(card));
       ASSERT_EQ(1, lib.Call("RDK_Read_Content", 1));
       alone = ReadFileBytes(lib.File(front));
     }
-    LibraryFolder lib;
+    HostFolder lib;
     lib.Load();
     ASSERT_EQ(1, lib.Call("RDK_InitComm", 1001));
-    lib.PutCardFile(SampleCardPath(card));
+    lib.PutSampleCard(card);
     ASSERT_EQ(1, lib.Call("RDK_Read_Content", 1));
     Bytes withPhoto = ReadFileBytes(lib.File(front));
     lib.PutCard(WithoutDecodablePhoto(card));
@@ -200,4 +194,4 @@ TEST(PhotoOnTheFace, IsNeverAnEarlierCardsPhoto) {
 }
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports
