@@ -222,8 +222,15 @@ function armIdleTimer() {
   }, IDLE_MS);
 }
 
+// The page's own request for the faces for print while the service draws them: a read waits for
+// it, as the service, drawing one thing at a time, would answer the read busy for as long.
+let drawingFaces = null;
+
 async function loadPrintFaces(mine) {
-  const faces = await fetchPrintFaces(client.baseUrl).catch(() => null);
+  const drawing = fetchPrintFaces(client.baseUrl).catch(() => null);
+  drawingFaces = drawing;
+  const faces = await drawing;
+  if (drawingFaces === drawing) drawingFaces = null;
   if (mine !== generation || !faces) return;
   state.printFaces = faces;
   renderSheet();
@@ -273,6 +280,10 @@ async function readUntilAnswered() {
 }
 
 async function readOnce(mine) {
+  while (drawingFaces) {
+    await drawingFaces;
+    if (mine !== generation) return;
+  }
   for (let attempt = 0; ; attempt++) {
     try {
       const card = await client.readCard({ faces: true });
