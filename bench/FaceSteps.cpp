@@ -1,6 +1,5 @@
 #include "FaceSteps.h"
 
-#include "core/faces/CardFaces.h"
 #include "core/faces/FaceDrawing.h"
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardRecord.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "SampleFaces.h"
-#include "core/imaging/FaceImages.h"
+#include "core/imaging/CardImages.h"
 #include "platform/FaceCanvas.h"
 
 namespace {
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   std::printf("%-18s %8s %8s %8s %8s %8s\n", "sample card", "draw", "encode", "total", "p95",
               "jpeg KB");
   std::vector<double> allTotals;
-  for (const test::SampleCardName& sample : test::kSampleCardNames) {
+  for (const test::SampleCardFaces& sample : test::kSampleCardFaces) {
     const test::SampleCard card = test::ReadSampleCard(sample.card);
     const CardFaces faces = CardFacesFromRecord(*card.record, card.kind);
     std::vector<double> draws, encodes, totals;
@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
           DrawFaceBitmapFile(nullptr, faces, false, card.record->BMPData, kBMPDataSize);
       const Clock::time_point drawn = Clock::now();
       std::vector<uint8_t> frontJpeg, backJpeg;
-      const bool encoded = EncodeJpeg(front.data(), front.size(), 100, frontJpeg) &&
-                           EncodeJpeg(back.data(), back.size(), 100, backJpeg);
+      const bool encoded = EncodeJpeg(BitmapFileRows(front.data(), front.size()), 100, frontJpeg) &&
+                           EncodeJpeg(BitmapFileRows(back.data(), back.size()), 100, backJpeg);
       const Clock::time_point end = Clock::now();
       if (!encoded) {
         std::fprintf(stderr, "%s: a face did not encode\n", sample.card);

@@ -6,7 +6,9 @@
 // the reader, take it away, force any entry point's result, follow every
 // call in a trace file, and give it the conditions of the field: slow
 // answers, a card pulled mid-read, a pulled cable, failing radio reads, and
-// calls that hang or crash.
+// calls that hang or crash. Each call looks at the settings file once, as it
+// begins (and again after each wait it makes), so a change made between two
+// calls is seen by the second.
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -115,7 +117,7 @@ bool IsAbsolute(const std::wstring& path) {
 
 constexpr wchar_t kSeparator[] = L"\\";
 
-std::wstring IniPath();
+const std::wstring& IniPath();
 
 std::string Narrow(const std::wstring& text, UINT codePage) {
   char narrow[1024] = {};
@@ -192,7 +194,7 @@ bool IsAbsolute(const std::wstring& path) { return !path.empty() && path[0] == L
 
 constexpr wchar_t kSeparator[] = L"/";
 
-std::wstring IniPath();
+const std::wstring& IniPath();
 
 bool FileStamp(const std::wstring& path, FileStampValue& stamp) {
   struct stat info {};
@@ -248,56 +250,80 @@ std::string Plain(const std::wstring& text) { return Utf8(text); }
 std::string EightBitText(std::string_view bytes) { return std::string(bytes); }
 #endif
 
-// The settings file's text, read afresh for each look-up as the profile functions do.
-std::string SettingsText() {
+// The settings file's text, read once for all the look-ups of one change; false when it cannot
+// be read.
+bool SettingsText(std::string& text) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(IniPath(), bytes)) return std::string();
+  if (!ReadWholeFile(IniPath(), bytes)) return false;
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::string text;
-  return idmod::ProfileTextFromMarkedBytes(raw, text) ? text : EightBitText(raw);
+  if (!idmod::ProfileTextFromMarkedBytes(raw, text)) text = EightBitText(raw);
+  return true;
 }
 
-std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
+// How many milliseconds a settings file that was there may be away before it counts as gone.
+constexpr int kSettingsAwayMs = 50;
+
+// The settings file's stamp (and, given `text`, its text); false when there is none. Under wine a
+// file replaced by a rename is away for a moment (the old one is removed before the new one takes
+// its name), so a file that was there counts as gone only when it stays away.
+bool LookAtSettingsFile(bool wasThere, FileStampValue& stamp, std::string* text) {
+  for (int look = 0;; ++look) {
+    if (FileStamp(IniPath(), stamp) && (text == nullptr || SettingsText(*text))) return true;
+    if (!wasThere || look == kSettingsAwayMs) return false;
+    SleepFor(1);
+  }
+}
+
+std::wstring ReadIniString(const std::string& text, const wchar_t* section, const wchar_t* key,
+                           const wchar_t* fallback) {
   std::string value;
-  if (!idmod::ProfileValue(SettingsText(), idmod::WideToUtf8(section), idmod::WideToUtf8(key),
-                           value)) {
+  if (!idmod::ProfileValue(text, idmod::WideToUtf8(section), idmod::WideToUtf8(key), value)) {
     return fallback;
   }
   return idmod::Utf8ToWide(value);
 }
 
 // As GetPrivateProfileInt: the fallback for a missing or empty value, else its leading number.
-int ReadIniInt(const wchar_t* section, const wchar_t* key, int fallback) {
-  const std::wstring text = ReadIniString(section, key, L"");
-  if (text.empty()) return fallback;
-  return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
+int ReadIniInt(const std::string& text, const wchar_t* section, const wchar_t* key, int fallback) {
+  const std::wstring value = ReadIniString(text, section, key, L"");
+  if (value.empty()) return fallback;
+  return static_cast<int>(std::wcstol(value.c_str(), nullptr, 10));
 }
 
-std::vector<std::pair<std::string, int>> ReadIniNumbers(const wchar_t* name) {
+std::vector<std::pair<std::string, int>> ReadIniNumbers(const std::string& text,
+                                                        const wchar_t* name) {
   std::vector<std::pair<std::string, int>> results;
-  for (const auto& [key, value] : idmod::ProfileSection(SettingsText(), idmod::WideToUtf8(name))) {
+  for (const auto& [key, value] : idmod::ProfileSection(text, idmod::WideToUtf8(name))) {
     results.emplace_back(key, std::atoi(value.c_str()));
   }
   return results;
 }
 
-std::wstring ModuleFolder() {
-  std::wstring folder = ModulePath();
-  size_t cut = folder.find_last_of(L"\\/");
-  return cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut);
+// The module's file, its folder and its settings file do not move while it is loaded: learnt once,
+// as it loads.
+struct ModuleFiles {
+  std::wstring folder;
+  std::wstring flavour;  // the module's file name
+  std::wstring settings;
+};
+
+ModuleFiles g_files;
+
+void LearnModuleFiles() {
+  const std::wstring path = ModulePath();
+  const size_t cut = path.find_last_of(L"\\/");
+  g_files.folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
+  g_files.flavour = cut == std::wstring::npos ? path : path.substr(cut + 1);
+  g_files.settings = idmod::sim::SettingsFilePath(g_files.folder);
 }
 
-std::wstring Flavour() {
-  std::wstring path = ModulePath();
-  size_t cut = path.find_last_of(L"\\/");
-  return cut == std::wstring::npos ? path : path.substr(cut + 1);
-}
+const std::wstring& Flavour() { return g_files.flavour; }
 
-std::wstring IniPath() { return idmod::sim::SettingsFilePath(ModuleFolder()); }
+const std::wstring& IniPath() { return g_files.settings; }
 
 std::wstring Resolve(const std::wstring& path) {
   if (path.empty()) return path;
-  return IsAbsolute(path) ? path : ModuleFolder() + kSeparator + path;
+  return IsAbsolute(path) ? path : g_files.folder + kSeparator + path;
 }
 
 // "0.25" as a fraction from 0 to 1, whatever the locale says a decimal point is.
@@ -329,13 +355,13 @@ uint64_t NextDraw() {
   return z ^ (z >> 31);
 }
 
-void ReadFieldConditions(Settings& s) {
-  s.delays = ReadIniNumbers(kTimingSection);
-  const std::wstring removeAfter = ReadIniString(kFaultsSection, kRemoveCardAfterKey, L"");
+void ReadFieldConditions(const std::string& text, Settings& s) {
+  s.delays = ReadIniNumbers(text, kTimingSection);
+  const std::wstring removeAfter = ReadIniString(text, kFaultsSection, kRemoveCardAfterKey, L"");
   s.removeCardAfter = Plain(removeAfter);
-  s.unplugged = ReadIniInt(kFaultsSection, kUnpluggedKey, 0) != 0;
-  const std::wstring rate = ReadIniString(kFaultsSection, kFailRateKey, L"");
-  const std::wstring seed = ReadIniString(kFaultsSection, kFailSeedKey, L"");
+  s.unplugged = ReadIniInt(text, kFaultsSection, kUnpluggedKey, 0) != 0;
+  const std::wstring rate = ReadIniString(text, kFaultsSection, kFailRateKey, L"");
+  const std::wstring seed = ReadIniString(text, kFaultsSection, kFailSeedKey, L"");
   // A new rate or seed starts the draws afresh, so a seeded run repeats from the moment it is set.
   if (Fraction(rate) != s.failRate || seed != s.failSeed) {
     g_failState = seed.empty() ? FreshSeed()
@@ -343,18 +369,20 @@ void ReadFieldConditions(Settings& s) {
   }
   s.failRate = Fraction(rate);
   s.failSeed = seed;
-  s.hangIn = Plain(ReadIniString(kFaultsSection, kHangInKey, L""));
-  s.crashIn = Plain(ReadIniString(kFaultsSection, kCrashInKey, L""));
+  s.hangIn = Plain(ReadIniString(text, kFaultsSection, kHangInKey, L""));
+  s.crashIn = Plain(ReadIniString(text, kFaultsSection, kCrashInKey, L""));
   std::wstring placement = s.fixturePath + L"|" + (s.present ? L"1" : L"0") + L"|" +
                            std::to_wstring(s.fixtureStamp.time) + L"|" + removeAfter;
   if (placement != g_placement.key) g_placement = Placement{placement, false};
 }
 
-// Re-reads the settings (and the card fixture) when either file has changed.
-Settings& CurrentSettings() {
+// Re-reads the settings (and the card fixture) when either file has changed: once as a call
+// begins, and after each wait within it.
+Settings& RefreshSettings() {
   Settings& s = g_settings;
   FileStampValue stamp{};
-  bool iniExists = FileStamp(IniPath(), stamp);
+  const bool wasThere = s.loaded && !s.iniMissing;
+  bool iniExists = LookAtSettingsFile(wasThere, stamp, nullptr);
   FileStampValue fixtureStamp{};
   bool fixtureChanged = s.loaded && !s.fixturePath.empty() &&
                         FileStamp(s.fixturePath, fixtureStamp) &&
@@ -364,13 +392,16 @@ Settings& CurrentSettings() {
                  : s.iniMissing)) {
     return s;
   }
+  // The text is read after the stamp, so a change made in between is seen again at the next look.
+  std::string text;
+  iniExists = iniExists && LookAtSettingsFile(wasThere, stamp, &text);
   s.loaded = true;
   s.iniStamp = stamp;
   s.iniMissing = !iniExists;
-  s.fixturePath = Resolve(ReadIniString(kCardSection, kCardFileKey, L""));
-  s.present = ReadIniInt(kCardSection, kCardPresentKey, 1) != 0;
-  s.position = ReadIniInt(kCardSection, kCardPositionKey, -1);
-  std::wstring samId = ReadIniString(kModuleSection, kSamIdKey, L"");
+  s.fixturePath = Resolve(ReadIniString(text, kCardSection, kCardFileKey, L""));
+  s.present = ReadIniInt(text, kCardSection, kCardPresentKey, 1) != 0;
+  s.position = ReadIniInt(text, kCardSection, kCardPositionKey, -1);
+  std::wstring samId = ReadIniString(text, kModuleSection, kSamIdKey, L"");
   if (!samId.empty()) {
 #if defined(_WIN32)
     s.samId = Narrow(samId, CP_ACP).substr(0, 255);
@@ -378,9 +409,9 @@ Settings& CurrentSettings() {
     s.samId = Utf8(samId).substr(0, 255);
 #endif
   }
-  s.tracePath = Resolve(ReadIniString(kTraceSection, kTraceFileKey, L""));
+  s.tracePath = Resolve(ReadIniString(text, kTraceSection, kTraceFileKey, L""));
   // A fallback no port list can hold tells a missing key from an empty one.
-  const std::wstring ports = ReadIniString(kModuleSection, kReaderPortsKey, L"-");
+  const std::wstring ports = ReadIniString(text, kModuleSection, kReaderPortsKey, L"-");
   s.everyPortHasReader = ports == L"-";
   s.readerPorts.clear();
   for (const wchar_t* p = ports.c_str(); !s.everyPortHasReader && *p != L'\0';) {
@@ -393,7 +424,7 @@ Settings& CurrentSettings() {
     s.readerPorts.push_back(static_cast<int>(port));
     p = end;
   }
-  s.forced = ReadIniNumbers(kResultsSection);
+  s.forced = ReadIniNumbers(text, kResultsSection);
   s.cardValid = false;
   s.card = CardFixture{};
   std::vector<uint8_t> bytes;
@@ -401,9 +432,12 @@ Settings& CurrentSettings() {
     FileStamp(s.fixturePath, s.fixtureStamp);
     s.cardValid = idmod::sim::ParseCardFixture(bytes, s.card) && s.card.text.size() == 256;
   }
-  ReadFieldConditions(s);
+  ReadFieldConditions(text, s);
   return s;
 }
+
+// The settings as the current call last found them.
+Settings& CurrentSettings() { return g_settings.loaded ? g_settings : RefreshSettings(); }
 
 bool ReaderOnPort(int port) {
   const Settings& s = CurrentSettings();
@@ -450,11 +484,15 @@ class FieldCall {
     for (const auto& [name, ms] : CurrentSettings().delays) {
       if (name == entry && ms > 0) {
         SleepFor(static_cast<uint64_t>(ms));
+        RefreshSettings();
         break;
       }
     }
     const uint64_t start = NowMs();
-    while (CurrentSettings().hangIn == entry && NowMs() - start < kHangLimitMs) SleepFor(20);
+    while (CurrentSettings().hangIn == entry && NowMs() - start < kHangLimitMs) {
+      SleepFor(20);
+      RefreshSettings();
+    }
     if (CurrentSettings().crashIn == entry) Crash();
   }
   ~FieldCall() {
@@ -467,8 +505,9 @@ class FieldCall {
   const char* entry_;
 };
 
+// Every entry point begins here, so this is where a call looks at the settings file.
 void Trace(const char* entry, const std::string& args) {
-  Settings& s = CurrentSettings();
+  Settings& s = RefreshSettings();
   if (s.tracePath.empty()) return;
 #if defined(_WIN32)
   const std::string flavour = Narrow(Flavour(), CP_UTF8).substr(0, 63);
@@ -713,6 +752,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     g_module = instance;
     DisableThreadLibraryCalls(instance);
+    LearnModuleFiles();
     Trace("ATTACH", Narrow(ModulePath(), CP_UTF8));
   } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
     Trace("DETACH", "");
@@ -725,7 +765,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
 // of the process, when the trace file may no longer be written. An object defined after the
 // settings is constructed after them.
 struct AttachTrace {
-  AttachTrace() { Trace("ATTACH", Utf8(ModulePath())); }
+  AttachTrace() {
+    LearnModuleFiles();
+    Trace("ATTACH", Utf8(ModulePath()));
+  }
 };
 const AttachTrace g_attachTrace;
 #endif

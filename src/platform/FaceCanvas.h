@@ -1,7 +1,8 @@
 // What the faces ask of the platform: a canvas to draw one face on (its template, fonts that
-// measure and draw text, its pixels for the photo, the bitmap file it makes) and the JPEG encoder.
-// What goes where on a face is decided above it (core/imaging/FaceImages.h); src/platform/win
-// implements it with GDI and GDI+, src/platform/posix with cairo, pango and libjpeg-turbo.
+// measure and draw text, its pixels) and the JPEG encoder of pixel rows. What goes where on a
+// face, and the bitmap file made of its pixels, is decided above it (core/imaging/CardImages.h);
+// src/platform/win implements it with GDI and GDI+, src/platform/posix with cairo, pango and
+// libjpeg-turbo.
 #pragma once
 
 #include <cstddef>
@@ -52,9 +53,6 @@ class FaceCanvas {
   // The pixels, with every text drawn so far in them; PixelsWritten after changing them.
   virtual FaceRows Pixels() = 0;
   virtual void PixelsWritten() = 0;
-  // The canvas as the bytes of a bitmap file at the display's colour depth, ending the drawing;
-  // empty when it cannot be encoded.
-  virtual std::vector<uint8_t> BitmapFile() = 0;
 };
 
 // The face template `templateId` as a canvas, from the templates built into the library
@@ -70,10 +68,10 @@ std::unique_ptr<FaceCanvas> OpenPrintCanvas(int width, int height);
 // there is none.
 bool FindPrintTemplate(void* library, int printTemplateId, const uint8_t*& bytes, size_t& length);
 
-// The JPEG of the picture in the bytes of an uncompressed bitmap file at `quality` (1 to 100);
-// false and `jpeg` left empty for bytes that are no such file. Windows's encoder needs GDI+
-// running (StartFaceImaging).
-bool EncodeJpeg(const uint8_t* bitmapFile, size_t length, int quality, std::vector<uint8_t>& jpeg);
+// The JPEG of `rows` (3 or 4 bytes a pixel; only read) at `quality` (1 to 100); false and `jpeg`
+// left empty for rows that cannot be encoded. Windows's encoder needs GDI+ running
+// (StartFaceImaging).
+bool EncodeJpeg(const FaceRows& rows, int quality, std::vector<uint8_t>& jpeg);
 
 // False in a build without the faces: mode-1 reads then draw and write no faces.
 bool FacesAvailable();

@@ -10,6 +10,18 @@ namespace idmod {
 // Characters the character set cannot represent become its default character.
 std::string ToAnsi(const std::u16string& text);
 std::u16string FromAnsi(const char* text, size_t length);
+
+// One text's 8-bit form kept between calls, for a caller that hands out the same text many times
+// (a host asking for a field again and again between two reads).
+struct KeptAnsiText {
+  std::u16string source;
+  std::string bytes;
+  // The character set `bytes` is in, where the platform names one (Linux).
+  std::string charset;
+};
+// ToAnsi's bytes of `text`, made in `kept` without a new string: converted again only when the
+// text or the 8-bit character set differs from the last call with the same `kept`.
+const std::string& ToAnsiKept(const std::u16string& text, KeptAnsiText& kept);
 inline std::u16string FromAnsi(const std::string& text) {
   return FromAnsi(text.data(), text.size());
 }

@@ -30,17 +30,6 @@ const std::vector<AccessorPair> kTextAccessors = {
     {nullptr, "Getbase64FrontBMPDataU", nullptr},
 };
 
-const FaceFiles kFaceFiles[8] = {
-    {"resident", "front.bmp", "back.bmp"},
-    {"resident-nofp", "front.bmp", "back.bmp"},
-    {"resident-longterm", "front.bmp", "back.bmp"},
-    {"foreign-old", "ForeignerFront.bmp", "Foreignerback.bmp"},
-    {"foreign-new", "NewForeignerFront.bmp", "NewForeignerback.bmp"},
-    {"permit-hk", "front.bmp", "back.bmp"},
-    {"permit-macao", "front.bmp", "back.bmp"},
-    {"permit-taiwan", "front.bmp", "back.bmp"},
-};
-
 const std::vector<std::string>& CardBufferExports() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all;

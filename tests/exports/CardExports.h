@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "ExportsHost.h"
+#include "SampleCardFaces.h"
 
 namespace idmod::exports {
+
+using samples::kSampleCardFaces;
+using samples::SampleCardFaces;
 
 struct AccessorPair {
   const char* eightBit;   // null: the field has no 8-bit form
@@ -14,13 +18,6 @@ struct AccessorPair {
   const char* sampleKey;  // the field's value in the sample card's description, or null
 };
 extern const std::vector<AccessorPair> kTextAccessors;
-// The face bitmap files of each sample card's mode-1 read.
-struct FaceFiles {
-  const char* card;
-  const char* front;
-  const char* back;
-};
-extern const FaceFiles kFaceFiles[8];
 // Every export with a buffer and a size int that reads the card record.
 const std::vector<std::string>& CardBufferExports();
 // While no card is valid, every accessor returns 0 and writes neither its buffer nor its size.

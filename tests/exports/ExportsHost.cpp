@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "CardFixtureFile.h"
 #include "ExportsPlatform.h"
 #include "core/text/Utf8.h"
@@ -28,7 +30,8 @@ HostFolder::HostFolder(const HostSetup& setup) {
   base_ = root / ("exports-" + std::to_string(platform::ProcessId()) + "-" +
                   std::to_string(++counter));
   path_ = base_;
-  fs::remove_all(base_);
+  // A folder left by an earlier run of the same process id goes first.
+  platform::RemoveTree(base_);
   fs::create_directories(path_ / "cards");
   const auto copy = [&](const std::string& built, const std::string& as) {
     if (built.empty()) return;
@@ -43,8 +46,7 @@ HostFolder::HostFolder(const HostSetup& setup) {
 
 HostFolder::~HostFolder() {
   Unload();
-  std::error_code ignored;
-  fs::remove_all(base_, ignored);
+  platform::RemoveTree(base_);
 }
 
 void HostFolder::Load() {
@@ -63,6 +65,20 @@ void* HostFolder::Symbol(const char* name) const {
   if (symbol == nullptr) throw std::runtime_error(std::string("no export ") + name);
   return symbol;
 }
+
+int HostFolder::Call(const char* name) const {
+  return Export<int(IDMOD_CALL*)()>(name)();
+}
+
+int HostFolder::Call(const char* name, int argument) const {
+  return Export<int(IDMOD_CALL*)(int)>(name)(argument);
+}
+
+void HostFolder::ForceResult(const char* entry, int result) {
+  SetSetting("Results", entry, std::to_string(result).c_str());
+}
+
+void HostFolder::ClearForcedResults() { SetSetting("Results", nullptr, nullptr); }
 
 void HostFolder::SetSetting(const char* section, const char* key, const char* value) {
   if (!platform::WriteReaderSetting(path_, section, key, value)) {
@@ -94,6 +110,14 @@ void HostFolder::TraceCalls() { SetSetting("Trace", "File", "calls.trace"); }
 
 std::vector<ModuleCall> HostFolder::CallsTo(const std::string& entry) const {
   std::vector<ModuleCall> calls;
+  for (ModuleCall& call : Calls()) {
+    if (call.entry == entry) calls.push_back(std::move(call));
+  }
+  return calls;
+}
+
+std::vector<ModuleCall> HostFolder::Calls() const {
+  std::vector<ModuleCall> calls;
   std::ifstream trace(File("calls.trace"), std::ios::binary);
   std::string line;
   while (std::getline(trace, line)) {
@@ -102,7 +126,7 @@ std::vector<ModuleCall> HostFolder::CallsTo(const std::string& entry) const {
     std::stringstream fields(line);
     std::string part;
     while (std::getline(fields, part, '\t')) parts.push_back(part);
-    if (parts.size() < 2 || parts[1] != entry) continue;
+    if (parts.size() < 2) continue;
     calls.push_back({parts[0], parts[1], std::vector<std::string>(parts.begin() + 2, parts.end())});
   }
   return calls;
@@ -180,6 +204,48 @@ std::vector<uint8_t> MinimalCardFixture(char kindByte) {
 std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void RemoveFile(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
+namespace {
+
+fs::path ScratchTempFolder() {
+  return platform::BuildBinFolder().parent_path() / "test-scratch" /
+         ("exports-temp-" + std::to_string(platform::ProcessId()));
+}
+
+// The library's temp work folder lies in the user's temporary folder: the suite gives it one of
+// its own, so that the folder can be inspected and the user's is never touched.
+class ScratchTempEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::error_code ignored;
+    fs::remove_all(ScratchTempFolder(), ignored);
+    fs::create_directories(ScratchTempFolder());
+    platform::SetUserTempFolder(ScratchTempFolder());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(ScratchTempFolder(), ignored);
+  }
+};
+
+const ::testing::Environment* const kScratchTemp =
+    ::testing::AddGlobalTestEnvironment(new ScratchTempEnvironment);
+
+}  // namespace
+
+fs::path TempWorkFile(const std::string& name) {
+  return ScratchTempFolder() / "vuzevadiriv" / name;
 }
 
 fs::path SampleCardPath(const std::string& name) {

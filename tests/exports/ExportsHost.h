@@ -55,13 +55,23 @@ class HostFolder {
     return reinterpret_cast<Fn>(Symbol(name));
   }
 
-  // A key of the simulated reader's settings file beside the module; a null value removes it.
+  // The exports that take no argument or one int, by name.
+  int Call(const char* name) const;
+  int Call(const char* name, int argument) const;
+
+  // A key of the simulated reader's settings file beside the module; a null value removes it, a
+  // null key the section.
   void SetSetting(const char* section, const char* key, const char* value);
+  // Makes the module's entry point return `result`; cleared with the whole [Results] section.
+  void ForceResult(const char* entry, int result);
+  void ClearForcedResults();
   void PutSampleCard(const std::string& name);
   // Writes `fixture` (a card fixture file's bytes) as the card on the reader.
   void PutCard(const std::vector<uint8_t>& fixture);
   void RemoveCard();
   void TraceCalls();
+  // Every call the modules received since the trace started or was cleared, in order.
+  std::vector<ModuleCall> Calls() const;
   std::vector<ModuleCall> CallsTo(const std::string& entry) const;
   void ClearCalls();
   // Idmod.ini beside the library, read before the first binding.
@@ -86,6 +96,20 @@ std::string LibraryFile(const std::string& name);
 std::string LibraryOwnFile();
 
 std::vector<uint8_t> ReadFileBytes(const fs::path& path);
+void WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes);
+// Removes the file if it is there.
+void RemoveFile(const fs::path& path);
+// The file `name` of the library's temp work folder, in the user's temporary folder that the
+// suite points at a scratch folder of its own for the whole run.
+fs::path TempWorkFile(const std::string& name);
+// A path as a host passes it to an export taking 8-bit text: in the ANSI code page on Windows, as
+// its bytes on Linux.
+std::string HostPath(const fs::path& path);
+// The path in the form that reaches past the platform's usual path length (\\?\ on Windows).
+fs::path LongPath(const fs::path& path);
+// Whether the simulated module traces its unload (DETACH): its DllMain does; on Linux a
+// destructor cannot tell a dlclose from the process's exit, so it does not.
+extern const bool kModuleTracesUnload;
 fs::path SampleCardPath(const std::string& name);
 // "key = value" lines of the sample card's description (samples/cards/<name>.txt).
 std::string SampleCardValue(const std::string& name, const std::string& key);
@@ -154,6 +178,11 @@ class EdgeBuffer {
   EdgeBuffer(const EdgeBuffer&) = delete;
   EdgeBuffer& operator=(const EdgeBuffer&) = delete;
   uint8_t* Data() const { return data_; }
+  size_t Size() const { return size_; }
+  template <class T>
+  T* As() const {
+    return reinterpret_cast<T*>(data_);
+  }
   std::vector<uint8_t> Bytes() const { return {data_, data_ + size_}; }
   // True while no byte differs from the fill.
   bool Untouched() const;

@@ -66,6 +66,13 @@ void ProtectPages(char* at, size_t bytes, int access) {
 
 void UnmapPages(char* at, size_t bytes) { munmap(at, bytes); }
 
+void RemoveTree(const fs::path& folder) {
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
+void SetUserTempFolder(const fs::path& folder) { setenv("TMPDIR", folder.c_str(), 1); }
+
 bool WriteReaderSetting(const fs::path& folder, const char* section, const char* key,
                         const char* value) {
   return sim::WriteSimulatedReaderSetting((folder / "sdtapi.ini").string(), section, key, value);
@@ -74,6 +81,12 @@ bool WriteReaderSetting(const fs::path& folder, const char* section, const char*
 }  // namespace platform
 
 const char kLogLineEnd[] = "\n";
+
+const bool kModuleTracesUnload = false;
+
+std::string HostPath(const fs::path& path) { return path.string(); }
+
+fs::path LongPath(const fs::path& path) { return path; }
 
 std::string LibraryFile(const std::string& name) { return "lib" + name + ".so"; }
 

@@ -67,6 +67,33 @@ void ProtectPages(char* at, size_t bytes, int access) {
 
 void UnmapPages(char* at, size_t) { VirtualFree(at, 0, MEM_RELEASE); }
 
+// The C++ library's own walk stops at paths past MAX_PATH, which a case makes on purpose.
+void RemoveTree(const fs::path& folder) {
+  const std::wstring path = folder.wstring();
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = path + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(child.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(path.c_str());
+}
+
+void SetUserTempFolder(const fs::path& folder) {
+  SetEnvironmentVariableW(L"TMP", folder.c_str());
+  SetEnvironmentVariableW(L"TEMP", folder.c_str());
+}
+
 bool WriteReaderSetting(const fs::path& folder, const char* section, const char* key,
                         const char* value) {
   const std::wstring wideSection = Wide(section);
@@ -80,6 +107,22 @@ bool WriteReaderSetting(const fs::path& folder, const char* section, const char*
 }  // namespace platform
 
 const char kLogLineEnd[] = "\r\n";
+
+const bool kModuleTracesUnload = true;
+
+std::string HostPath(const fs::path& path) {
+  const std::wstring wide = path.wstring();
+  const int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) {
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), out.data(), n,
+                        nullptr, nullptr);
+  }
+  return out;
+}
+
+fs::path LongPath(const fs::path& path) { return fs::path(L"\\\\?\\" + path.wstring()); }
 
 std::string LibraryFile(const std::string& name) { return name + ".dll"; }
 

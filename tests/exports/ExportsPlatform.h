@@ -23,6 +23,10 @@ size_t PageSize();
 char* MapPages(size_t bytes);
 void ProtectPages(char* at, size_t bytes, int access);  // an exports::Access
 void UnmapPages(char* at, size_t bytes);
+// Removes the folder and everything in it, however deep its paths run.
+void RemoveTree(const std::filesystem::path& folder);
+// Points the user's temporary folder (TMP and TEMP, or TMPDIR) at `folder`.
+void SetUserTempFolder(const std::filesystem::path& folder);
 bool WriteReaderSetting(const std::filesystem::path& folder, const char* section, const char* key,
                         const char* value);
 

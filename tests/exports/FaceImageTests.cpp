@@ -31,7 +31,7 @@ TEST(FaceImage, EqualsTheFilesOfTheSameReadForEveryKindSideAndFormat) {
   HostFolder folder;
   folder.Load();
   ASSERT_EQ(1, IDMOD_FN(folder, RDK_InitComm)(1001));
-  for (const FaceFiles& kind : kFaceFiles) {
+  for (const SampleCardFaces& kind : kSampleCardFaces) {
     SCOPED_TRACE(kind.card);
     folder.PutSampleCard(kind.card);
     ASSERT_EQ(1, IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL));
@@ -39,7 +39,7 @@ TEST(FaceImage, EqualsTheFilesOfTheSameReadForEveryKindSideAndFormat) {
       int side;
       int format;
       const char* file;
-    } forms[] = {{0, 0, kind.front}, {1, 0, kind.back}, {0, 1, "front.jpg"}, {1, 1, "back.jpg"}};
+    } forms[] = {{0, 0, kind.frontFile}, {1, 0, kind.backFile}, {0, 1, "front.jpg"}, {1, 1, "back.jpg"}};
     for (const auto& form : forms) {
       SCOPED_TRACE(form.file);
       const std::vector<uint8_t> file = ReadFileBytes(folder.File(form.file));

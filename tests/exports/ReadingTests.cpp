@@ -2,6 +2,7 @@
 // library (and only those), and the card's number as the card carries it.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,10 @@ TEST(SampleCards, EveryCardReadsInEveryModeWritingThatModesFiles) {
       const std::string number = SampleCardValue(card, "PeopleIDCode");
       EXPECT_EQ(Utf8(WideField(folder, "GetPeopleIDCodeU")), number);
       if (mode.mode == IDMOD_READ_MODE_FULL) {
-        for (const FaceFiles& faces : kFaceFiles) {
+        for (const SampleCardFaces& faces : kSampleCardFaces) {
           if (std::string(faces.card) != card) continue;
-          EXPECT_EQ(ReadFileBytes(folder.File(faces.front)).at(0), 'B');
-          EXPECT_EQ(ReadFileBytes(folder.File(faces.back)).at(0), 'B');
+          EXPECT_EQ(ReadFileBytes(folder.File(faces.frontFile)).at(0), 'B');
+          EXPECT_EQ(ReadFileBytes(folder.File(faces.backFile)).at(0), 'B');
         }
         std::vector<unsigned char> face(1 << 20);
         int size = static_cast<int>(face.size());
@@ -94,7 +95,7 @@ TEST(SampleCards, EveryCardReadsInEveryModeWritingThatModesFiles) {
 // their accessors deliver nothing, while text, photo and blocks arrive; Faces=1 (the host's call)
 // draws them again at the next read.
 TEST(SampleCards, FacesZeroSkipsTheFacesOfEveryKind) {
-  for (const FaceFiles& faces : kFaceFiles) {
+  for (const SampleCardFaces& faces : kSampleCardFaces) {
     SCOPED_TRACE(faces.card);
     HostFolder folder;
     folder.PutSampleCard(faces.card);
@@ -103,7 +104,7 @@ TEST(SampleCards, FacesZeroSkipsTheFacesOfEveryKind) {
     ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), IDMOD_INITCOMM_OPENED);
     ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), IDMOD_READ_DONE);
     for (const char* name : {"wz.txt", "xp.wlt", "fp.dat"}) EXPECT_TRUE(Exists(folder, name)) << name;
-    for (const char* name : {faces.front, faces.back, "front.jpg", "back.jpg"}) {
+    for (const char* name : {faces.frontFile, faces.backFile, "front.jpg", "back.jpg"}) {
       EXPECT_FALSE(Exists(folder, name)) << name;
     }
     EXPECT_EQ(Utf8(WideField(folder, "GetPeopleIDCodeU")),
@@ -124,7 +125,7 @@ TEST(SampleCards, FacesZeroSkipsTheFacesOfEveryKind) {
 
     ASSERT_EQ(folder.SetOption("Faces", "1"), 1);
     ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), IDMOD_READ_DONE);
-    EXPECT_TRUE(Exists(folder, faces.front));
+    EXPECT_TRUE(Exists(folder, faces.frontFile));
     size = static_cast<int>(bytes.size());
     EXPECT_EQ(IDMOD_FN(folder, Idmod_GetFaceImage)(1, 0, bytes.data(), &size), 1);
   }
@@ -160,6 +161,39 @@ TEST(SampleCards, IniValuesExpandEnvironmentVariables) {
   SetVariable("IDMOD_TEST_GUEST_DATA", nullptr);
   EXPECT_FALSE(Exists(folder, "guests"));
   EXPECT_TRUE(Exists(folder, "wz.txt"));
+}
+
+// Each file of a read is written over whatever lay at its name: a longer file there keeps none of
+// its bytes past the new end, so the folder holds what a read into an empty folder leaves.
+TEST(SampleCards, AFileWrittenOverALongerOneHoldsExactlyTheNewBytes) {
+  const std::vector<std::string> names = {"wz.txt",    "xp.wlt",   "fp.dat",   "zp.bmp",
+                                          "front.jpg", "back.jpg", "front.bmp", "back.bmp"};
+  const auto readInto = [&](HostFolder& folder) {
+    std::vector<std::vector<uint8_t>> files;
+    folder.PutSampleCard("resident");
+    folder.Load();
+    EXPECT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+    EXPECT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_TEXT_AND_PHOTO), 1);
+    EXPECT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_FULL), 1);
+    for (const std::string& name : names) files.push_back(ReadFileBytes(folder.File(name)));
+    return files;
+  };
+  HostFolder empty;
+  const std::vector<std::vector<uint8_t>> expected = readInto(empty);
+  HostFolder earlier;
+  const std::vector<uint8_t> longer(400000, 'x');
+  for (const std::string& name : names) {
+    std::ofstream(earlier.File(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(longer.data()), std::streamsize(longer.size()));
+  }
+  const std::vector<std::vector<uint8_t>> written = readInto(earlier);
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    ASSERT_FALSE(expected[i].empty());
+    ASSERT_LT(expected[i].size(), longer.size());
+    EXPECT_EQ(written[i].size(), expected[i].size());
+    EXPECT_TRUE(written[i] == expected[i]);
+  }
 }
 
 TEST(SampleCards, NoCardOnTheReaderFailsTheReadAndLeavesNoFields) {

@@ -11,13 +11,8 @@ import os
 import re
 import sys
 
-# The faces side (faces, JPEG encoders, card-image pipelines) is being reshaped on its own: these
-# files are not held to the rules yet. The list only shrinks.
-PENDING_FACES_FILES = {
-    "platform/posix/faces/",
-    "platform/win/FaceCanvas.cpp",
-    "platform/win/FaceDrawer.h",
-}
+# Files not yet held to the rules while they are reshaped; the list only shrinks, and is empty.
+PENDING_FACES_FILES = set()
 
 # Portable leaves that the platforms may use as well as the core: they include nothing else of src
 # (so no cycle can run through them). core/text: UTF-8 and the profile-file reader.

@@ -37,13 +37,18 @@ inline const CardRecord* ValidRecord() {
   return nullptr;
 }
 
+// Whether `count` bytes fit the declared size; when not, the last error BadBuffer names the size
+// the data needs.
+inline bool DeclaredSizeHolds(const int* size, size_t count) {
+  if (static_cast<size_t>(*size) >= count) return true;
+  SetLastFailure(ReaderStatus::BadBuffer, 0, L"needs " + std::to_wstring(count) + L" bytes");
+  return false;
+}
+
 // Copies `count` bytes when they fit the declared size; 1 delivered, 0 not,
 // with the last error BadBuffer naming the size the data needs.
 inline int DeliverBytes(void* buffer, int* size, const void* data, size_t count) {
-  if (static_cast<size_t>(*size) < count) {
-    SetLastFailure(ReaderStatus::BadBuffer, 0, L"needs " + std::to_wstring(count) + L" bytes");
-    return 0;
-  }
+  if (!DeclaredSizeHolds(size, count)) return 0;
   std::memcpy(buffer, data, count);
   *size = static_cast<int>(count);
   return 1;

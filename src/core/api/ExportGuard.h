@@ -38,8 +38,4 @@ int Guarded(const ExportCall& call, int onFailure, Body&& body) noexcept {
   return result;
 }
 
-// The reader session, bound to the reader modules at the first export that
-// asks for it; null when it could not be created.
-inline ReaderSession* Session() { return SessionOnDemand(); }
-
 }  // namespace idmod

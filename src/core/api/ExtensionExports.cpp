@@ -12,7 +12,7 @@
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardKindTable.h"
 #include "core/faces/PrintFaceLayout.h"
-#include "core/imaging/CardImagePipeline.h"
+#include "core/imaging/CardImages.h"
 #include "platform/HostText.h"
 #include "platform/Platform.h"
 #include "core/memory/MemoryProbe.h"

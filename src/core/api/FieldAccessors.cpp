@@ -18,8 +18,28 @@ int Refused(ReaderStatus status) {
   return 0;
 }
 
-int DeliverAnsiText(char* buffer, int* size, const std::u16string& text) {
-  std::string bytes = ToAnsi(text);
+// Whether every unit is ASCII, which is the same bytes in every 8-bit character set. Scans the
+// whole text without stopping early, so that the Base64 texts' scan runs many units a step.
+bool IsAsciiText(const std::u16string& text) {
+  char16_t seen = 0;
+  for (const char16_t unit : text) seen |= unit;
+  return seen < 0x80;
+}
+
+// ASCII text straight from the record; other text from its 8-bit form kept in `kept`, so that a
+// host asking for one field again and again converts it once.
+int DeliverAnsiText(char* buffer, int* size, const std::u16string& text, KeptAnsiText& kept) {
+  if (IsAsciiText(text)) {
+    const size_t count = text.size() + 1;
+    if (!DeclaredSizeHolds(size, count)) return 0;
+    const char16_t* units = text.data();
+    const size_t length = text.size();
+    for (size_t i = 0; i < length; ++i) buffer[i] = static_cast<char>(units[i]);
+    buffer[length] = '\0';
+    *size = static_cast<int>(count);
+    return 1;
+  }
+  const std::string& bytes = ToAnsiKept(text, kept);
   return DeliverBytes(buffer, size, bytes.c_str(), bytes.size() + 1);
 }
 
@@ -27,10 +47,13 @@ int DeliverWideText(IDMOD_WCHAR* buffer, int* size, const std::u16string& text) 
   return DeliverBytes(buffer, size, text.c_str(), (text.size() + 1) * sizeof(char16_t));
 }
 
-int AnsiField(char* buffer, int* size, TextField field) {
+// One kept 8-bit form for each field.
+template <TextField field>
+int AnsiField(char* buffer, int* size) {
+  static KeptAnsiText kept;
   if (!AccessorBuffer(buffer, size)) return 0;
   const CardRecord* record = ValidRecord();
-  return record ? DeliverAnsiText(buffer, size, record->*field) : 0;
+  return record ? DeliverAnsiText(buffer, size, record->*field, kept) : 0;
 }
 
 int WideField(IDMOD_WCHAR* buffer, int* size, TextField field) {
@@ -47,11 +70,13 @@ bool FacesSkipped() {
   return true;
 }
 
-int AnsiFaceField(char* buffer, int* size, TextField field) {
+template <TextField field>
+int AnsiFaceField(char* buffer, int* size) {
+  static KeptAnsiText kept;
   if (!AccessorBuffer(buffer, size)) return 0;
   const CardRecord* record = ValidRecord();
   if (record == nullptr || FacesSkipped()) return 0;
-  return DeliverAnsiText(buffer, size, record->*field);
+  return DeliverAnsiText(buffer, size, record->*field, kept);
 }
 
 int WideFaceField(IDMOD_WCHAR* buffer, int* size, TextField field) {
@@ -75,7 +100,7 @@ bool CertTypeText(const CardRecord& record, std::u16string& text) {
 #define IDMOD_TEXT_ACCESSORS(name, field)                                        \
   IDMOD_EXPORT name(char* buffer, int* size) {                                   \
     return Guarded(ExportCall(#name), 0,                                         \
-                   [&] { return AnsiField(buffer, size, &CardRecord::field); }); \
+                   [&] { return AnsiField<&CardRecord::field>(buffer, size); }); \
   }                                                                              \
   IDMOD_EXPORT name##U(IDMOD_WCHAR* buffer, int* size) {                         \
     return Guarded(ExportCall(#name "U"), 0,                                     \
@@ -102,7 +127,7 @@ IDMOD_TEXT_ACCESSORS(Getbase64JpgData, Base64Jpg)
 
 IDMOD_EXPORT Getbase64backBMPData(char* buffer, int* size) {
   return Guarded(ExportCall("Getbase64backBMPData"), 0,
-                 [&] { return AnsiFaceField(buffer, size, &CardRecord::Base64Back); });
+                 [&] { return AnsiFaceField<&CardRecord::Base64Back>(buffer, size); });
 }
 
 IDMOD_EXPORT Getbase64backBMPDataU(IDMOD_WCHAR* buffer, int* size) {
@@ -163,7 +188,8 @@ IDMOD_EXPORT GetNationCode(char* buffer, int* size) {
     }
     if ((kind == CardKind::kForeignOld || kind == CardKind::kForeignNew) &&
         !record->NationalityCode.empty()) {
-      return DeliverAnsiText(buffer, size, record->NationalityCode);
+      static KeptAnsiText kept;
+      return DeliverAnsiText(buffer, size, record->NationalityCode, kept);
     }
     return Refused(ReaderStatus::NoField);
   });
@@ -193,7 +219,8 @@ IDMOD_EXPORT GetCertType(char* buffer, int* size) {
     std::u16string letter;
     if (record == nullptr) return 0;
     if (!CertTypeText(*record, letter)) return Refused(ReaderStatus::NoCardKind);
-    return DeliverAnsiText(buffer, size, letter);
+    static KeptAnsiText kept;
+    return DeliverAnsiText(buffer, size, letter, kept);
   });
 }
 

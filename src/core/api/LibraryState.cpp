@@ -46,7 +46,7 @@ bool EnsureOutputFolder() {
   return state.outputFolder == state.libraryFolder || CreateFolderPath(state.outputFolder);
 }
 
-ReaderSession* SessionOnDemand() {
+ReaderSession* Session() {
   LibraryState& state = State();
   if (!state.session) {
     ReadIniOptions();

@@ -48,9 +48,9 @@ LibraryState& State();
 // attach and at an explicit unload. The load only records the library's own folder and paths.
 void LoadLibraryState(void* module);
 void UnloadLibraryState();
-// The reader session, created (and the reader modules bound) on first use;
-// null only when it could not be created.
-ReaderSession* SessionOnDemand();
+// The reader session, created (and the reader modules bound) by the first export that asks for
+// it; null only when it could not be created.
+ReaderSession* Session();
 // Makes `folder` the output folder and builds the four file paths in it.
 void UseOutputFolder(const std::wstring& folder);
 // Makes the output folder (with its parents) before a read writes into it; false when it cannot be.

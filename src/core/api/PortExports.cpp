@@ -6,7 +6,6 @@
 #include "core/api/PublishedCodes.h"
 #include "platform/Platform.h"
 #include "core/files/OutputFiles.h"
-#include "core/files/TempWorkFolder.h"
 
 using namespace idmod;
 

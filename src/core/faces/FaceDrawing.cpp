@@ -3,9 +3,22 @@
 #include <array>
 #include <map>
 
-#include "core/kinds/FaceItemDerivation.h"
+#include "core/kinds/CardKindTable.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
+
+CardFaces CardFacesFromRecord(const CardRecord& record, CardKind kind) {
+  CardFaces faces;
+  const CardKindRules* rules = RulesOf(kind);
+  if (rules == nullptr) return faces;
+  faces.frontFileName = rules->frontFileName;
+  faces.backFileName = rules->backFileName;
+  faces.items = rules->faceItems(record);
+  faces.front = &rules->frontLayout(record);
+  faces.back = &rules->backLayout(record);
+  return faces;
+}
 
 std::u16string WrapTextLine(const std::u16string& text, int index, const TextMeasure& measure) {
   if (index < 0 || index >= kWrapLineSlots || text.empty() || text.size() >= kWrapTextLimit) {

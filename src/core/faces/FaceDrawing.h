@@ -1,4 +1,5 @@
-// The texts of a face and the order it is drawn in, whatever draws it: the long items (the
+// One card's two faces and how each is drawn, whatever draws it: the kind's items made from the
+// card record with the layout of each face and the files they are saved as; the long items (the
 // address) wrapped into the three lines the faces print, each group's texts placed by the layout
 // with wrapped and split lines resolved and empty texts left out, then each text group in its
 // font and the photo on top of them.
@@ -10,9 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "core/kinds/CardKind.h"
+#include "core/kinds/CardRecord.h"
 #include "core/kinds/FaceLayout.h"
 
 namespace idmod {
+
+// One card's faces as the drawer takes them.
+struct CardFaces {
+  // Indexed by the kind's item ids (ResidentItem, PermitItem, ...), as its layouts name them.
+  std::vector<std::u16string> items;
+  const FaceLayout* front = nullptr;
+  const FaceLayout* back = nullptr;
+  std::u16string frontFileName;
+  std::u16string backFileName;
+};
+
+// The faces of the card of `kind`; without layouts for a value that is no card kind.
+CardFaces CardFacesFromRecord(const CardRecord& record, CardKind kind);
 
 // Width in points of a text in the font the face draws it with.
 using TextMeasure = std::function<int(const std::u16string&)>;

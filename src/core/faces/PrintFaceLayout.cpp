@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/faces/FaceDrawing.h"
-#include "core/kinds/FaceItemDerivation.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 

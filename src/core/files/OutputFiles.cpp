@@ -6,9 +6,6 @@
 
 #include <vector>
 
-#include "core/files/BlockFile.h"
-#include "core/files/TempWorkFolder.h"
-#include "core/files/TextExportFile.h"
 #include "core/kinds/TextExport.h"
 #include "platform/HostText.h"
 #include "platform/Platform.h"

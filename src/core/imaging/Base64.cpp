@@ -1,31 +1,57 @@
 #include "core/imaging/Base64.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace idmod {
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
-constexpr char kPadding = kAlphabet[64];
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kPadding = '=';
+
+// The two characters of every 12 bits, so that three bytes take two look-ups.
+struct PairTable {
+  std::array<char, 2 * 4096> pairs{};
+  constexpr PairTable() {
+    for (int value = 0; value < 4096; ++value) {
+      pairs[2 * value] = kAlphabet[value >> 6];
+      pairs[2 * value + 1] = kAlphabet[value & 63];
+    }
+  }
+};
+constexpr PairTable kPairs;
 
 void* MallocAllocator(size_t bytes) { return std::malloc(bytes); }
 
 Base64Allocator allocator = MallocAllocator;
 
-void Encode(const uint8_t* bytes, size_t n, char* out) {
-  for (size_t at = 0; at < n; at += 3) {
-    const size_t group = n - at < 3 ? n - at : 3;
-    uint32_t value = static_cast<uint32_t>(bytes[at]) << 16;
-    if (group > 1) value |= static_cast<uint32_t>(bytes[at + 1]) << 8;
-    if (group > 2) value |= bytes[at + 2];
-    for (size_t k = 0; k < 4; ++k) {
-      *out++ = k > group ? kPadding : kAlphabet[(value >> (18 - 6 * k)) & 63];
-    }
+// Writes the 4 * ceil(n / 3) characters of the text at `out`, without a terminator.
+template <typename Char>
+void Encode(const uint8_t* bytes, size_t n, Char* out) {
+  const char* pairs = kPairs.pairs.data();
+  size_t at = 0;
+  for (; at + 3 <= n; at += 3, out += 4) {
+    const uint32_t value = uint32_t{bytes[at]} << 16 | uint32_t{bytes[at + 1]} << 8 | bytes[at + 2];
+    const char* high = pairs + 2 * (value >> 12);
+    const char* low = pairs + 2 * (value & 0xFFF);
+    out[0] = static_cast<Char>(high[0]);
+    out[1] = static_cast<Char>(high[1]);
+    out[2] = static_cast<Char>(low[0]);
+    out[3] = static_cast<Char>(low[1]);
   }
-  *out = '\0';
+  const size_t left = n - at;
+  if (left == 0) return;
+  uint32_t value = uint32_t{bytes[at]} << 16;
+  if (left == 2) value |= uint32_t{bytes[at + 1]} << 8;
+  out[0] = static_cast<Char>(kAlphabet[value >> 18]);
+  out[1] = static_cast<Char>(kAlphabet[(value >> 12) & 63]);
+  out[2] = static_cast<Char>(left == 2 ? kAlphabet[(value >> 6) & 63] : kPadding);
+  out[3] = static_cast<Char>(kPadding);
 }
 
 }  // namespace
@@ -42,6 +68,7 @@ char* Base64Alloc(const uint8_t* bytes, size_t n) {
   char* text = static_cast<char*>(allocator(need));
   if (text == nullptr) return nullptr;
   Encode(bytes, n, text);
+  text[need - 1] = '\0';
   return text;
 }
 
@@ -55,6 +82,21 @@ bool Base64Into(const uint8_t* bytes, size_t n, char* buffer, int32_t& size) {
   std::memcpy(buffer, scratch.get(), need);
   size = static_cast<int32_t>(need);
   return true;
+}
+
+bool AssignBase64Text(std::u16string& field, const uint8_t* bytes, size_t n) {
+  const size_t need = Base64TextSize(n);
+  if (need == 0) return false;
+  try {
+    std::u16string text(need - 1, u'\0');
+    Encode(bytes, n, text.data());
+    field = std::move(text);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
 }
 
 Base64Allocator SetBase64Allocator(Base64Allocator replacement) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace idmod {
 
@@ -19,9 +20,14 @@ char* Base64Alloc(const uint8_t* bytes, size_t n);
 // scratch text cannot be allocated, returns false with buffer and size untouched.
 bool Base64Into(const uint8_t* bytes, size_t n, char* buffer, int32_t& size);
 
-// Where the encoder takes its memory from; the block must be one std::free can release. Passing
-// nullptr restores std::malloc. Returns the allocator that was in place, so a test can make
-// allocation fail and put things back.
+// The text as a card field's UTF-16 text (the characters are ASCII, the same in every host
+// character set) in place of `field`; false, with `field` as it was, when the text's memory
+// cannot be had or its size would overflow.
+bool AssignBase64Text(std::u16string& field, const uint8_t* bytes, size_t n);
+
+// Where Base64Alloc and Base64Into take their memory from; the block must be one std::free can
+// release. Passing nullptr restores std::malloc. Returns the allocator that was in place, so a test
+// can make allocation fail and put things back.
 using Base64Allocator = void* (*)(size_t bytes);
 Base64Allocator SetBase64Allocator(Base64Allocator allocator);
 

@@ -1,8 +1,8 @@
-// The card kinds, and the card-kind rule: the kind byte of the text record picks the kind.
+// The card kinds, and where the text record holds the kind byte that picks the kind
+// (DetectCardKind in TextRecordDecoding.h).
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 namespace idmod {
 
@@ -15,14 +15,5 @@ enum class CardKind : int {
 };
 
 constexpr size_t kKindByteOffset = 248;
-
-// Reports whether the n bytes at p may be read (the shell wraps the platform's read probe).
-using ReadProbe = bool (*)(const void* p, size_t n);
-
-// When readable is given and refuses the 256 bytes of the text record, returns false and leaves
-// *kind untouched. Otherwise sets *kind to the kind whose letter the kind byte is (compared
-// case-sensitively; the byte after it is not looked at), the resident card for any other byte,
-// and returns true.
-bool DetectCardKind(const uint8_t* textRecord, CardKind* kind, ReadProbe readable = nullptr);
 
 }  // namespace idmod

@@ -11,8 +11,6 @@
 
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardRecord.h"
-#include "core/kinds/FaceItemDerivation.h"
-#include "core/kinds/FaceItemsFromRecord.h"
 #include "core/kinds/FaceLayout.h"
 #include "core/kinds/FaceTemplateIds.h"
 

@@ -22,6 +22,8 @@ class ModuleLibrary {
   virtual bool Load(ModuleFlavour flavour) = 0;
   // Forgets every entry point, then frees both libraries.
   virtual void Unload() = 0;
+  // The bound entry points: one table for the library's whole life, filled by Load and emptied
+  // by Unload, so a caller may keep the reference.
   virtual const ModuleEntryPoints& Entry() const = 0;
   // Why the last Load failed (the file that did not load and the system's
   // error, or the entry point it lacks); empty after a Load that succeeded.

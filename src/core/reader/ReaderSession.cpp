@@ -43,7 +43,7 @@ bool FlavourForPort(int port, ModuleFlavour& flavour) {
 }
 
 ReaderSession::ReaderSession(std::unique_ptr<ModuleLibrary> library)
-    : library_(std::move(library)) {
+    : library_(std::move(library)), entry_(library_->Entry()) {
   ModuleLoaded_ = library_->Load(flavour_);
   FirstBindingFailed_ = !ModuleLoaded_;
 }
@@ -56,7 +56,7 @@ ReaderSession::~ReaderSession() {
 void ReaderSession::SwitchLibrary(ModuleFlavour flavour) {
   // The open port belongs to the module about to be unloaded: give it back
   // first. Whatever the new module does, no port is open on it yet.
-  if (ModuleLoaded_ && PortOpen_) Entry().ClosePort(CurrentPort_);
+  if (ModuleLoaded_ && PortOpen_) entry_.ClosePort(CurrentPort_);
   PortOpen_ = false;
   library_->Unload();
   ModuleLoaded_ = false;
@@ -77,32 +77,32 @@ bool ReaderSession::BindFlavourFor(int port) {
 
 ReaderResult ReaderSession::OpenPort(int port) {
   if (!BindFlavourFor(port)) return Status(ReaderStatus::NoModule);
-  const int opened = Entry().OpenPort(port);
+  const int opened = entry_.OpenPort(port);
   // Whatever the module answers, a port that did not open has no reader for the host.
   if (opened != kModuleSuccess) return Status(ReaderStatus::NoReader, opened);
-  const int security = Entry().GetSAMStatus(port, 0);
+  const int security = entry_.GetSAMStatus(port, 0);
   if (security == kModuleSuccess) {
     PortOpen_ = true;
     CurrentPort_ = port;
     return Status(ReaderStatus::Ok, opened);
   }
   // The reader answered but its security module did not: give the port back.
-  Entry().ClosePort(port);
+  entry_.ClosePort(port);
   return Status(ReaderStatus::SecurityModuleNotReady, security);
 }
 
 ReaderResult ReaderSession::ClosePort() {
   if (!ModuleLoaded_) return Status(ReaderStatus::NoModule);
   if (!PortOpen_) return Status(ReaderStatus::PortClosed);
-  const int closed = Entry().ClosePort(CurrentPort_);
+  const int closed = entry_.ClosePort(CurrentPort_);
   PortOpen_ = false;
   return Judged(closed);
 }
 
 ReaderResult ReaderSession::SetBaudRate(int baudRate) {
   // A binding that failed further down the table has already resolved this one.
-  if (Entry().SetCOMBaud == nullptr) return Status(ReaderStatus::NoEntryPoint);
-  return Judged(Entry().SetCOMBaud(CurrentPort_, 0, static_cast<unsigned int>(baudRate)));
+  if (entry_.SetCOMBaud == nullptr) return Status(ReaderStatus::NoEntryPoint);
+  return Judged(entry_.SetCOMBaud(CurrentPort_, 0, static_cast<unsigned int>(baudRate)));
 }
 
 ReaderResult ReaderSession::FindReader(int& port) {
@@ -127,9 +127,9 @@ ReaderResult ReaderSession::FindReader(int& port) {
     if (!BindFlavourFor(range.first)) continue;
     anyFlavourLoaded = true;
     for (int candidate = range.first; candidate <= range.last; ++candidate) {
-      if (Entry().OpenPort(candidate) != kModuleSuccess) continue;
+      if (entry_.OpenPort(candidate) != kModuleSuccess) continue;
       // The host opens it with RDK_InitComm; the session keeps no port open.
-      Entry().ClosePort(candidate);
+      entry_.ClosePort(candidate);
       port = candidate;
       return Status(ReaderStatus::Ok);
     }
@@ -147,41 +147,41 @@ ReaderResult ReaderSession::Ready() const {
 ReaderResult ReaderSession::FindCard() {
   if (ReaderResult ready = Ready(); !ready.ok()) return ready;
   unsigned char manageInfo[4] = {};
-  return Judged(Entry().StartFindIDCard(CurrentPort_, manageInfo, 0), kFindSuccess, kCardCall);
+  return Judged(entry_.StartFindIDCard(CurrentPort_, manageInfo, 0), kFindSuccess, kCardCall);
 }
 
 ReaderResult ReaderSession::SelectCard() {
   if (ReaderResult ready = Ready(); !ready.ok()) return ready;
   unsigned char manageInfo[8] = {};
-  return Judged(Entry().SelectIDCard(CurrentPort_, manageInfo, 0), kModuleSuccess, kCardCall);
+  return Judged(entry_.SelectIDCard(CurrentPort_, manageInfo, 0), kModuleSuccess, kCardCall);
 }
 
 ReaderResult ReaderSession::CardPosition(int& position) {
   if (!ModuleLoaded_) return Status(ReaderStatus::NoModule);
-  if (Entry().CardInPosition == nullptr) return Status(ReaderStatus::NoEntryPoint);
+  if (entry_.CardInPosition == nullptr) return Status(ReaderStatus::NoEntryPoint);
   if (!PortOpen_) return Status(ReaderStatus::PortClosed);
   int value = 0;
-  ReaderResult result = Judged(Entry().CardInPosition(&value));
+  ReaderResult result = Judged(entry_.CardInPosition(&value));
   if (result.ok()) position = value;
   return result;
 }
 
 ReaderResult ReaderSession::SwitchAntenna(int antenna) {
   if (!ModuleLoaded_) return Status(ReaderStatus::NoModule);
-  if (Entry().SwitchAntenna == nullptr) return Status(ReaderStatus::NoEntryPoint);
+  if (entry_.SwitchAntenna == nullptr) return Status(ReaderStatus::NoEntryPoint);
   if (!PortOpen_) return Status(ReaderStatus::PortClosed);
-  return Judged(Entry().SwitchAntenna(antenna));
+  return Judged(entry_.SwitchAntenna(antenna));
 }
 
 ReaderResult ReaderSession::SecurityModuleStatus() {
   if (ReaderResult ready = Ready(); !ready.ok()) return ready;
-  return Judged(Entry().GetSAMStatus(CurrentPort_, 0));
+  return Judged(entry_.GetSAMStatus(CurrentPort_, 0));
 }
 
 ReaderResult ReaderSession::ReadRawBlocks(uint8_t* text, uint8_t* photo, uint8_t* fingerprint,
                                           bool clearFingerprintOnFallback) {
   if (ReaderResult ready = Ready(); !ready.ok()) return ready;
-  const ModuleEntryPoints& entry = Entry();
+  const ModuleEntryPoints& entry = entry_;
   // The lengths the module reports are not used.
   unsigned int textLength = 0;
   unsigned int photoLength = 0;
@@ -201,7 +201,7 @@ ReaderResult ReaderSession::ReadRawBlocks(uint8_t* text, uint8_t* photo, uint8_t
 
 ReaderResult ReaderSession::ReadAppendedMessage(uint8_t* message128) {
   unsigned int length = 128;
-  const int answer = Entry().ReadNewAppMsg(CurrentPort_, message128, &length, 0);
+  const int answer = entry_.ReadNewAppMsg(CurrentPort_, message128, &length, 0);
   // A card without an appended address, or a module that fails this read, still gives the card.
   if (NoCardAnswer(answer)) return Status(ReaderStatus::NoCard, answer);
   if (answer == kModuleNoAnswer) return Status(ReaderStatus::NoReader, answer);
@@ -210,13 +210,13 @@ ReaderResult ReaderSession::ReadAppendedMessage(uint8_t* message128) {
 
 ReaderResult ReaderSession::SecurityModuleIdentity(char* buffer70) {
   if (ReaderResult ready = Ready(); !ready.ok()) return ready;
-  return Judged(Entry().GetSAMIDToStr(CurrentPort_, buffer70, 0));
+  return Judged(entry_.GetSAMIDToStr(CurrentPort_, buffer70, 0));
 }
 
 ReaderResult ReaderSession::DecodePhoto(const uint8_t* compressed, uint8_t* bitmap) {
   // A decoder that only offers "unpack" cannot produce the bitmap we need.
-  if (Entry().GetBmp == nullptr) return Status(ReaderStatus::PhotoNotDecoded);
-  const int decoded = Entry().GetBmp(reinterpret_cast<char*>(const_cast<uint8_t*>(compressed)),
+  if (entry_.GetBmp == nullptr) return Status(ReaderStatus::PhotoNotDecoded);
+  const int decoded = entry_.GetBmp(reinterpret_cast<char*>(const_cast<uint8_t*>(compressed)),
                                      reinterpret_cast<char*>(bitmap));
   return decoded == 0 ? Status(ReaderStatus::Ok) : Status(ReaderStatus::PhotoNotDecoded, decoded);
 }

@@ -94,9 +94,10 @@ class ReaderSession {
   bool BindFlavourFor(int port);
   // NoModule or PortClosed when a card operation cannot run; Ok when it can.
   ReaderResult Ready() const;
-  const ModuleEntryPoints& Entry() const { return library_->Entry(); }
 
   std::unique_ptr<ModuleLibrary> library_;
+  // The library's table, taken once: the module calls go straight through it.
+  const ModuleEntryPoints& entry_;
   ModuleFlavour flavour_ = ModuleFlavour::Usb;
   bool ModuleLoaded_ = false;
   bool FirstBindingFailed_ = false;

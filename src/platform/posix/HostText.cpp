@@ -60,21 +60,20 @@ class Converter {
   std::string charset_;
 };
 
-std::string LocaleCharset() {
+// The locale's character set, or the one the Charset option forced.
+const char* EightBitCharsetName() {
+  if (!g_forcedCharset.empty()) return g_forcedCharset.c_str();
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && *codeset != '\0' ? codeset : "ANSI_X3.4-1968";
 }
 
-std::string EightBitCharset() {
-  return g_forcedCharset.empty() ? LocaleCharset() : g_forcedCharset;
-}
+std::string EightBitCharset() { return EightBitCharsetName(); }
 
-// Runs `descriptor` over all of `input`; an input unit the conversion refuses becomes
-// `replacement` and is skipped (`unit` bytes), as Windows puts its default character.
-std::string Convert(iconv_t descriptor, const char* input, size_t length, size_t unit,
-                    const std::string& replacement) {
-  std::string out;
-  if (descriptor == reinterpret_cast<iconv_t>(-1)) return out;
+// Runs `descriptor` over all of `input`, appending to `out`; an input unit the conversion refuses
+// becomes `replacement` and is skipped (`unit` bytes), as Windows puts its default character.
+void ConvertInto(iconv_t descriptor, const char* input, size_t length, size_t unit,
+                 const std::string& replacement, std::string& out) {
+  if (descriptor == reinterpret_cast<iconv_t>(-1)) return;
   char* in = const_cast<char*>(input);
   size_t left = length;
   char buffer[1024];
@@ -96,13 +95,26 @@ std::string Convert(iconv_t descriptor, const char* input, size_t length, size_t
   size_t room = sizeof buffer;
   iconv(descriptor, nullptr, nullptr, &to, &room);
   out.append(buffer, static_cast<size_t>(to - buffer));
+}
+
+std::string Convert(iconv_t descriptor, const char* input, size_t length, size_t unit,
+                    const std::string& replacement) {
+  std::string out;
+  ConvertInto(descriptor, input, length, unit, replacement, out);
   return out;
 }
 
-std::string ToCharset(const std::u16string& text, const std::string& charset) {
+void ToCharsetInto(const std::u16string& text, const std::string& charset, std::string& out) {
   static Converter converter(false);
-  return Convert(converter.For(charset), reinterpret_cast<const char*>(text.data()),
-                 text.size() * sizeof(char16_t), sizeof(char16_t), "?");
+  static const std::string replacement = "?";
+  ConvertInto(converter.For(charset), reinterpret_cast<const char*>(text.data()),
+              text.size() * sizeof(char16_t), sizeof(char16_t), replacement, out);
+}
+
+std::string ToCharset(const std::u16string& text, const std::string& charset) {
+  std::string out;
+  ToCharsetInto(text, charset, out);
+  return out;
 }
 
 std::u16string FromCharset(const char* text, size_t length, const std::string& charset) {
@@ -134,6 +146,20 @@ std::string ToAnsi(const std::u16string& text) {
   if (text.empty()) return std::string();
   if (IsAscii(text.data(), text.size())) return std::string(text.begin(), text.end());
   return ToCharset(text, EightBitCharset());
+}
+
+const std::string& ToAnsiKept(const std::u16string& text, KeptAnsiText& kept) {
+  const char* charset = EightBitCharsetName();
+  if (kept.source == text && kept.charset == charset) return kept.bytes;
+  kept.bytes.clear();
+  kept.source = text;
+  kept.charset = charset;
+  if (IsAscii(text.data(), text.size())) {
+    kept.bytes.assign(text.begin(), text.end());
+  } else {
+    ToCharsetInto(text, kept.charset, kept.bytes);
+  }
+  return kept.bytes;
 }
 
 std::u16string FromAnsi(const char* text, size_t length) {

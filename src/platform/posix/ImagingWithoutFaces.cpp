@@ -12,7 +12,7 @@ std::unique_ptr<FaceCanvas> OpenPrintCanvas(int, int) { return nullptr; }
 
 bool FindPrintTemplate(void*, int, const uint8_t*&, size_t&) { return false; }
 
-bool EncodeJpeg(const uint8_t*, size_t, int, std::vector<uint8_t>& jpeg) {
+bool EncodeJpeg(const FaceRows&, int, std::vector<uint8_t>& jpeg) {
   jpeg.clear();
   return false;
 }

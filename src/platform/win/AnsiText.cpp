@@ -46,6 +46,24 @@ std::string ToAnsi(const std::u16string& text) {
   return out;
 }
 
+// Converted at every call: the thread's code page can change between calls and cannot be named
+// cheaply, and the conversion into the kept bytes' room takes no allocation once they have it.
+const std::string& ToAnsiKept(const std::u16string& text, KeptAnsiText& kept) {
+  if (IsAscii(text.data(), text.size())) {
+    kept.bytes.assign(text.begin(), text.end());
+    return kept.bytes;
+  }
+  const wchar_t* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int n = WideCharToMultiByte(g_codePage, 0, wide, static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  kept.bytes.resize(n > 0 ? n : 0);
+  if (n > 0) {
+    WideCharToMultiByte(g_codePage, 0, wide, static_cast<int>(text.size()), kept.bytes.data(), n,
+                        nullptr, nullptr);
+  }
+  return kept.bytes;
+}
+
 std::u16string FromAnsi(const char* text, size_t length) {
   if (text == nullptr || length == 0) return std::u16string();
   if (IsAscii(text, length)) {

@@ -1,17 +1,22 @@
 // The face canvas with GDI: the template loaded from the resources as a DIB section, drawn on in
-// a memory context, texts in "黑体" of the GB2312 character set, saved at the display's depth.
+// a memory context, texts in "黑体" of the GB2312 character set; and the JPEG encoder with GDI+:
+// the canvas's own pixel rows handed to GDI+ as they lie (nothing decoded) and saved as JPEG
+// into a memory stream.
 #include "platform/FaceCanvas.h"
 
+#include <objidl.h>
+#include <windows.h>
+// GDI+ needs the Windows and COM types declared first.
+#include <gdiplus.h>
+
 #include <algorithm>
-#include <cstring>
-#include <limits>
+#include <cstdint>
+#include <cwchar>
 #include <optional>
 #include <utility>
+#include <vector>
 
-#include "core/faces/BitmapFileFormat.h"
-#include "core/imaging/FaceImages.h"
-#include "platform/win/FaceDrawer.h"
-#include "core/files/BlockFile.h"
+#include "platform/win/GdiResources.h"
 
 namespace idmod {
 
@@ -156,16 +161,6 @@ class GdiCanvas final : public FaceCanvas {
     return FaceRows{bits, rowBytes, dib.dsBm.bmWidth, height, 3};
   }
   void PixelsWritten() override {}
-  std::vector<uint8_t> BitmapFile() override {
-    EndDrawing();
-    return EncodeBitmapFile(bitmap_.get());
-  }
-
-  // The drawn face as a bitmap of the caller's.
-  HBITMAP Release() {
-    EndDrawing();
-    return bitmap_.release();
-  }
 
  private:
   bool BeginDrawing() {
@@ -205,40 +200,58 @@ class GdiCanvas final : public FaceCanvas {
   bool textsDrawn_ = false;
 };
 
-std::unique_ptr<GdiCanvas> OpenGdiFaceTemplate(HMODULE resourceModule, int templateId) {
-  UniqueBitmap face(static_cast<HBITMAP>(LoadImageW(resourceModule, MAKEINTRESOURCEW(templateId),
-                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-  if (!face) return nullptr;
-  return std::make_unique<GdiCanvas>(std::move(face), true);
+using namespace Gdiplus;
+
+struct StreamRelease {
+  IStream* stream = nullptr;
+  ~StreamRelease() {
+    if (stream) stream->Release();
+  }
+};
+
+struct BitmapRelease {
+  GpBitmap* bitmap = nullptr;
+  ~BitmapRelease() {
+    if (bitmap) DllExports::GdipDisposeImage(bitmap);
+  }
+};
+
+// GDI+'s JPEG encoder, found among the installed image encoders by its MIME type. GDI+ must be
+// running.
+bool LookUpJpegEncoder(CLSID& clsid) {
+  UINT count = 0;
+  UINT bytes = 0;
+  if (DllExports::GdipGetImageEncodersSize(&count, &bytes) != Ok || bytes == 0) return false;
+  std::vector<uint8_t> block(bytes);
+  auto* codecs = reinterpret_cast<ImageCodecInfo*>(block.data());
+  if (DllExports::GdipGetImageEncoders(count, bytes, codecs) != Ok) return false;
+  for (UINT i = 0; i < count; ++i) {
+    if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, L"image/jpeg") == 0) {
+      clsid = codecs[i].Clsid;
+      return true;
+    }
+  }
+  return false;
 }
 
-// The photo's rows as the overlay takes them; nothing for a bitmap that is no 24-bit DIB section.
-std::optional<KeyedPhoto> KeyPhotoBitmap(HBITMAP photo, PhotoMapping mapping) {
-  DIBSECTION dib;
-  if (photo == nullptr || GetObjectW(photo, sizeof dib, &dib) != sizeof dib ||
-      dib.dsBm.bmBits == nullptr || dib.dsBm.bmBitsPixel != 24 ||
-      dib.dsBmih.biCompression != BI_RGB || dib.dsBm.bmWidth <= 0) {
-    return std::nullopt;
-  }
-  auto* bits = static_cast<uint8_t*>(dib.dsBm.bmBits);
-  const ptrdiff_t rowBytes = dib.dsBm.bmWidthBytes;
-  const int height = dib.dsBm.bmHeight < 0 ? -dib.dsBm.bmHeight : dib.dsBm.bmHeight;
-  if (height == 0) return std::nullopt;
-  if (dib.dsBmih.biHeight > 0) {
-    return KeyPhotoRows(bits + (height - 1) * rowBytes, -rowBytes, dib.dsBm.bmWidth, height,
-                        mapping);
-  }
-  return KeyPhotoRows(bits, rowBytes, dib.dsBm.bmWidth, height, mapping);
-}
-
-void WriteWholeFile(const std::wstring& path, const uint8_t* bytes, int32_t length) {
-  WriteBlockFile(bytes, static_cast<size_t>(length), path);
+// The installed encoders do not change within a process, so the first successful look-up (GDI+
+// must be running for it) serves every later conversion.
+bool FindJpegEncoder(CLSID& clsid) {
+  static CLSID found;
+  static bool known = false;
+  if (!known) known = LookUpJpegEncoder(found);
+  clsid = found;
+  return known;
 }
 
 }  // namespace
 
 std::unique_ptr<FaceCanvas> OpenFaceTemplate(void* library, int templateId) {
-  return OpenGdiFaceTemplate(static_cast<HMODULE>(library), templateId);
+  UniqueBitmap face(
+      static_cast<HBITMAP>(LoadImageW(static_cast<HMODULE>(library), MAKEINTRESOURCEW(templateId),
+                                      IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  if (!face) return nullptr;
+  return std::make_unique<GdiCanvas>(std::move(face), true);
 }
 
 std::unique_ptr<FaceCanvas> OpenPrintCanvas(int width, int height) {
@@ -269,111 +282,51 @@ bool FindPrintTemplate(void* library, int printTemplateId, const uint8_t*& bytes
   return bytes != nullptr && length > 0;
 }
 
+bool EncodeJpeg(const FaceRows& rows, int quality, std::vector<uint8_t>& jpeg) {
+  jpeg.clear();
+  // GDI+ takes rows whose distance is a multiple of 4 bytes, as DIB sections and bitmap files
+  // keep them.
+  if (rows.top == nullptr || rows.width <= 0 || rows.height <= 0 || rows.stride % 4 != 0 ||
+      (rows.bytesPerPixel != 3 && rows.bytesPerPixel != 4)) {
+    return false;
+  }
+  BitmapRelease image;
+  if (DllExports::GdipCreateBitmapFromScan0(
+          rows.width, rows.height, static_cast<INT>(rows.stride),
+          rows.bytesPerPixel == 4 ? PixelFormat32bppRGB : PixelFormat24bppRGB, rows.top,
+          &image.bitmap) != Ok) {
+    return false;
+  }
+
+  StreamRelease out;
+  if (CreateStreamOnHGlobal(nullptr, TRUE, &out.stream) != S_OK) return false;
+
+  // The save's own result is not what decides: what saves nothing leaves the JPEG empty.
+  CLSID encoder;
+  if (FindJpegEncoder(encoder)) {
+    EncoderParameters parameters;
+    ULONG value = static_cast<ULONG>(quality);
+    parameters.Count = 1;
+    parameters.Parameter[0].Guid = EncoderQuality;
+    parameters.Parameter[0].NumberOfValues = 1;
+    parameters.Parameter[0].Type = EncoderParameterValueTypeLong;
+    parameters.Parameter[0].Value = &value;
+    DllExports::GdipSaveImageToStream(image.bitmap, out.stream, &encoder, &parameters);
+  }
+
+  const LARGE_INTEGER zero = {};
+  ULARGE_INTEGER end = {};
+  out.stream->Seek(zero, STREAM_SEEK_END, &end);
+  const auto saved = static_cast<ULONG>(end.QuadPart);
+  if (saved == 0) return false;
+  jpeg.resize(saved);
+  out.stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG read = 0;
+  out.stream->Read(jpeg.data(), saved, &read);
+  jpeg.resize(read);
+  return !jpeg.empty();
+}
+
 bool FacesAvailable() { return true; }
-
-int DisplayBitDepth() {
-  UniqueDc display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
-  const int bits = GetDeviceCaps(display.get(), BITSPIXEL);
-  const int planes = GetDeviceCaps(display.get(), PLANES);
-  return BitmapBitDepth(bits * planes);
-}
-
-std::vector<uint8_t> EncodeBitmapFile(HBITMAP bitmap) {
-  const int bitsPerPixel = DisplayBitDepth();
-  BITMAP bitmapSize;
-  if (GetObjectW(bitmap, sizeof bitmapSize, &bitmapSize) == 0) return {};
-  const BitmapFileLayout layout =
-      MakeBitmapFileLayout(bitsPerPixel, bitmapSize.bmWidth, bitmapSize.bmHeight);
-  if (layout.fileSize > std::numeric_limits<int32_t>::max()) return {};
-
-  const SIZE_T blockSize =
-      static_cast<SIZE_T>(kBitmapInfoHeaderSize + layout.colourTableSize + layout.pixelDataSize);
-  UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, blockSize));
-  if (!block) return {};
-  GlobalLockGuard locked(block.get());
-  auto* blockBytes = static_cast<uint8_t*>(locked.data());
-  if (blockBytes == nullptr) return {};
-  const auto infoHeader = BitmapInfoHeaderBytes(layout, bitmapSize.bmWidth, bitmapSize.bmHeight);
-  std::memcpy(blockBytes, infoHeader.data(), infoHeader.size());
-  {
-    ScreenDc screen(GetDC(nullptr));
-    const HPALETTE previous =
-        SelectPalette(screen.get(), static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
-    RealizePalette(screen.get());
-    GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(bitmapSize.bmHeight),
-              blockBytes + kBitmapInfoHeaderSize + layout.colourTableSize,
-              reinterpret_cast<BITMAPINFO*>(blockBytes), DIB_RGB_COLORS);
-    if (previous != nullptr) SelectPalette(screen.get(), previous, TRUE);
-    RealizePalette(screen.get());
-  }
-  std::vector<uint8_t> file(static_cast<size_t>(layout.fileSize));
-  const auto fileHeader = BitmapFileHeaderBytes(layout);
-  std::memcpy(file.data(), fileHeader.data(), fileHeader.size());
-  std::memcpy(file.data() + fileHeader.size(), blockBytes, blockSize);
-  return file;
-}
-
-int EncodeBitmapImage(HBITMAP bitmap, uint8_t* buffer, int32_t& size) {
-  const std::vector<uint8_t> file = EncodeBitmapFile(bitmap);
-  // The capacity the caller declared bounds the write.
-  if (file.empty() || size < 0 || file.size() > static_cast<size_t>(size)) return 0;
-  std::memcpy(buffer, file.data(), file.size());
-  size = static_cast<int32_t>(file.size());
-  return 1;
-}
-
-UniqueBitmap PhotoFromBitmapFile(const uint8_t* bitmapFile, size_t length) {
-  const std::optional<PhotoPixels> pixels = UsablePhotoPixels(bitmapFile, length);
-  if (!pixels) return UniqueBitmap();
-  BITMAPINFO info = {};
-  std::memcpy(&info.bmiHeader, bitmapFile + sizeof(BITMAPFILEHEADER), sizeof info.bmiHeader);
-  void* bits = nullptr;
-  UniqueBitmap photo(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!photo || bits == nullptr) return UniqueBitmap();
-  std::memcpy(bits, bitmapFile + pixels->pixelOffset, pixels->pixelBytes);
-  return photo;
-}
-
-FaceDrawer::FaceDrawer(HMODULE templates, std::wstring outputFolder, CardFaces faces,
-                       UniqueBitmap photo)
-    : templates_(templates),
-      outputFolder_(std::move(outputFolder)),
-      faces_(std::move(faces)),
-      photo_(std::move(photo)) {}
-
-HBITMAP FaceDrawer::Draw(const FaceLayout* layout, HBITMAP photo) const {
-  if (layout == nullptr) return nullptr;
-  const std::unique_ptr<GdiCanvas> canvas = OpenGdiFaceTemplate(templates_, layout->templateId);
-  if (!canvas) return nullptr;
-  std::optional<KeyedPhoto> keyed;
-  if (photo != nullptr && layout->frame == FaceFrame::kDrawn && layout->photo) {
-    keyed = KeyPhotoBitmap(photo, layout->photo->mapping);
-  }
-  if (!DrawFaceOn(*canvas, *layout, faces_.items.data(), faces_.items.size(),
-                  keyed ? &*keyed : nullptr)) {
-    return nullptr;
-  }
-  return canvas->Release();
-}
-
-HBITMAP FaceDrawer::DrawFront() const { return Draw(faces_.front, photo_.get()); }
-
-HBITMAP FaceDrawer::DrawBack() const { return Draw(faces_.back, nullptr); }
-
-int FaceDrawer::Save(bool front, uint8_t* buffer, int32_t& size) const {
-  if (buffer == nullptr || size < 0) return 0;
-  int result = 0;
-  {
-    UniqueBitmap face(front ? DrawFront() : DrawBack());
-    if (face) result = EncodeBitmapImage(face.get(), buffer, size);
-  }
-  const std::u16string& fileName = front ? faces_.frontFileName : faces_.backFileName;
-  WriteWholeFile(outputFolder_ + L"\\" + WideText(fileName), buffer, size);
-  return result;
-}
-
-int FaceDrawer::SaveFront(uint8_t* buffer, int32_t& size) const { return Save(true, buffer, size); }
-
-int FaceDrawer::SaveBack(uint8_t* buffer, int32_t& size) const { return Save(false, buffer, size); }
 
 }  // namespace idmod

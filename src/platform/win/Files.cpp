@@ -7,14 +7,30 @@
 namespace idmod {
 namespace {
 
-FileHandle Create(const std::wstring& path, DWORD share) {
-  return FileHandle(CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+// The file at `path` opened for writing over its bytes (their count in `formerSize`), or created.
+FileHandle OpenForOverwrite(const std::wstring& path, DWORD share, ULONGLONG& formerSize) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  formerSize = 0;
+  LARGE_INTEGER size;
+  // A size that cannot be learnt is taken as longer than anything written, so the file is cut.
+  if (file && GetLastError() == ERROR_ALREADY_EXISTS) {
+    formerSize = GetFileSizeEx(file.get(), &size) ? static_cast<ULONGLONG>(size.QuadPart) : ~0ull;
+  }
+  return file;
 }
 
-void WriteAll(const FileHandle& file, const void* bytes, size_t count) {
+// Over the old bytes, then cut to the new length: the same bytes on disk as emptying the file
+// first, without the file system freeing its blocks and finding new ones for every write (and
+// without the cut when the old bytes were no more). A failed write leaves nothing of the earlier
+// content behind.
+void WriteOver(const FileHandle& file, ULONGLONG formerSize, const void* bytes, size_t count) {
   DWORD written = 0;
-  if (count > 0) WriteFile(file.get(), bytes, static_cast<DWORD>(count), &written, nullptr);
+  const bool whole = count == 0 || (WriteFile(file.get(), bytes, static_cast<DWORD>(count),
+                                              &written, nullptr) &&
+                                    written == count);
+  if (!whole) SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
+  if (!whole || formerSize > count) SetEndOfFile(file.get());
 }
 
 // Others may read the log, or move it away, while the host runs.
@@ -48,21 +64,22 @@ void MakeOneFolder(const std::wstring& path) { CreateDirectoryW(path.c_str(), nu
 bool ReplaceFileContent(const std::wstring& path, const void* bytes, size_t count,
                         FileSharing sharing) {
   const DWORD share = sharing == FileSharing::kReadWrite ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
-  FileHandle file = Create(path, share);
+  ULONGLONG formerSize = 0;
+  FileHandle file = OpenForOverwrite(path, share, formerSize);
   if (!file) {
     DeleteFileW(path.c_str());
-    file = Create(path, share);
+    file = OpenForOverwrite(path, share, formerSize);
   }
   if (!file) return false;
-  WriteAll(file, bytes, count);
+  WriteOver(file, formerSize, bytes, count);
   return true;
 }
 
 bool ReplaceWorkFile(const std::wstring& path, const void* bytes, size_t count) {
-  FileHandle file = Create(path, 0);
+  ULONGLONG formerSize = 0;
+  FileHandle file = OpenForOverwrite(path, 0, formerSize);
   if (!file) return false;
-  DWORD written = 0;
-  WriteFile(file.get(), bytes, static_cast<DWORD>(count), &written, nullptr);
+  WriteOver(file, formerSize, bytes, count);
   return true;
 }
 

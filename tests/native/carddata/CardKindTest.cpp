@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TextRecordBuilder.h"
-#include "core/kinds/CardKind.h"
+#include "core/kinds/TextRecordDecoding.h"
 
 namespace {
 

@@ -5,9 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "core/kinds/FieldExtraction.h"
-#include "core/kinds/NumberConversion.h"
-#include "core/kinds/SexTable.h"
+#include "core/kinds/TextRecordDecoding.h"
 
 namespace {
 
@@ -117,24 +115,6 @@ TEST(DecimalToInt32, StandardDecimalConversion) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(idmod::DecimalToInt32(c.text), c.value) << std::string(c.text.begin(), c.text.end());
-  }
-}
-
-TEST(SexTable, EveryRow) {
-  struct Case {
-    int32_t code;
-    std::u16string sex;
-    int32_t sexCode;
-  };
-  const Case cases[] = {
-      {0, u"未知", 1},         {1, u"男", 1},           {2, u"女", 0},    {9, u"未说明", 1},
-      {5, u"不详", 1},         {3, u"不详", 1},         {-1, u"不详", 1}, {-2, u"不详", 1},
-      {INT32_MIN, u"不详", 1}, {INT32_MAX, u"不详", 1},
-  };
-  for (const Case& c : cases) {
-    const idmod::SexEntry entry = idmod::SexFromCode(c.code);
-    EXPECT_EQ(entry.PeopleSex, c.sex) << c.code;
-    EXPECT_EQ(entry.SexCode, c.sexCode) << c.code;
   }
 }
 

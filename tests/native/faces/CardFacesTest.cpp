@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Utf8.h"
-#include "core/faces/CardFaces.h"
-#include "core/kinds/FaceItems.h"
+#include "core/faces/FaceDrawing.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 namespace {

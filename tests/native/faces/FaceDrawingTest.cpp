@@ -6,7 +6,7 @@
 
 #include "Utf8.h"
 #include "core/faces/FaceDrawing.h"
-#include "core/kinds/FaceItems.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 namespace {

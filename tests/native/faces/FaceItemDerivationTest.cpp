@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Utf8.h"
-#include "core/kinds/FaceItemDerivation.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Utf8.h"
-#include "core/kinds/FaceItemsFromRecord.h"
+#include "core/kinds/FaceLayout.h"
 
 namespace idmod {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/kinds/FaceItems.h"
 #include "core/kinds/FaceLayout.h"
 
 namespace idmod {

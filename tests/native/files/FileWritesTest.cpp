@@ -4,9 +4,7 @@
 #include <vector>
 
 #include "Scratch.h"
-#include "core/files/BlockFile.h"
 #include "core/files/OutputFiles.h"
-#include "core/files/TempWorkFolder.h"
 
 namespace fs = std::filesystem;
 

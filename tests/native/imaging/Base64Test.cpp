@@ -80,6 +80,32 @@ TEST(Base64Into, KnownVectorsInAnExactBuffer) {
   }
 }
 
+// The field's text is the same text, character for character, for every length of the last group.
+TEST(AssignBase64Text, KnownVectorsAndThePhotoAsTheFieldsText) {
+  std::vector<uint8_t> photo(38862);
+  std::mt19937 random(7);
+  for (uint8_t& b : photo) b = static_cast<uint8_t>(random());
+  std::vector<Vector> cases = Vectors();
+  cases.push_back({photo, AllocText(photo)});
+  cases.push_back({std::vector<uint8_t>(photo.begin(), photo.end() - 1), ""});
+  cases.back().text = AllocText(cases.back().bytes);
+  for (const Vector& v : cases) {
+    std::u16string field = u"earlier";
+    ASSERT_TRUE(idmod::AssignBase64Text(field, v.bytes.data(), v.bytes.size()));
+    EXPECT_EQ(field, std::u16string(v.text.begin(), v.text.end())) << v.text.substr(0, 16);
+  }
+}
+
+TEST(AssignBase64Text, ATextTooLongForAnyStringLeavesTheFieldAsItWas) {
+  const uint8_t byte = 0;
+  const size_t maxGroups = (std::numeric_limits<size_t>::max() - 1) / 4;
+  for (const size_t n : {maxGroups * 3, maxGroups * 3 + 1, std::numeric_limits<size_t>::max()}) {
+    std::u16string field = u"kept";
+    EXPECT_FALSE(idmod::AssignBase64Text(field, &byte, n)) << n;
+    EXPECT_EQ(field, u"kept");
+  }
+}
+
 TEST(Base64Into, EmptyInputNeedsOneByte) {
   char buffer[1] = {'#'};
   int32_t size = 1;

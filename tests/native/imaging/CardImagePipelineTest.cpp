@@ -2,6 +2,7 @@
 // and keeps, whichever platform gives the canvas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,10 +14,10 @@
 
 #include "core/faces/BitmapFileFormat.h"
 #include "core/imaging/Base64.h"
-#include "core/imaging/CardImagePipeline.h"
-#include "core/files/BlockFile.h"
-#include "platform/HostText.h"
+#include "core/files/OutputFiles.h"
+#include "core/imaging/CardImages.h"
 #include "platform/FaceCanvas.h"
+#include "platform/HostText.h"
 
 namespace idmod {
 
@@ -62,15 +63,6 @@ class RecordingCanvas final : public FaceCanvas {
     return FaceRows{pixels_.data(), static_cast<ptrdiff_t>(width_) * 4, width_, height_, 4};
   }
   void PixelsWritten() override { ++platform.photoWrites[index_]; }
-  std::vector<uint8_t> BitmapFile() override {
-    const BitmapFileLayout layout = MakeBitmapFileLayout(24, width_, height_);
-    std::vector<uint8_t> file(static_cast<size_t>(layout.fileSize), 0);
-    const auto header = BitmapFileHeaderBytes(layout);
-    const auto info = FaceBitmapInfoHeaderBytes(layout, width_, height_);
-    std::memcpy(file.data(), header.data(), header.size());
-    std::memcpy(file.data() + header.size(), info.data(), info.size());
-    return file;
-  }
 
  private:
   int width_;
@@ -95,12 +87,15 @@ std::vector<uint8_t> PrintTemplate(int id) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The encoder's output says what it was given: a JFIF header, the quality and the input length.
-std::vector<uint8_t> FakeJpeg(size_t inputLength, int quality) {
+// The encoder's output says what it was given: a JFIF header, the quality, the rows' width and
+// height and their first pixel's blue byte.
+std::vector<uint8_t> FakeJpeg(int width, int height, int quality, uint8_t firstBlue = 0x80) {
   std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F',
                                0,    1,    1,    0,    0, 1,  0,   1,   0,   0};
   jpeg.push_back(static_cast<uint8_t>(quality));
-  for (int i = 0; i < 4; ++i) jpeg.push_back(static_cast<uint8_t>(inputLength >> (8 * i)));
+  for (int i = 0; i < 2; ++i) jpeg.push_back(static_cast<uint8_t>(width >> (8 * i)));
+  for (int i = 0; i < 2; ++i) jpeg.push_back(static_cast<uint8_t>(height >> (8 * i)));
+  jpeg.push_back(firstBlue);
   return jpeg;
 }
 
@@ -125,13 +120,11 @@ bool FindPrintTemplate(void*, int printTemplateId, const uint8_t*& bytes, size_t
   return !file.empty();
 }
 
-bool EncodeJpeg(const uint8_t* bitmapFile, size_t length, int quality, std::vector<uint8_t>& jpeg) {
+bool EncodeJpeg(const FaceRows& rows, int quality, std::vector<uint8_t>& jpeg) {
   platform.jpegQualities.push_back(quality);
   jpeg.clear();
-  if (bitmapFile == nullptr || length < 2 || bitmapFile[0] != 'B' || bitmapFile[1] != 'M') {
-    return false;
-  }
-  jpeg = FakeJpeg(length, quality);
+  if (rows.top == nullptr || rows.width <= 0 || rows.height <= 0) return false;
+  jpeg = FakeJpeg(rows.width, rows.height, quality, rows.top[0]);
   return true;
 }
 
@@ -197,10 +190,64 @@ TEST_F(CardImagePipeline, WritesEachFaceAsBitmapAndJpegAndKeepsBothWithTheBase64
     EXPECT_EQ(bitmap.size(), 300250u);
     EXPECT_EQ(face.face.bitmap, bitmap);
     const std::vector<uint8_t>& jpeg = platform.files[face.jpegName];
-    EXPECT_EQ(jpeg, FakeJpeg(bitmap.size(), 100));
+    EXPECT_EQ(jpeg, FakeJpeg(398, 251, 100)) << "from the face's own rows";
     EXPECT_EQ(face.face.jpeg, jpeg);
     EXPECT_EQ(face.base64, Base64Of(jpeg));
   }
+}
+
+// A face's file is its canvas's pixels, whatever way the platform keeps its rows.
+TEST(FaceBitmapFile, HoldsTheRowsBottomRowFirstPaddedToFourBytes) {
+  constexpr int kWidth = 5;
+  constexpr int kHeight = 3;
+  const auto colour = [](int x, int y, int channel) {
+    return static_cast<uint8_t>(16 * y + 3 * x + channel + 1);
+  };
+  const struct {
+    const char* name;
+    int bytesPerPixel;
+    bool bottomUp;
+    int padding;
+  } cases[] = {
+      {"4 bytes a pixel, top row first", 4, false, 0},
+      {"3 bytes a pixel, bottom row first, padded", 3, true, 1},
+      {"3 bytes a pixel, top row first, padded wide", 3, false, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ptrdiff_t rowBytes = kWidth * c.bytesPerPixel + c.padding;
+    std::vector<uint8_t> pixels(static_cast<size_t>(rowBytes) * kHeight, 0xEE);
+    for (int y = 0; y < kHeight; ++y) {
+      const int storedRow = c.bottomUp ? kHeight - 1 - y : y;
+      for (int x = 0; x < kWidth; ++x) {
+        for (int channel = 0; channel < 3; ++channel) {
+          pixels[static_cast<size_t>(storedRow * rowBytes + x * c.bytesPerPixel + channel)] =
+              colour(x, y, channel);
+        }
+      }
+    }
+    uint8_t* top = pixels.data() + (c.bottomUp ? (kHeight - 1) * rowBytes : 0);
+    const FaceRows rows{top, c.bottomUp ? -rowBytes : rowBytes, kWidth, kHeight, c.bytesPerPixel};
+    const std::vector<uint8_t> file = FaceBitmapFile(rows);
+    constexpr size_t kFileRow = 16;  // 5 pixels of 3 bytes, padded to 4
+    ASSERT_EQ(file.size(), 54 + kFileRow * kHeight);
+    const BitmapFileLayout layout = MakeBitmapFileLayout(24, kWidth, kHeight);
+    const auto header = BitmapFileHeaderBytes(layout);
+    const auto info = FaceBitmapInfoHeaderBytes(layout, kWidth, kHeight);
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), file.begin()));
+    EXPECT_TRUE(std::equal(info.begin(), info.end(), file.begin() + 14));
+    for (int y = 0; y < kHeight; ++y) {
+      const uint8_t* row = &file[54 + kFileRow * static_cast<size_t>(kHeight - 1 - y)];
+      for (int x = 0; x < kWidth; ++x) {
+        for (int channel = 0; channel < 3; ++channel) {
+          EXPECT_EQ(row[3 * x + channel], colour(x, y, channel))
+              << "x " << x << ", y " << y << ", channel " << channel;
+        }
+      }
+      EXPECT_EQ(row[15], 0) << "padding";
+    }
+  }
+  EXPECT_TRUE(FaceBitmapFile(FaceRows{nullptr, 0, 0, 0, 0}).empty());
 }
 
 TEST_F(CardImagePipeline, ThePhotoGoesOnTheFrontOnlyAndOnlyWhenTheCardsPhotoDecoded) {
@@ -269,7 +316,7 @@ TEST_F(CardImagePipeline, WithoutTheFacesNothingIsDrawnWrittenOrEncoded) {
 
 TEST_F(CardImagePipeline, TheJpegFitsTheCapacityOrSaysWhatItNeeds) {
   auto record = ResidentCard(true);
-  const int32_t need = static_cast<int32_t>(FakeJpeg(kBMPDataSize, 100).size());
+  const int32_t need = static_cast<int32_t>(FakeJpeg(102, 126, 100).size());
   const struct {
     const char* name;
     int32_t capacity;
@@ -297,13 +344,18 @@ TEST_F(CardImagePipeline, TheJpegFitsTheCapacityOrSaysWhatItNeeds) {
 
 TEST_F(CardImagePipeline, ThePhotosJpegFillsTheRecordAndGivesItsBase64Text) {
   auto record = ResidentCard(true);
-  char* text = PhotoToJpegBase64(*record);
-  ASSERT_NE(text, nullptr);
-  const std::vector<uint8_t> jpeg = FakeJpeg(kBMPDataSize, 100);
+  record->BMPData[54 + 125 * 308] = 7;  // the top row's first blue, last in the file
+  FillPhotoJpeg(*record);
+  const std::vector<uint8_t> jpeg = FakeJpeg(102, 126, 100, 7);
   EXPECT_EQ(record->JpgLength, static_cast<int32_t>(jpeg.size()));
   EXPECT_EQ(std::vector<uint8_t>(record->JpgData, record->JpgData + jpeg.size()), jpeg);
-  EXPECT_EQ(FromAnsi(text, std::strlen(text)), Base64Of(jpeg));
-  std::free(text);
+  EXPECT_EQ(record->Base64Jpg, Base64Of(jpeg));
+
+  auto undecoded = ResidentCard(false);
+  undecoded->Base64Jpg = u"kept";
+  FillPhotoJpeg(*undecoded);
+  EXPECT_EQ(undecoded->JpgLength, 0);
+  EXPECT_EQ(undecoded->Base64Jpg, u"kept") << "no JPEG came out";
 }
 
 TEST_F(CardImagePipeline, AFaceForPrintIsABitmapThatSaysItsResolutionOrAJpegAtNinetyTwo) {
@@ -319,10 +371,11 @@ TEST_F(CardImagePipeline, AFaceForPrintIsABitmapThatSaysItsResolutionOrAJpegAtNi
 
   const std::vector<uint8_t> jpeg =
       MakePrintFaceImage(nullptr, *record, CardKind::kResident, false, true, 150);
-  ASSERT_EQ(jpeg.size(), FakeJpeg(0, 92).size());
+  ASSERT_EQ(jpeg.size(), FakeJpeg(0, 0, 92).size());
   EXPECT_EQ(jpeg[20], 92);
   EXPECT_EQ(jpeg[13], 1) << "resolution in dots per inch";
   EXPECT_EQ(jpeg[14] << 8 | jpeg[15], 150);
+  EXPECT_EQ(jpeg[21] | jpeg[22] << 8, 506) << "encoded from the face's rows: 85.6 mm at 150 dpi";
 
   platform.fontsAvailable = false;
   EXPECT_TRUE(MakePrintFaceImage(nullptr, *record, CardKind::kResident, true, true, 300).empty());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SampleFaces.h"
-#include "core/imaging/FaceImages.h"
+#include "core/imaging/CardImages.h"
 
 namespace idmod::test {
 namespace {

@@ -11,7 +11,7 @@
 #include <jpeglib.h>
 
 #include "SampleFaces.h"
-#include "core/imaging/FaceImages.h"
+#include "core/imaging/CardImages.h"
 #include "platform/FaceCanvas.h"
 
 namespace idmod::test {
@@ -87,21 +87,33 @@ double MeanDifference(const Pixels& pixels, const Decoded& decoded) {
   return total / (3.0 * pixels.width() * pixels.height());
 }
 
+// The faces' JPEGs come from the canvas's own rows (4 bytes a pixel), the photo's from its bitmap
+// file's rows (3 bytes, bottom-up): both as the bitmap file's pixels encode.
 TEST(LinuxJpeg, EverySampleFaceAndPhotoDecodesToItsSizeAndColours) {
-  for (const SampleCardName& sample : kSampleCardNames) {
+  for (const SampleCardFaces& sample : kSampleCardFaces) {
     const SampleCard card = ReadSampleCard(sample.card);
     const CardFaces faces = CardFacesFromRecord(*card.record, card.kind);
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures = {
-        {"front", DrawFaceBitmapFile(nullptr, faces, true, card.record->BMPData, kBMPDataSize)},
-        {"back", DrawFaceBitmapFile(nullptr, faces, false, card.record->BMPData, kBMPDataSize)},
-        {"photo", std::vector<uint8_t>(card.record->BMPData, card.record->BMPData + kBMPDataSize)},
-    };
-    for (const auto& [name, bitmap] : pictures) {
+    const FaceImage front =
+        DrawFaceImage(nullptr, faces, true, card.record->BMPData, kBMPDataSize, 100);
+    const FaceImage back =
+        DrawFaceImage(nullptr, faces, false, card.record->BMPData, kBMPDataSize, 100);
+    const std::vector<uint8_t> photo(card.record->BMPData, card.record->BMPData + kBMPDataSize);
+    std::vector<uint8_t> photoJpeg;
+    ASSERT_TRUE(EncodeJpeg(BitmapFileRows(photo.data(), photo.size()), 100, photoJpeg));
+    const struct {
+      const char* name;
+      const std::vector<uint8_t>& bitmap;
+      const std::vector<uint8_t>& jpeg;
+    } pictures[] = {{"front", front.bitmap, front.jpeg},
+                    {"back", back.bitmap, back.jpeg},
+                    {"photo", photo, photoJpeg}};
+    for (const auto& [name, bitmap, jpeg] : pictures) {
       SCOPED_TRACE(std::string(sample.card) + ", " + name);
       const Pixels pixels(bitmap);
       ASSERT_FALSE(pixels.empty());
-      std::vector<uint8_t> jpeg;
-      ASSERT_TRUE(EncodeJpeg(bitmap.data(), bitmap.size(), 100, jpeg));
+      std::vector<uint8_t> fromFile;
+      ASSERT_TRUE(EncodeJpeg(BitmapFileRows(bitmap.data(), bitmap.size()), 100, fromFile));
+      EXPECT_TRUE(jpeg == fromFile) << "the same JPEG bytes as from the bitmap file's rows";
       const Decoded decoded = DecodeJpeg(jpeg);
       ASSERT_TRUE(decoded.ok);
       EXPECT_EQ(decoded.width, pixels.width());
@@ -118,33 +130,42 @@ TEST(LinuxJpeg, TheCallersQualityDecidesTheSize) {
   const std::vector<uint8_t> face =
       DrawFaceBitmapFile(nullptr, faces, true, card.record->BMPData, kBMPDataSize);
   std::vector<uint8_t> best, rough;
-  ASSERT_TRUE(EncodeJpeg(face.data(), face.size(), 100, best));
-  ASSERT_TRUE(EncodeJpeg(face.data(), face.size(), 30, rough));
+  ASSERT_TRUE(EncodeJpeg(BitmapFileRows(face.data(), face.size()), 100, best));
+  ASSERT_TRUE(EncodeJpeg(BitmapFileRows(face.data(), face.size()), 30, rough));
   EXPECT_LT(rough.size() * 2, best.size());
   EXPECT_TRUE(DecodeJpeg(rough).ok);
 }
 
-TEST(LinuxJpeg, BytesThatAreNoBitmapOrAQualityOutOfRangeGiveNoJpeg) {
+TEST(LinuxJpeg, BytesThatAreNoBitmapRowsThatAreNoneOrAQualityOutOfRangeGiveNoJpeg) {
   const SampleCard card = ReadSampleCard("resident");
-  const std::vector<uint8_t> photo(card.record->BMPData, card.record->BMPData + kBMPDataSize);
+  std::vector<uint8_t> photo(card.record->BMPData, card.record->BMPData + kBMPDataSize);
   std::vector<uint8_t> paletted = photo;
   paletted[28] = 8;
+  const std::vector<uint8_t> notDecoded(kBMPDataSize, 0);
+  const std::vector<uint8_t> cut(photo.begin(), photo.end() - 1);
+  const FaceRows rows = BitmapFileRows(photo.data(), photo.size());
+  FaceRows twoBytes = rows;
+  twoBytes.bytesPerPixel = 2;
+  FaceRows noWidth = rows;
+  noWidth.width = 0;
   const struct {
     const char* name;
-    std::vector<uint8_t> bytes;
+    FaceRows rows;
     int quality;
   } cases[] = {
-      {"nothing", {}, 100},
-      {"not decoded", std::vector<uint8_t>(kBMPDataSize, 0), 100},
-      {"8 bits per pixel", paletted, 100},
-      {"pixels cut short", std::vector<uint8_t>(photo.begin(), photo.end() - 1), 100},
-      {"quality 0", photo, 0},
-      {"quality 101", photo, 101},
+      {"nothing", BitmapFileRows(nullptr, 0), 100},
+      {"not decoded", BitmapFileRows(notDecoded.data(), notDecoded.size()), 100},
+      {"8 bits per pixel", BitmapFileRows(paletted.data(), paletted.size()), 100},
+      {"pixels cut short", BitmapFileRows(cut.data(), cut.size()), 100},
+      {"2 bytes a pixel", twoBytes, 100},
+      {"no width", noWidth, 100},
+      {"quality 0", rows, 0},
+      {"quality 101", rows, 101},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> jpeg = {1, 2, 3};
-    EXPECT_FALSE(EncodeJpeg(c.bytes.data(), c.bytes.size(), c.quality, jpeg));
+    EXPECT_FALSE(EncodeJpeg(c.rows, c.quality, jpeg));
     EXPECT_TRUE(jpeg.empty());
   }
 }

@@ -10,7 +10,7 @@
 #include "SampleFaces.h"
 #include "core/faces/BitmapFileFormat.h"
 #include "core/faces/PhotoRules.h"
-#include "core/imaging/FaceImages.h"
+#include "core/imaging/CardImages.h"
 #include "platform/posix/faces/FaceText.h"
 
 namespace idmod::test {
@@ -29,7 +29,7 @@ const std::u16string kLetters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // Every sample card as it is, then the texts that take other paths through the layouts.
 std::vector<FaceCase> FaceCases() {
   std::vector<FaceCase> cases;
-  for (const SampleCardName& sample : kSampleCardNames)
+  for (const SampleCardFaces& sample : kSampleCardFaces)
     cases.push_back({sample.card, sample.card, {}});
   cases.push_back({"resident, birth 19801231, no nation, address of 63 characters", "resident",
                    [](CardRecord& card) {

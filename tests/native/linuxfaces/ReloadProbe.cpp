@@ -2,8 +2,8 @@
 // only its own entry point exported, so that it really unloads.
 #include <memory>
 
-#include "core/faces/CardFaces.h"
-#include "core/imaging/FaceImages.h"
+#include "core/faces/FaceDrawing.h"
+#include "core/imaging/CardImages.h"
 
 extern "C" __attribute__((visibility("default"))) size_t DrawResidentFrontBytes() {
   auto record = std::make_unique<idmod::CardRecord>();

@@ -16,17 +16,6 @@
 
 namespace idmod::test {
 
-const SampleCardName kSampleCardNames[8] = {
-    {"resident", "front.bmp", "back.bmp"},
-    {"resident-nofp", "front.bmp", "back.bmp"},
-    {"resident-longterm", "front.bmp", "back.bmp"},
-    {"foreign-old", "ForeignerFront.bmp", "Foreignerback.bmp"},
-    {"foreign-new", "NewForeignerFront.bmp", "NewForeignerback.bmp"},
-    {"permit-hk", "front.bmp", "back.bmp"},
-    {"permit-macao", "front.bmp", "back.bmp"},
-    {"permit-taiwan", "front.bmp", "back.bmp"},
-};
-
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

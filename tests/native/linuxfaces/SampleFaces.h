@@ -8,19 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "core/faces/FaceDrawing.h"
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardRecord.h"
-#include "core/faces/CardFaces.h"
+#include "SampleCardFaces.h"
 
 namespace idmod::test {
 
-// Every sample card of samples/cards, with the face files its kind's read writes.
-struct SampleCardName {
-  const char* card;
-  const char* frontFile;
-  const char* backFile;
-};
-extern const SampleCardName kSampleCardNames[8];
+// Every sample card of samples/cards, with the face files its kind's read writes: the export
+// suite's table.
+using samples::kSampleCardFaces;
+using samples::SampleCardFaces;
 
 struct SampleCard {
   std::unique_ptr<CardRecord> record;

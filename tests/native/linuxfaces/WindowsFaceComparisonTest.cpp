@@ -10,7 +10,7 @@
 
 #include "SampleFaces.h"
 #include "core/faces/PhotoRules.h"
-#include "core/imaging/FaceImages.h"
+#include "core/imaging/CardImages.h"
 
 namespace idmod::test {
 namespace {
@@ -43,7 +43,7 @@ bool Visible(const std::u16string& text) { return text.find_first_not_of(u' ') !
 class WindowsFaces : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const SampleCardName& sample : kSampleCardNames) {
+    for (const SampleCardFaces& sample : kSampleCardFaces) {
       if (ReadFileBytes(WindowsFace(sample.card, true)).empty()) {
         GTEST_SKIP() << "no Windows face of the sample card " << sample.card << " in "
                      << IDMOD_WINDOWS_FACES_DIR
@@ -55,7 +55,7 @@ class WindowsFaces : public ::testing::Test {
 };
 
 TEST_F(WindowsFaces, EverySampleCardsItemsLieWhereTheWindowsFacesHaveThem) {
-  for (const SampleCardName& sample : kSampleCardNames) {
+  for (const SampleCardFaces& sample : kSampleCardFaces) {
     const SampleCard card = ReadSampleCard(sample.card);
     const CardFaces faces = CardFacesFromRecord(*card.record, card.kind);
     for (bool front : {true, false}) {

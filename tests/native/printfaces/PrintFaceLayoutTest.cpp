@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/faces/FaceDrawing.h"
-#include "core/kinds/FaceItems.h"
+#include "core/kinds/FaceLayout.h"
 #include "core/faces/PrintFaceLayout.h"
 
 namespace idmod {

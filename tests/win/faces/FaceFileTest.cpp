@@ -7,14 +7,12 @@
 
 #include "FaceTestSupport.h"
 #include "SampleCards.h"
-#include "core/faces/CardFaces.h"
-#include "platform/win/FaceDrawer.h"
+#include "core/faces/FaceDrawing.h"
+#include "core/imaging/CardImages.h"
 
 namespace idmod {
 namespace test {
 namespace {
-
-constexpr int32_t kCapacity = 1 << 20;
 
 uint32_t Field(const std::vector<uint8_t>& bytes, size_t offset, int width) {
   uint32_t value = 0;
@@ -30,62 +28,42 @@ struct SavedFace {
   const char* name;
   DrawerFactory make;
   bool front;
-  const wchar_t* fileName;
   int width;
   int height;
   int fileSize;
 };
 
 const SavedFace kSavedFaces[] = {
-    {"resident front", Filled(CardKind::kResident, SampleResidentCard), true, L"front.bmp", 398,
-     251, 300250},
-    {"resident back", Filled(CardKind::kResident, SampleResidentCard), false, L"back.bmp", 398, 251,
-     300250},
-    {"permit front", Filled(CardKind::kPermit, SamplePermitCard), true, L"front.bmp", 403, 255,
-     309114},
+    {"resident front", Filled(CardKind::kResident, SampleResidentCard), true, 398, 251, 300250},
+    {"resident back", Filled(CardKind::kResident, SampleResidentCard), false, 398, 251, 300250},
+    {"permit front", Filled(CardKind::kPermit, SamplePermitCard), true, 403, 255, 309114},
     {"permit back, Hong Kong pass",
-     Filled(CardKind::kPermit, SamplePermitCard, WithPassNumber(u"H01234567")), false, L"back.bmp",
-     408, 257, 314622},
+     Filled(CardKind::kPermit, SamplePermitCard, WithPassNumber(u"H01234567")), false, 408, 257,
+     314622},
     {"permit back, Macao pass",
-     Filled(CardKind::kPermit, SamplePermitCard, WithPassNumber(u"M01234567")), false, L"back.bmp",
-     408, 257, 314622},
+     Filled(CardKind::kPermit, SamplePermitCard, WithPassNumber(u"M01234567")), false, 408, 257,
+     314622},
     {"permit back, Taiwan pass",
-     Filled(CardKind::kPermit, SamplePermitCard, WithPassNumber(u"83123456")), false, L"back.bmp",
-     404, 259, 313962},
-    {"permit back, no pass number",
-     Filled(CardKind::kPermit, SamplePermitCard, WithPassNumber(u"")), false, L"back.bmp", 404, 259,
+     Filled(CardKind::kPermit, SamplePermitCard, WithPassNumber(u"83123456")), false, 404, 259,
      313962},
-    {"old foreign front", Filled(CardKind::kForeignOld, SampleForeignOldCard), true,
-     L"ForeignerFront.bmp", 398, 251, 300250},
-    {"old foreign back", Filled(CardKind::kForeignOld, SampleForeignOldCard), false,
-     L"Foreignerback.bmp", 394, 251, 297238},
-    {"new foreign front", Filled(CardKind::kForeignNew, SampleForeignNewCard), true,
-     L"NewForeignerFront.bmp", 398, 251, 300250},
-    {"new foreign back", Filled(CardKind::kForeignNew, SampleForeignNewCard), false,
-     L"NewForeignerback.bmp", 398, 251, 300250},
+    {"permit back, no pass number",
+     Filled(CardKind::kPermit, SamplePermitCard, WithPassNumber(u"")), false, 404, 259, 313962},
+    {"old foreign front", Filled(CardKind::kForeignOld, SampleForeignOldCard), true, 398, 251,
+     300250},
+    {"old foreign back", Filled(CardKind::kForeignOld, SampleForeignOldCard), false, 394, 251,
+     297238},
+    {"new foreign front", Filled(CardKind::kForeignNew, SampleForeignNewCard), true, 398, 251,
+     300250},
+    {"new foreign back", Filled(CardKind::kForeignNew, SampleForeignNewCard), false, 398, 251,
+     300250},
 };
 
-TEST(EncodeBitmapImage, ThirtyTwoBitDisplayEncodesAtTwentyFourBits) {
-  EXPECT_EQ(DisplayBitDepth(), 24);
-}
-
-TEST(FaceFiles, EveryFaceIsSavedAsABitmapFileOfItsExactSizeAndPixels) {
+TEST(FaceFiles, EveryFaceIsABitmapFileOfItsExactSizeAtTwentyFourBits) {
   for (const SavedFace& face : kSavedFaces) {
     SCOPED_TRACE(face.name);
-    ScratchFolder folder;
-    auto drawer = face.make(folder.path());
-    std::vector<uint8_t> buffer(kCapacity, 0);
-    int32_t size = kCapacity;
-    const int result =
-        face.front ? drawer->SaveFront(buffer.data(), size) : drawer->SaveBack(buffer.data(), size);
-    ASSERT_EQ(result, 1);
-    ASSERT_EQ(size, face.fileSize);
-
-    std::vector<uint8_t> file;
-    ASSERT_TRUE(ReadWholeFile(folder.File(face.fileName), file));
+    auto drawer = face.make();
+    const std::vector<uint8_t> file = face.front ? drawer->DrawFront() : drawer->DrawBack();
     ASSERT_EQ(file.size(), static_cast<size_t>(face.fileSize));
-    EXPECT_TRUE(std::equal(file.begin(), file.end(), buffer.begin()));
-
     EXPECT_EQ(file[0], 'B');
     EXPECT_EQ(file[1], 'M');
     EXPECT_EQ(Field(file, 2, 4), static_cast<uint32_t>(face.fileSize));
@@ -97,40 +75,25 @@ TEST(FaceFiles, EveryFaceIsSavedAsABitmapFileOfItsExactSizeAndPixels) {
     EXPECT_EQ(Field(file, 26, 2), 1u);
     EXPECT_EQ(Field(file, 28, 2), 24u);
     EXPECT_EQ(Field(file, 30, 4), 0u);
-
-    // The rows are the drawn face's, bottom row first.
-    DrawnFace drawn(face.front ? drawer->DrawFront() : drawer->DrawBack());
-    const Pixels pixels(drawn.get());
-    ASSERT_EQ(pixels.width(), face.width);
-    const size_t rowSize = (face.width * 3 + 3) / 4 * 4;
-    size_t mismatches = 0;
-    for (int y = 0; y < face.height; ++y) {
-      const uint8_t* row = &file[54 + (face.height - 1 - y) * rowSize];
-      for (int x = 0; x < face.width; ++x) {
-        const Rgb filed{row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-        if (filed != pixels.at(x, y)) ++mismatches;
-      }
-    }
-    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(Field(file, 34, 4), static_cast<uint32_t>(face.fileSize - 54))
+        << "the image size, as GDI leaves it";
   }
 }
 
 TEST(FaceFiles, ForeignCardBacksAreTheirTemplatesPixelForPixel) {
-  ScratchFolder folder;
   const std::vector<uint8_t> photo = PhotoFileBytes(ProbePhotoColour);
   const struct {
     const char* name;
     std::unique_ptr<FaceDrawer> drawer;
     int templateId;
   } backs[] = {
-      {"old", Filled(CardKind::kForeignOld, SampleForeignOldCard)(folder.path(), photo), 2004},
-      {"new", Filled(CardKind::kForeignNew, SampleForeignNewCard)(folder.path(), photo), 2008},
+      {"old", Filled(CardKind::kForeignOld, SampleForeignOldCard)(photo), 2004},
+      {"new", Filled(CardKind::kForeignNew, SampleForeignNewCard)(photo), 2008},
   };
   for (const auto& back : backs) {
     SCOPED_TRACE(back.name);
     ASSERT_TRUE(back.drawer->HasPhoto());
-    DrawnFace drawn(back.drawer->DrawBack());
-    const Pixels face(drawn.get());
+    const Pixels face(back.drawer->DrawBack());
     const Pixels bare = TemplatePixels(back.templateId);
     ASSERT_FALSE(bare.empty());
     ASSERT_EQ(face.width(), bare.width());
@@ -143,54 +106,63 @@ TEST(FaceFiles, ForeignCardBacksAreTheirTemplatesPixelForPixel) {
   }
 }
 
-TEST(FaceSave, BufferTooSmallGivesZeroKeepsTheCapacityAndWritesNothingPastIt) {
-  ScratchFolder folder;
-  const auto drawer = Filled(CardKind::kResident, SampleResidentCard)(folder.path());
-  constexpr int32_t kSmall = 1000;
-  std::vector<uint8_t> memory(400000, 0xAB);
-  int32_t size = kSmall;
-  EXPECT_EQ(drawer->SaveFront(memory.data(), size), 0);
-  EXPECT_EQ(size, kSmall);
-  EXPECT_EQ(std::count(memory.begin(), memory.end(), 0xAB), static_cast<long>(memory.size()))
-      << "the host's memory is untouched, inside its buffer and past it";
-  std::vector<uint8_t> file;
-  ASSERT_TRUE(ReadWholeFile(folder.File(L"front.bmp"), file));
-  EXPECT_EQ(file.size(), static_cast<size_t>(kSmall));
+void WriteJunk(const std::wstring& path, size_t length) {
+  const std::vector<uint8_t> junk(length, 1);
+  const HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(out, junk.data(), static_cast<DWORD>(junk.size()), &written, nullptr);
+  CloseHandle(out);
 }
 
-TEST(FaceSave, FaceWithoutTemplateGivesZeroAndStillWritesTheBuffer) {
+// A mode-1 read's faces through the one pipeline on the GDI canvas and GDI+: each file holds
+// exactly this card's face, over whatever an earlier, larger file held.
+TEST(FacePipeline, EachFacesFilesReplaceEarlierLargerOnesWhole) {
   ScratchFolder folder;
-  // A module without the face templates among its resources.
-  const FaceDrawer drawer(GetModuleHandleW(L"kernel32.dll"), folder.path(),
-                          CardFacesFromRecord(*SampleResidentCard(), CardKind::kResident),
-                          UniqueBitmap());
-  std::vector<uint8_t> buffer(64, 0x5A);
-  int32_t size = static_cast<int32_t>(buffer.size());
-  EXPECT_EQ(drawer.DrawFront(), nullptr);
-  EXPECT_EQ(drawer.SaveFront(buffer.data(), size), 0);
-  EXPECT_EQ(size, 64);
-  std::vector<uint8_t> file;
-  ASSERT_TRUE(ReadWholeFile(folder.File(L"front.bmp"), file));
-  EXPECT_EQ(file, buffer);
-}
-
-TEST(FaceSave, AnEarlierLargerFileIsReplacedWhole) {
-  ScratchFolder folder;
-  {
-    const std::vector<uint8_t> junk(500000, 1);
-    const HANDLE out = CreateFileW(folder.File(L"front.bmp").c_str(), GENERIC_WRITE, 0, nullptr,
-                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(out, junk.data(), static_cast<DWORD>(junk.size()), &written, nullptr);
-    CloseHandle(out);
+  for (const wchar_t* name : {L"front.bmp", L"back.bmp", L"front.jpg", L"back.jpg"}) {
+    WriteJunk(folder.File(name), 500000);
   }
-  const auto drawer = Filled(CardKind::kResident, SampleResidentCard)(folder.path());
-  std::vector<uint8_t> buffer(kCapacity);
-  int32_t size = kCapacity;
-  ASSERT_EQ(drawer->SaveFront(buffer.data(), size), 1);
-  std::vector<uint8_t> file;
-  ASSERT_TRUE(ReadWholeFile(folder.File(L"front.bmp"), file));
-  EXPECT_EQ(file.size(), 300250u);
+  const DrawerFactory resident = Filled(CardKind::kResident, SampleResidentCard);
+  const std::unique_ptr<CardRecord> record = resident.Record();
+  RunCardImagePipeline(GetModuleHandleW(nullptr), folder.path(), *record, resident.kind());
+  const struct {
+    const wchar_t* name;
+    const std::vector<uint8_t>& kept;
+  } files[] = {{L"front.bmp", record->FrontFace.bitmap},
+               {L"back.bmp", record->BackFace.bitmap},
+               {L"front.jpg", record->FrontFace.jpeg},
+               {L"back.jpg", record->BackFace.jpeg}};
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(folder.File(file.name), bytes));
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == file.kept);
+  }
+  EXPECT_EQ(record->FrontFace.bitmap.size(), 300250u);
+  EXPECT_EQ(record->FrontFace.bitmap, resident()->DrawFront());
+  EXPECT_EQ(record->FrontFace.jpeg, resident()->Draw(true, 100).jpeg)
+      << "the JPEG of the face's own pixels";
+  EXPECT_FALSE(record->Base64Front.empty());
+}
+
+TEST(FacePipeline, AFaceWithoutItsTemplateLeavesEmptyFilesNeverAnEarlierCards) {
+  ScratchFolder folder;
+  for (const wchar_t* name : {L"front.bmp", L"back.bmp", L"front.jpg", L"back.jpg"}) {
+    WriteJunk(folder.File(name), 1000);
+  }
+  const std::unique_ptr<CardRecord> record = SampleResidentCard();
+  // A module without the face templates among its resources.
+  RunCardImagePipeline(GetModuleHandleW(L"kernel32.dll"), folder.path(), *record,
+                       CardKind::kResident);
+  for (const wchar_t* name : {L"front.bmp", L"back.bmp", L"front.jpg", L"back.jpg"}) {
+    SCOPED_TRACE(name);
+    std::vector<uint8_t> bytes = {1};
+    ASSERT_TRUE(ReadWholeFile(folder.File(name), bytes));
+    EXPECT_TRUE(bytes.empty());
+  }
+  EXPECT_TRUE(record->FrontFace.bitmap.empty());
+  EXPECT_TRUE(record->BackFace.jpeg.empty());
 }
 
 }  // namespace

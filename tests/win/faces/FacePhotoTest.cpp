@@ -12,8 +12,6 @@ namespace idmod {
 namespace test {
 namespace {
 
-constexpr int32_t kCapacity = 1 << 20;
-
 enum class Fate { kKept, kRemoved };
 
 struct PhotoSide {
@@ -77,16 +75,14 @@ void FacePoint(const PhotoSide& side, int px, int py, int& x, int& y) {
 class FacePhoto : public ::testing::Test {
  protected:
   const std::vector<uint8_t> probe_ = PhotoFileBytes(ProbePhotoColour);
-  ScratchFolder folder_;
 };
 
 TEST_F(FacePhoto, KeyColourRulesOfEachCardKind) {
   for (const PhotoSide& side : kPhotoSides) {
     SCOPED_TRACE(side.name);
-    auto drawer = side.make(folder_.path(), probe_);
+    auto drawer = side.make(probe_);
     ASSERT_TRUE(drawer->HasPhoto());
-    DrawnFace drawn(drawer->DrawFront());
-    const Pixels face(drawn.get());
+    const Pixels face(drawer->DrawFront());
     const Pixels bare = TemplatePixels(side.templateId);
     ASSERT_FALSE(face.empty());
     ASSERT_EQ(side.fates.size(), kProbePatchCount);
@@ -105,9 +101,8 @@ TEST_F(FacePhoto, KeyColourRulesOfEachCardKind) {
 TEST_F(FacePhoto, PhotoCoversExactlyItsDrawnSize) {
   for (const PhotoSide& side : kPhotoSides) {
     SCOPED_TRACE(side.name);
-    auto drawer = side.make(folder_.path(), probe_);
-    DrawnFace drawn(drawer->DrawFront());
-    const Pixels face(drawn.get());
+    auto drawer = side.make(probe_);
+    const Pixels face(drawer->DrawFront());
     const Pixels bare = TemplatePixels(side.templateId);
     const int right = side.x + side.width - 1;
     const int bottom = side.y + side.height - 1;
@@ -156,24 +151,24 @@ TEST_F(FacePhoto, WithoutAPhotoThePhotoAreaIsTheTemplate) {
   for (const PhotoSide& side : kPhotoSides) {
     for (const auto& photo : photos) {
       SCOPED_TRACE(std::string(side.name) + ", " + photo.name);
-      auto drawer = side.make(folder_.path(), photo.photoFile);
+      auto drawer = side.make(photo.photoFile);
       EXPECT_FALSE(drawer->HasPhoto());
-      DrawnFace drawn(drawer->DrawFront());
-      EXPECT_TRUE(PhotoAreaIsTemplate(Pixels(drawn.get()), TemplatePixels(side.templateId), side));
+      EXPECT_TRUE(
+          PhotoAreaIsTemplate(Pixels(drawer->DrawFront()), TemplatePixels(side.templateId), side));
     }
   }
 }
 
-TEST_F(FacePhoto, SavingTheSameFaceTwiceGivesIdenticalBytes) {
+TEST_F(FacePhoto, DrawingTheSameFaceTwiceGivesIdenticalBytes) {
   for (const PhotoSide& side : kPhotoSides) {
     SCOPED_TRACE(side.name);
-    auto drawer = side.make(folder_.path(), probe_);
-    std::vector<uint8_t> first(kCapacity, 0), second(kCapacity, 0);
-    int32_t firstSize = kCapacity, secondSize = kCapacity;
-    ASSERT_EQ(drawer->SaveFront(first.data(), firstSize), 1);
-    ASSERT_EQ(drawer->SaveFront(second.data(), secondSize), 1);
-    ASSERT_EQ(firstSize, secondSize);
-    EXPECT_TRUE(std::equal(first.begin(), first.begin() + firstSize, second.begin()));
+    auto drawer = side.make(probe_);
+    const FaceImage first = drawer->Draw(true, 100);
+    const FaceImage second = drawer->Draw(true, 100);
+    ASSERT_FALSE(first.bitmap.empty());
+    ASSERT_FALSE(first.jpeg.empty());
+    EXPECT_TRUE(first.bitmap == second.bitmap);
+    EXPECT_TRUE(first.jpeg == second.jpeg);
   }
 }
 

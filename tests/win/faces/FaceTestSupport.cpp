@@ -1,6 +1,9 @@
 #include "FaceTestSupport.h"
 
 #include <cmath>
+#include <optional>
+
+#include "core/faces/PhotoRules.h"
 
 namespace idmod {
 namespace test {
@@ -132,6 +135,22 @@ Pixels::Pixels(HBITMAP bitmap) {
   }
   width_ = size.bmWidth;
   height_ = size.bmHeight;
+}
+
+Pixels::Pixels(const std::vector<uint8_t>& bitmapFile) {
+  const std::optional<PhotoPixels> layout = UsablePhotoPixels(bitmapFile.data(), bitmapFile.size());
+  if (!layout) return;
+  width_ = layout->width;
+  height_ = layout->height;
+  rows_.resize(static_cast<size_t>(width_) * height_);
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* row = bitmapFile.data() + layout->pixelOffset +
+                         static_cast<size_t>(height_ - 1 - y) * layout->rowBytes;
+    for (int x = 0; x < width_; ++x, row += 3) {
+      rows_[static_cast<size_t>(y) * width_ + x] =
+          uint32_t{row[2]} << 16 | uint32_t{row[1]} << 8 | row[0];
+    }
+  }
 }
 
 Rgb Pixels::at(int x, int y) const {

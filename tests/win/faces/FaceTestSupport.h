@@ -61,6 +61,8 @@ class Pixels {
  public:
   Pixels() = default;
   explicit Pixels(HBITMAP bitmap);
+  // From the bytes of an uncompressed 24-bit bitmap file (a drawn face's); empty for other bytes.
+  explicit Pixels(const std::vector<uint8_t>& bitmapFile);
   int width() const { return width_; }
   int height() const { return height_; }
   bool empty() const { return width_ == 0; }
@@ -83,21 +85,6 @@ struct Box {
 // The box a text drawn at (x, y) covers in the face font of `height`, with or without the extra
 // character spacing.
 Box TextBox(const std::u16string& text, int x, int y, int height, bool spaced);
-
-// Owns a bitmap handle handed out by the drawer.
-class DrawnFace {
- public:
-  explicit DrawnFace(HBITMAP bitmap) : bitmap_(bitmap) {}
-  ~DrawnFace() {
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
-  }
-  DrawnFace(const DrawnFace&) = delete;
-  DrawnFace& operator=(const DrawnFace&) = delete;
-  HBITMAP get() const { return bitmap_; }
-
- private:
-  HBITMAP bitmap_;
-};
 
 }  // namespace test
 }  // namespace idmod

@@ -168,10 +168,8 @@ const InkCase kInkCases[] = {
 TEST(FaceTextInk, TextsAppearAtTheirItemsPointsAndNowhereElse) {
   for (const InkCase& inkCase : kInkCases) {
     SCOPED_TRACE(inkCase.name);
-    ScratchFolder folder;
-    auto drawer = inkCase.make(folder.path());
-    DrawnFace drawn(inkCase.front ? drawer->DrawFront() : drawer->DrawBack());
-    const Pixels face(drawn.get());
+    auto drawer = inkCase.make();
+    const Pixels face(inkCase.front ? drawer->DrawFront() : drawer->DrawBack());
     const Pixels bare = TemplatePixels(inkCase.templateId);
     ASSERT_FALSE(face.empty());
     ASSERT_EQ(face.width(), bare.width());

@@ -11,8 +11,7 @@ namespace idmod {
 namespace test {
 namespace {
 
-TEST(GdiSoak, AThousandFacesDrawnAndSavedWithAFewHundredHandlesLeft) {
-  ScratchFolder folder;
+TEST(GdiSoak, AThousandFacesDrawnAndEncodedWithAFewHundredHandlesLeft) {
   const std::vector<uint8_t> photo = PhotoFileBytes(PortraitColour);
   const DrawerFactory kinds[] = {
       Filled(CardKind::kResident, SampleResidentCard),
@@ -24,13 +23,13 @@ TEST(GdiSoak, AThousandFacesDrawnAndSavedWithAFewHundredHandlesLeft) {
   // Each face as it comes out with room to spare; a face that ran short of a font, a context
   // or a bitmap later would come out different, or not at all.
   auto save = [&](int face, std::vector<uint8_t>& bytes) {
-    // A drawer with its own photo each time, as every read makes one.
-    const auto drawer = kinds[(face / 2) % 4](folder.path(), photo);
-    bytes.assign(1 << 20, 0);
-    int32_t size = static_cast<int32_t>(bytes.size());
-    const int result = face % 2 == 0 ? drawer->SaveFront(bytes.data(), size)
-                                     : drawer->SaveBack(bytes.data(), size);
-    bytes.resize(result == 1 ? size : 0);
+    // A drawer with its own photo each time, as every read makes one; the bitmap file and the
+    // JPEG as a read makes them.
+    const auto drawer = kinds[(face / 2) % 4](photo);
+    const FaceImage image = drawer->Draw(face % 2 == 0, 100);
+    bytes = image.bitmap;
+    if (image.jpeg.empty()) bytes.clear();
+    bytes.insert(bytes.end(), image.jpeg.begin(), image.jpeg.end());
   };
   std::vector<std::vector<uint8_t>> reference(8);
   for (int face = 0; face < 8; ++face) {

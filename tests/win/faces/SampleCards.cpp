@@ -1,6 +1,7 @@
 #include "SampleCards.h"
 
-#include "core/faces/CardFaces.h"
+#include "core/faces/PhotoRules.h"
+#include "core/imaging/CardImages.h"
 
 namespace idmod {
 namespace test {
@@ -65,13 +66,23 @@ std::unique_ptr<CardRecord> SampleForeignNewCard() {
   return card;
 }
 
-std::unique_ptr<FaceDrawer> DrawerFactory::operator()(const std::wstring& folder,
-                                                      const std::vector<uint8_t>& photoFile) const {
+bool FaceDrawer::HasPhoto() const {
+  return UsablePhotoPixels(photo_.data(), photo_.size()).has_value();
+}
+
+FaceImage FaceDrawer::Draw(bool front, int jpegQuality) const {
+  return DrawFaceImage(GetModuleHandleW(nullptr), faces_, front, photo_.data(), photo_.size(),
+                       jpegQuality);
+}
+
+std::unique_ptr<CardRecord> DrawerFactory::Record() const {
   auto card = sample_();
   if (change_) change_(*card);
-  return std::make_unique<FaceDrawer>(GetModuleHandleW(nullptr), folder,
-                                      CardFacesFromRecord(*card, kind_),
-                                      PhotoFromBitmapFile(photoFile.data(), photoFile.size()));
+  return card;
+}
+
+std::unique_ptr<FaceDrawer> DrawerFactory::operator()(const std::vector<uint8_t>& photoFile) const {
+  return std::make_unique<FaceDrawer>(CardFacesFromRecord(*Record(), kind_), photoFile);
 }
 
 }  // namespace test

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/faces/FaceDrawing.h"
 #include "core/kinds/CardKind.h"
 #include "core/kinds/CardRecord.h"
-#include "platform/win/FaceDrawer.h"
 
 namespace idmod {
 namespace test {
@@ -24,15 +24,34 @@ std::unique_ptr<CardRecord> SampleForeignNewCard();
 using SampleCard = std::unique_ptr<CardRecord> (*)();
 using CardChange = std::function<void(CardRecord&)>;
 
-// A face drawer of the test executable's templates for a sample card after `change`, as the
-// image pipeline makes one: the kind's faces from the record, and the photo from the bytes of its
+// One card's faces drawn by the core on the GDI canvas of the test executable's templates, as a
+// mode-1 read draws them: the kind's faces from the record, and the photo from the bytes of its
 // bitmap file (none when they are no photo).
+class FaceDrawer {
+ public:
+  FaceDrawer(CardFaces faces, std::vector<uint8_t> photoFile)
+      : faces_(std::move(faces)), photo_(std::move(photoFile)) {}
+  bool HasPhoto() const;
+  // The bytes of the drawn face's bitmap file; empty when it could not be drawn.
+  std::vector<uint8_t> DrawFront() const { return Draw(true, 0).bitmap; }
+  std::vector<uint8_t> DrawBack() const { return Draw(false, 0).bitmap; }
+  // The face's bitmap file and, with `jpegQuality`, its JPEG by GDI+.
+  FaceImage Draw(bool front, int jpegQuality) const;
+
+ private:
+  CardFaces faces_;
+  std::vector<uint8_t> photo_;
+};
+
+// A face drawer for a sample card after `change`.
 class DrawerFactory {
  public:
   DrawerFactory(CardKind kind, SampleCard sample, CardChange change = {})
       : kind_(kind), sample_(sample), change_(std::move(change)) {}
-  std::unique_ptr<FaceDrawer> operator()(const std::wstring& folder,
-                                         const std::vector<uint8_t>& photoFile = {}) const;
+  std::unique_ptr<FaceDrawer> operator()(const std::vector<uint8_t>& photoFile = {}) const;
+  // The card record itself, as a read leaves it before the faces are drawn.
+  std::unique_ptr<CardRecord> Record() const;
+  CardKind kind() const { return kind_; }
 
  private:
   CardKind kind_;

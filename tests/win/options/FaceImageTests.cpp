@@ -1,7 +1,8 @@
-// Idmod_GetFaceImage where no face file could be written (WriteFiles=0, the files held open by
-// another program), and Idmod_DeleteOutputFiles: every file that reads wrote goes, nothing else,
-// the temp work folder's photo included. The faces' equality with their files, their buffer
-// contract and their refusals run on every build from the export suite (tests/exports).
+// Idmod_GetFaceImage where the face files are held open by another program, and
+// Idmod_DeleteOutputFiles with a file held open without delete sharing: Windows' sharing modes.
+// The faces from memory with WriteFiles=0, the removal of exactly what reads wrote, the faces'
+// equality with their files, their buffer contract and their refusals run on every build from the
+// export suite (tests/exports).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@ namespace {
 
 using FaceImageFn = int(__stdcall*)(int, int, unsigned char*, int*);
 using DeleteFilesFn = int(__stdcall*)();
-using ReadSdtFn = int(__stdcall*)(const char*, unsigned char*, int*, unsigned char*, int*);
 
 constexpr int kFaceCapacity = 1 << 20;
 
@@ -40,24 +40,6 @@ int DeleteOutputFiles(const LibraryFolder& lib) {
   return lib.Export<DeleteFilesFn>("Idmod_DeleteOutputFiles")();
 }
 
-// The library folder's files but the simulated reader's own call trace and
-// the card fixtures the test puts on it.
-std::vector<std::wstring> LibraryFiles(const std::wstring& folder) {
-  std::vector<std::wstring> names = FilesIn(folder);
-  names.erase(std::remove_if(names.begin(), names.end(),
-                             [](const std::wstring& name) {
-                               return name == L"calls.trace" ||
-                                      (name.size() > 5 && name.substr(name.size() - 5) == L".card");
-                             }),
-              names.end());
-  return names;
-}
-
-std::wstring TempConfigPath() {
-  const std::wstring photo = TempPhotoPath();
-  return photo.substr(0, photo.size() - wcslen(L"zp.bmp")) + L"config.ini";
-}
-
 // side, format and the file of `kind` that holds the same bytes.
 struct FormCase {
   int side;
@@ -69,8 +51,8 @@ std::vector<FormCase> FormsOf(const SampleCard& kind) {
   return {{0, 0, kind.frontFile}, {1, 0, kind.backFile}, {0, 1, L"front.jpg"}, {1, 1, L"back.jpg"}};
 }
 
-// The faces of a read whose files were not written: with WriteFiles=0, and
-// with every face file held open by another program.
+// The faces of a read whose files were not written, every face file held open by another
+// program (with WriteFiles=0: tests/exports).
 TEST(FaceImage, ArrivesFromMemoryWhenNoFileIsWritten) {
   for (const SampleCard& kind : {kSampleCards[0], kSampleCards[4]}) {
     OptionFolder folder;
@@ -82,20 +64,7 @@ TEST(FaceImage, ArrivesFromMemoryWhenNoFileIsWritten) {
     for (const FormCase& form : FormsOf(kind)) {
       written.push_back(ReadFileBytes(folder.Lib().File(form.file)));
     }
-    ASSERT_EQ(1, DeleteOutputFiles(folder.Lib()));
-    const std::vector<std::wstring> before = LibraryFiles(folder.Lib().Path());
 
-    ASSERT_EQ(1, folder.SetOption(L"WriteFiles", L"0"));
-    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1));
-    EXPECT_EQ(before, LibraryFiles(folder.Lib().Path()));
-    EXPECT_FALSE(FileExists(TempPhotoPath()));
-    for (size_t i = 0; i < written.size(); ++i) {
-      const FormCase form = FormsOf(kind)[i];
-      EXPECT_TRUE(Face(folder.Lib(), form.side, form.format) == written[i])
-          << "WriteFiles=0 " << Narrow(kind.card) << " " << Narrow(form.file);
-    }
-
-    ASSERT_EQ(1, folder.SetOption(L"WriteFiles", L"1"));
     std::vector<HANDLE> held;
     for (const FormCase& form : FormsOf(kind)) {
       WriteFileBytes(folder.Lib().File(form.file), {1, 2, 3});
@@ -111,58 +80,6 @@ TEST(FaceImage, ArrivesFromMemoryWhenNoFileIsWritten) {
           << "held open " << Narrow(kind.card) << " " << Narrow(form.file);
     }
     for (HANDLE file : held) CloseHandle(file);
-  }
-}
-
-// Mode 4, then mode 1 with faces of two kinds, in the library folder or an
-// output folder: the removal leaves exactly the files that were there
-// before, the host's own files among them, and the temp work folder's
-// config.ini; the photo file at a path the host gave RDK_Read_SDT stays too.
-TEST(DeleteOutputFiles, RemovesExactlyWhatReadsWrote) {
-  for (const bool ownFolder : {false, true}) {
-    const char* label = ownFolder ? "output folder" : "library folder";
-    OptionFolder folder;
-    const std::wstring out = ownFolder ? folder.Lib().Path() + L"\\guests" : folder.Lib().Path();
-    folder.Lib().Load();
-    if (ownFolder) {
-      ASSERT_EQ(1, folder.SetOption(L"OutputFolder", out.c_str()));
-    }
-    WriteFileBytes(out + L"\\visitors.csv", {'h', 'o', 's', 't'});
-    const std::vector<std::wstring> outBefore = LibraryFiles(out);
-    const std::vector<std::wstring> libraryBefore = LibraryFiles(folder.Lib().Path());
-
-    ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001)) << label;
-    CreateDirectoryW(folder.Lib().File(L"host").c_str(), nullptr);
-    const std::wstring sdtPhoto = folder.Lib().File(L"host\\photo.bmp");
-    std::vector<uint8_t> text(256), fingerprint(1024);
-    int textSize = 256;
-    int fingerprintSize = 1024;
-    ASSERT_EQ(0, folder.Lib().Export<ReadSdtFn>("RDK_Read_SDT")(
-                     Narrow(sdtPhoto).c_str(), text.data(), &textSize, fingerprint.data(),
-                     &fingerprintSize))
-        << label;
-    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 4)) << label;
-    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << label;
-    folder.Lib().PutCardFile(SampleCardPath(L"foreign-new"));
-    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1)) << label;
-    for (const wchar_t* name :
-         {L"wz.txt", L"xp.wlt", L"fp.dat", L"front.bmp", L"back.bmp", L"NewForeignerFront.bmp",
-          L"NewForeignerback.bmp", L"front.jpg", L"back.jpg", L"zp.bmp"}) {
-      EXPECT_TRUE(FileExists(out + L"\\" + name)) << label << " " << Narrow(name);
-    }
-    ASSERT_TRUE(FileExists(TempPhotoPath()));
-    ASSERT_TRUE(FileExists(TempConfigPath()));
-    ASSERT_TRUE(FileExists(sdtPhoto));
-
-    EXPECT_EQ(1, DeleteOutputFiles(folder.Lib())) << label;
-    EXPECT_EQ(outBefore, LibraryFiles(out)) << label;
-    EXPECT_EQ(libraryBefore, LibraryFiles(folder.Lib().Path())) << label;
-    EXPECT_FALSE(FileExists(TempPhotoPath())) << label;
-    EXPECT_TRUE(FileExists(TempConfigPath())) << label;
-    EXPECT_TRUE(FileExists(sdtPhoto)) << label;
-    // The faces belong to the card, not to its files.
-    EXPECT_FALSE(Face(folder.Lib(), 0, 1).empty()) << label;
-    EXPECT_EQ(1, DeleteOutputFiles(folder.Lib())) << label;
   }
 }
 

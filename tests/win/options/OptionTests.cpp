@@ -1,10 +1,7 @@
-// Options where Windows has its own part: the version, the option table, message boxes, no file
-// at all (the temp work folder's photo included) while the data still arrives, and %NAME% with
-// no shell form. The rest runs on every build from the export suite (tests/exports).
+// Options where Windows has its own part: message boxes, and %NAME% with no shell form. The rest
+// (the version, the option table, WriteFiles=0) runs on every build from the export suite
+// (tests/exports).
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <vector>
 
 #include "Idmod.h"
 #include "ImportHook.h"
@@ -12,62 +9,6 @@
 
 namespace idmod::test {
 namespace {
-
-using VersionFn = int(__stdcall*)();
-
-// The library folder's files but the simulated reader's own call trace.
-std::vector<std::wstring> LibraryFiles(const std::wstring& folder) {
-  std::vector<std::wstring> names = FilesIn(folder);
-  names.erase(std::remove(names.begin(), names.end(), L"calls.trace"), names.end());
-  return names;
-}
-
-TEST(Version, IsMajorMinorPatchAsOneNumber) {
-  OptionFolder folder;
-  folder.Lib().Load();
-  const int version = folder.Lib().Export<VersionFn>("Idmod_GetVersion")();
-  EXPECT_GE(version, 10000);
-  EXPECT_LT(version % 10000 / 100, 100);
-}
-
-struct OptionCase {
-  const wchar_t* name;
-  const wchar_t* value;
-  int accepted;
-};
-
-const OptionCase kOptions[] = {
-    {L"Messages", L"0", 1},
-    {L"Messages", L"1", 1},
-    {L"messages", L"0", 1},
-    {L"Messages", L"2", 0},
-    {L"Messages", L"", 0},
-    {L"WriteFiles", L"0", 1},
-    {L"WriteFiles", L"1", 1},
-    {L"WriteFiles", L"no", 0},
-    {L"Faces", L"0", 1},
-    {L"faces", L"1", 1},
-    {L"Faces", L"off", 0},
-    {L"OutputFolder", L"", 1},
-    {L"Charset", L"GBK", 1},
-    {L"charset", L"gbk", 1},
-    {L"Charset", L"", 1},
-    {L"Charset", L"Big5", 0},
-    {L"NoSuchOption", L"1", 0},
-    {L"", L"1", 0},
-};
-
-TEST(SetOption, AcceptsKnownNamesWithGoodValuesOnly) {
-  OptionFolder folder;
-  folder.Lib().Load();
-  for (const OptionCase& c : kOptions) {
-    EXPECT_EQ(c.accepted, folder.SetOption(c.name, c.value))
-        << std::string(c.name, c.name + wcslen(c.name)) << "="
-        << std::string(c.value, c.value + wcslen(c.value));
-  }
-  EXPECT_EQ(0, folder.SetOption(nullptr, L"1"));
-  EXPECT_EQ(0, folder.SetOption(L"Messages", nullptr));
-}
 
 int g_boxes = 0;
 int WINAPI CountingBox(HWND, LPCWSTR, LPCWSTR, UINT) {
@@ -111,24 +52,6 @@ TEST(Messages, ZeroShowsNoBoxForAMissingModule) {
     EXPECT_EQ(c.boxes, g_boxes) << c.label;
     EXPECT_EQ(0u, folder.LastError().rfind(L"NoModule: ", 0)) << c.label;
   }
-}
-
-TEST(WriteFiles, ZeroWritesNothingAnywhereWhileTheDataArrives) {
-  OptionFolder folder;
-  DeleteFileW(TempPhotoPath().c_str());
-  const std::vector<std::wstring> before = LibraryFiles(folder.Lib().Path());
-  folder.Lib().Load();
-  ASSERT_EQ(1, folder.SetOption(L"WriteFiles", L"0"));
-  ASSERT_EQ(1, folder.Lib().Call("RDK_InitComm", 1001));
-  for (int mode : {1, 2, 4}) {
-    ASSERT_EQ(1, folder.Lib().Call("RDK_Read_Content", mode)) << mode;
-    EXPECT_EQ(kSampleName, folder.PeopleName()) << mode;
-  }
-  EXPECT_EQ(1, folder.Lib().Call("RDK_Read_Content", 1));
-  EXPECT_GT(folder.FrontFaceBase64().size(), 1000u);
-  EXPECT_EQ(before, LibraryFiles(folder.Lib().Path()));
-  EXPECT_FALSE(FileExists(TempPhotoPath()));
-  EXPECT_EQ(L"Ok: no failure", folder.LastError());
 }
 
 }  // namespace

@@ -5,17 +5,19 @@
 // export suite (tests/exports).
 #include <gtest/gtest.h>
 
-#include "AccessorCalls.h"
 #include "GuardedBuffer.h"
 #include "HostPages.h"
-#include "ReaderFolder.h"
+#include "CardExports.h"
+#include "ExportsHost.h"
 #include "TestCards.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
 
-using ValueExport = int(__stdcall*)(int* value, int* size);
-using CountExport = int(__stdcall*)(int* value);
+using BufferExport = int(IDMOD_CALL*)(void* buffer, int* size);
+
+using ValueExport = int(IDMOD_CALL*)(int* value, int* size);
+using CountExport = int(IDMOD_CALL*)(int* value);
 
 constexpr DWORD kGuardBeyond = PAGE_READWRITE | PAGE_GUARD;
 // What may lie right after a host's buffer.
@@ -38,7 +40,7 @@ class GuardPageContract
     ASSERT_GT(need_, 0);
   }
 
-  int CallGuarded(GuardedBuffer& buffer, int* size) {
+  int CallGuarded(test::GuardedBuffer& buffer, int* size) {
     return lib_->Export<BufferExport>(GetParam().c_str())(buffer.Data(), size);
   }
 
@@ -47,7 +49,7 @@ class GuardPageContract
 };
 
 TEST_P(GuardPageContract, ExactSizeDeliversAndLeavesTheGuardArmed) {
-  GuardedBuffer buffer(size_t(need_), kFill, kGuardBeyond);
+  test::GuardedBuffer buffer(size_t(need_), kFill, kGuardBeyond);
   int size = need_;
   ASSERT_EQ(1, CallGuarded(buffer, &size));
   EXPECT_EQ(need_, size);
@@ -58,7 +60,7 @@ TEST_P(GuardPageContract, ExactSizeDeliversAndLeavesTheGuardArmed) {
 // A size declared past the buffer's real end fails the write probe, which learns the guard
 // page's protection without touching it.
 TEST_P(GuardPageContract, SizeLargerThanTheBufferGivesZeroAndLeavesTheGuardArmed) {
-  GuardedBuffer buffer(size_t(need_), kFill, kGuardBeyond);
+  test::GuardedBuffer buffer(size_t(need_), kFill, kGuardBeyond);
   int size = need_ + 1;
   EXPECT_EQ(0, CallGuarded(buffer, &size));
   EXPECT_EQ(need_ + 1, size);
@@ -78,7 +80,7 @@ class ValueContract : public SharedFolder<ValueContract> {
 
 // An int whose last bytes lie on the guard page: 0, nothing touched, the guard still armed.
 TEST_F(ValueContract, IntsRunningIntoAGuardPageGiveZero) {
-  GuardedBuffer value(2, kFill, kGuardBeyond);
+  test::GuardedBuffer value(2, kFill, kGuardBeyond);
   int size = 4;
   EXPECT_EQ(0, lib_->Export<ValueExport>("GetSexCode")(reinterpret_cast<int*>(value.Data()), &size));
   for (const char* name : {"GetIssuesNum", "GetIssuesNumU"}) {
@@ -93,18 +95,18 @@ TEST_F(ValueContract, IntsRunningIntoAGuardPageGiveZero) {
 TEST_F(ValueContract, APageProtectedAfterADeliveryIsRefusedUntouched) {
   auto getSexCode = lib_->Export<ValueExport>("GetSexCode");
   for (DWORD later : kPagesBeyond) {
-    HostPages pages(PageBacking::kPrivate, {PAGE_READWRITE});
+    test::HostPages pages(test::PageBacking::kPrivate, {PAGE_READWRITE});
     pages.Protect();
     int* value = reinterpret_cast<int*>(pages.Start(0));
     int size = 4;
     ASSERT_EQ(1, getSexCode(value, &size)) << std::hex << later;
     DWORD before = 0;
-    ASSERT_TRUE(VirtualProtect(pages.Start(0), HostPages::PageSize(), later, &before));
+    ASSERT_TRUE(VirtualProtect(pages.Start(0), test::HostPages::PageSize(), later, &before));
     size = 4;
     EXPECT_EQ(0, getSexCode(value, &size)) << std::hex << later;
     EXPECT_EQ(later, pages.ProtectionOf(0));
     DWORD restored = 0;
-    VirtualProtect(pages.Start(0), HostPages::PageSize(), PAGE_READWRITE, &restored);
+    VirtualProtect(pages.Start(0), test::HostPages::PageSize(), PAGE_READWRITE, &restored);
   }
 }
 
@@ -149,4 +151,4 @@ TEST_F(ValueContract, TheCallingThreadsStackDeliversAboveItsGuardPageOnly) {
 }
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports

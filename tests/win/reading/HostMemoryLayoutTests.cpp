@@ -6,13 +6,15 @@
 
 #include <cstring>
 
-#include "AccessorCalls.h"
 #include "HostPages.h"
-#include "ReaderFolder.h"
+#include "CardExports.h"
+#include "ExportsHost.h"
 #include "TestCards.h"
 
-namespace idmod::test {
+namespace idmod::exports {
 namespace {
+
+using BufferExport = int(IDMOD_CALL*)(void* buffer, int* size);
 
 constexpr DWORD kGuarded = PAGE_READWRITE | PAGE_GUARD;
 constexpr DWORD kGuardedCopy = PAGE_WRITECOPY | PAGE_GUARD;
@@ -23,7 +25,7 @@ enum class Placed { kBuffer, kSizeInt };
 struct Layout {
   const char* label;
   Placed placed;
-  PageBacking backing;
+  test::PageBacking backing;
   DWORD first;   // the page where the buffer or int begins
   DWORD second;  // the page where it ends
   bool delivers;
@@ -54,11 +56,11 @@ TEST_P(HostMemoryLayout, DeliversOnlyWhenBothRegionsMayBeWritten) {
     const Reply reference = CallBufferExport(*lib_, name);
     ASSERT_EQ(1, reference.result);
     const int need = reference.size;
-    const size_t page = HostPages::PageSize();
+    const size_t page = test::HostPages::PageSize();
     // Enough pages for the whole buffer on the second side of the boundary.
     std::vector<DWORD> protections{c.first};
     protections.resize(1 + (size_t(need) + page - 1) / page, c.second);
-    HostPages pages(c.backing, protections, kFill);
+    test::HostPages pages(c.backing, protections, kFill);
 
     Bytes room(size_t(need), kFill);
     uint8_t* buffer = room.data();
@@ -103,38 +105,38 @@ TEST_P(HostMemoryLayout, DeliversOnlyWhenBothRegionsMayBeWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostMemoryLayout,
     ::testing::Values(Layout{"ReadWriteThenExecuteReadWrite", Placed::kBuffer,
-                             PageBacking::kPrivate, PAGE_READWRITE, PAGE_EXECUTE_READWRITE, true},
+                             test::PageBacking::kPrivate, PAGE_READWRITE, PAGE_EXECUTE_READWRITE, true},
                       Layout{"ExecuteReadWriteThenReadWrite", Placed::kBuffer,
-                             PageBacking::kPrivate, PAGE_EXECUTE_READWRITE, PAGE_READWRITE, true},
+                             test::PageBacking::kPrivate, PAGE_EXECUTE_READWRITE, PAGE_READWRITE, true},
                       Layout{"WriteCopyThenExecuteWriteCopy", Placed::kBuffer,
-                             PageBacking::kCopyOnWriteView, PAGE_WRITECOPY, PAGE_EXECUTE_WRITECOPY,
+                             test::PageBacking::kCopyOnWriteView, PAGE_WRITECOPY, PAGE_EXECUTE_WRITECOPY,
                              true},
-                      Layout{"ReadWriteThenGuard", Placed::kBuffer, PageBacking::kPrivate,
+                      Layout{"ReadWriteThenGuard", Placed::kBuffer, test::PageBacking::kPrivate,
                              PAGE_READWRITE, kGuarded, false},
-                      Layout{"GuardThenReadWrite", Placed::kBuffer, PageBacking::kPrivate, kGuarded,
+                      Layout{"GuardThenReadWrite", Placed::kBuffer, test::PageBacking::kPrivate, kGuarded,
                              PAGE_READWRITE, false},
-                      Layout{"WriteCopyThenGuard", Placed::kBuffer, PageBacking::kCopyOnWriteView,
+                      Layout{"WriteCopyThenGuard", Placed::kBuffer, test::PageBacking::kCopyOnWriteView,
                              PAGE_WRITECOPY, kGuardedCopy, false},
-                      Layout{"ReadWriteThenReadOnly", Placed::kBuffer, PageBacking::kPrivate,
+                      Layout{"ReadWriteThenReadOnly", Placed::kBuffer, test::PageBacking::kPrivate,
                              PAGE_READWRITE, PAGE_READONLY, false},
-                      Layout{"ReadOnlyThenReadWrite", Placed::kBuffer, PageBacking::kPrivate,
+                      Layout{"ReadOnlyThenReadWrite", Placed::kBuffer, test::PageBacking::kPrivate,
                              PAGE_READONLY, PAGE_READWRITE, false},
-                      Layout{"ReadWriteThenExecuteRead", Placed::kBuffer, PageBacking::kPrivate,
+                      Layout{"ReadWriteThenExecuteRead", Placed::kBuffer, test::PageBacking::kPrivate,
                              PAGE_READWRITE, PAGE_EXECUTE_READ, false},
-                      Layout{"ReadWriteThenNoAccess", Placed::kBuffer, PageBacking::kPrivate,
+                      Layout{"ReadWriteThenNoAccess", Placed::kBuffer, test::PageBacking::kPrivate,
                              PAGE_READWRITE, PAGE_NOACCESS, false},
-                      Layout{"ReadWriteThenUncommitted", Placed::kBuffer, PageBacking::kPrivate,
+                      Layout{"ReadWriteThenUncommitted", Placed::kBuffer, test::PageBacking::kPrivate,
                              PAGE_READWRITE, kReserved, false},
                       Layout{"SizeIntAcrossTwoWritableRegions", Placed::kSizeInt,
-                             PageBacking::kPrivate, PAGE_READWRITE, PAGE_EXECUTE_READWRITE, true},
+                             test::PageBacking::kPrivate, PAGE_READWRITE, PAGE_EXECUTE_READWRITE, true},
                       Layout{"SizeIntAcrossWriteCopyRegions", Placed::kSizeInt,
-                             PageBacking::kCopyOnWriteView, PAGE_EXECUTE_WRITECOPY, PAGE_WRITECOPY,
+                             test::PageBacking::kCopyOnWriteView, PAGE_EXECUTE_WRITECOPY, PAGE_WRITECOPY,
                              true},
-                      Layout{"SizeIntRunningIntoGuard", Placed::kSizeInt, PageBacking::kPrivate,
+                      Layout{"SizeIntRunningIntoGuard", Placed::kSizeInt, test::PageBacking::kPrivate,
                              PAGE_READWRITE, kGuarded, false},
-                      Layout{"SizeIntRunningIntoReadOnly", Placed::kSizeInt, PageBacking::kPrivate,
+                      Layout{"SizeIntRunningIntoReadOnly", Placed::kSizeInt, test::PageBacking::kPrivate,
                              PAGE_READWRITE, PAGE_READONLY, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
-}  // namespace idmod::test
+}  // namespace idmod::exports

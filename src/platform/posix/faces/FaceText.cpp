@@ -4,11 +4,11 @@
 #include <cairo.h>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
-#include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
+#include <hb-ot.h>
+#include <hb.h>
 
-#include FT_TRUETYPE_TABLES_H
-
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,13 +20,13 @@ namespace {
 
 constexpr const char* kFaceFamily = "WenQuanYi Zen Hei";
 
-// Once a face is drawn, pango and the libraries below it stay loaded: pango registers its types
-// with GObject, which never unloads, so a pango unloaded with this library would leave those types
-// pointing into freed code when the host loads the library again.
+// Once a face is drawn, the libraries that draw it stay loaded: cairo keeps its fonts in caches of
+// its own, and a cairo unloaded with this library would take those caches with it at every unload
+// instead of serving the next load from them.
 void KeepFaceLibrariesLoaded() {
-  const void* inEachLibrary[] = {reinterpret_cast<const void*>(&pango_itemize),
-                                 reinterpret_cast<const void*>(&pango_fc_font_map_set_config),
-                                 reinterpret_cast<const void*>(&pango_cairo_font_map_new)};
+  const void* inEachLibrary[] = {reinterpret_cast<const void*>(&cairo_show_glyphs),
+                                 reinterpret_cast<const void*>(&hb_shape),
+                                 reinterpret_cast<const void*>(&FcPatternCreate)};
   for (const void* symbol : inEachLibrary) {
     Dl_info library;
     if (dladdr(symbol, &library) != 0 && library.dli_fname != nullptr) {
@@ -35,72 +35,11 @@ void KeepFaceLibrariesLoaded() {
   }
 }
 
-// Where fc-cache keeps the system's font caches.
-constexpr const char* kSystemCacheSetting =
-    "<fontconfig><cachedir>/var/cache/fontconfig</cachedir></fontconfig>";
-
-// The faces of the face font file from the system's font cache of its folder, when that folder
-// holds the file alone. Reading the file itself works out every face's character coverage, some
-// milliseconds of a new process's first face; the cache holds the same description of each face.
-bool AddCachedFaceFont(FcConfig* config, const std::string& file) {
-  const size_t cut = file.rfind('/');
-  if (cut == std::string::npos || cut == 0) return false;
-  const std::string folder = file.substr(0, cut);
-  if (!FcConfigParseAndLoadFromMemory(
-          config, reinterpret_cast<const FcChar8*>(kSystemCacheSetting), FcFalse) ||
-      !FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder.c_str()))) {
-    return false;
-  }
-  const FcFontSet* fonts = FcConfigGetFonts(config, FcSetApplication);
-  if (fonts == nullptr || fonts->nfont == 0) return false;
-  for (int i = 0; i < fonts->nfont; ++i) {
-    FcChar8* name = nullptr;
-    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &name) != FcResultMatch ||
-        file != reinterpret_cast<const char*>(name)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// A fontconfig configuration that knows the face font file alone.
-FcConfig* FaceFontConfig() {
-  const std::string file = IDMOD_FACE_FONT_FILE;
-  FcConfig* config = FcConfigCreate();
-  if (config == nullptr || AddCachedFaceFont(config, file)) return config;
-  // Another font beside it, or no cache: the file is read.
-  FcConfigDestroy(config);
-  config = FcConfigCreate();
-  if (config == nullptr) return nullptr;
-  if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()))) {
-    FcConfigDestroy(config);
-    return nullptr;
-  }
-  return config;
-}
-
-// One font map for the process, over a fontconfig configuration that knows the face font file
-// alone: no host rule, substitute or other font can take part in a face. It is kept with pango's
-// font map type, so that a host that loads the library again draws with the same map instead of
-// making one more.
-PangoFontMap* PinnedFontMap() {
-  static PangoFontMap* const fontMap = []() -> PangoFontMap* {
-    KeepFaceLibrariesLoaded();
-    const GQuark key = g_quark_from_string("idmod-face-font-map");
-    if (auto* kept = static_cast<PangoFontMap*>(g_type_get_qdata(PANGO_TYPE_FC_FONT_MAP, key))) {
-      return kept;
-    }
-    FcConfig* config = FaceFontConfig();
-    if (config == nullptr) return nullptr;
-    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    if (map != nullptr) {
-      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
-      g_type_set_qdata(PANGO_TYPE_FC_FONT_MAP, key, map);
-    }
-    FcConfigDestroy(config);
-    return map;
-  }();
-  return fontMap;
+// pixman, which comes with cairo, sets up its drawing routines in memory of its own when it loads
+// and never gives that memory back: unloaded with this library, it would lose 12 KiB at every load
+// of a host that loads and unloads the library without drawing a face. It stays from the load on.
+__attribute__((constructor)) void KeepPixmanLoaded() {
+  dlopen("libpixman-1.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 // GDI's rounding of a * b / c.
@@ -110,159 +49,213 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>((product + c / 2) / c);
 }
 
-struct FontUnits {
+bool IsFaceFamily(hb_face_t* face) {
+  char name[64];
+  unsigned length = sizeof name;
+  hb_ot_name_get_utf8(face, HB_OT_NAME_ID_FONT_FAMILY, hb_language_from_string("en", -1), &length,
+                      name);
+  return std::strcmp(name, kFaceFamily) == 0;
+}
+
+// The face font file, opened once for every font of the faces: its face of the faces' family, found
+// by the names in the file alone (no font configuration is read, the system's or the host's), and
+// that face's design metrics. GDI sizes a font so that its Windows ascent and descent fill the cell
+// height, and puts the baseline that ascent below the cell's top.
+struct FaceFontFile {
+  hb_blob_t* blob = nullptr;
+  hb_face_t* face = nullptr;
+  unsigned index = 0;
   int unitsPerEm = 0;
   int cellAscent = 0;
   int cellDescent = 0;
+  // One cairo face for each way of drawing (monochrome, smooth).
+  cairo_font_face_t* drawn[2] = {nullptr, nullptr};
+
+  FaceFontFile() {
+    blob = hb_blob_create_from_file(IDMOD_FACE_FONT_FILE);
+    const unsigned count = hb_face_count(blob);
+    for (unsigned i = 0; i < count && face == nullptr; ++i) {
+      hb_face_t* candidate = hb_face_create(blob, i);
+      if (IsFaceFamily(candidate)) {
+        face = candidate;
+        index = i;
+      } else {
+        hb_face_destroy(candidate);
+      }
+    }
+    if (face == nullptr) return;
+    unitsPerEm = static_cast<int>(hb_face_get_upem(face));
+    hb_font_t* units = hb_font_create(face);
+    hb_position_t ascent = 0;
+    hb_position_t descent = 0;
+    if (hb_ot_metrics_get_position(units, HB_OT_METRICS_TAG_HORIZONTAL_CLIPPING_ASCENT, &ascent) &&
+        hb_ot_metrics_get_position(units, HB_OT_METRICS_TAG_HORIZONTAL_CLIPPING_DESCENT,
+                                   &descent) &&
+        ascent + descent > 0) {
+      cellAscent = ascent;
+      cellDescent = descent;
+    } else {
+      hb_font_extents_t extents{};
+      hb_font_get_h_extents(units, &extents);
+      cellAscent = extents.ascender;
+      cellDescent = -extents.descender;
+    }
+    hb_font_destroy(units);
+  }
+  ~FaceFontFile() {
+    for (cairo_font_face_t* drawing : drawn) {
+      if (drawing != nullptr) cairo_font_face_destroy(drawing);
+    }
+    if (face != nullptr) hb_face_destroy(face);
+    hb_blob_destroy(blob);
+  }
+  FaceFontFile(const FaceFontFile&) = delete;
+  FaceFontFile& operator=(const FaceFontFile&) = delete;
+
+  bool usable() const { return face != nullptr && unitsPerEm > 0 && cellAscent + cellDescent > 0; }
+
+  // The cairo face of the file's face, with the rendering that the faces ask of cairo: unsmoothed
+  // and fully hinted, or for print grey-edged and slightly hinted; the font's own bitmaps where it
+  // has them, as GDI uses them. The pattern names the file, so cairo opens it itself and consults
+  // no font configuration.
+  cairo_font_face_t* Drawing(bool smooth) {
+    cairo_font_face_t*& drawing = drawn[smooth ? 1 : 0];
+    if (drawing != nullptr) return drawing;
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return nullptr;
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(IDMOD_FACE_FONT_FILE));
+    FcPatternAddInteger(pattern, FC_INDEX, static_cast<int>(index));
+    FcPatternAddBool(pattern, FC_ANTIALIAS, smooth ? FcTrue : FcFalse);
+    FcPatternAddBool(pattern, FC_HINTING, FcTrue);
+    FcPatternAddInteger(pattern, FC_HINT_STYLE, smooth ? FC_HINT_SLIGHT : FC_HINT_FULL);
+    FcPatternAddBool(pattern, FC_AUTOHINT, FcFalse);
+    FcPatternAddBool(pattern, FC_VERTICAL_LAYOUT, FcFalse);
+    FcPatternAddBool(pattern, FC_EMBEDDED_BITMAP, FcTrue);
+    FcPatternAddInteger(pattern, FC_RGBA, FC_RGBA_NONE);
+    drawing = cairo_ft_font_face_create_for_pattern(pattern);
+    FcPatternDestroy(pattern);
+    if (cairo_font_face_status(drawing) != CAIRO_STATUS_SUCCESS) {
+      cairo_font_face_destroy(drawing);
+      drawing = nullptr;
+    }
+    return drawing;
+  }
 };
 
-// The face's own design metrics: GDI sizes a font so that its Windows ascent and descent fill
-// the cell height, and puts the baseline that ascent below the cell's top.
-FontUnits CellUnits(PangoFont* font) {
-  FontUnits units;
-  cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
-  if (scaled == nullptr) return units;
-  FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
-  if (face == nullptr) return units;
-  units.unitsPerEm = face->units_per_EM;
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
-    units.cellAscent = os2->usWinAscent;
-    units.cellDescent = os2->usWinDescent;
-  } else {
-    units.cellAscent = face->ascender;
-    units.cellDescent = -face->descender;
-  }
-  cairo_ft_scaled_font_unlock_face(scaled);
-  return units;
+// Opened by the first font and closed with the last one: the faces' fonts live until the library
+// unloads, a face for print only while it is drawn.
+std::shared_ptr<FaceFontFile> OpenFaceFontFile() {
+  static std::weak_ptr<FaceFontFile> open;
+  std::shared_ptr<FaceFontFile> file = open.lock();
+  if (file) return file;
+  KeepFaceLibrariesLoaded();
+  file = std::make_shared<FaceFontFile>();
+  open = file;
+  return file;
 }
-
 
 }  // namespace
 
-struct FaceFont::Shaped {
-  struct Run {
-    PangoFont* font;
-    PangoGlyphString* glyphs;
-    int width;
-  };
-  std::vector<Run> runs;
-  int width = 0;
-
-  Shaped() = default;
-  Shaped(const Shaped&) = delete;
-  Shaped& operator=(const Shaped&) = delete;
-  ~Shaped() {
-    for (Run& run : runs) {
-      pango_glyph_string_free(run.glyphs);
-      g_object_unref(run.font);
-    }
-  }
-};
-
 struct FaceFont::State {
-  PangoContext* context = nullptr;
-  PangoAttrList* attributes = nullptr;
+  std::shared_ptr<FaceFontFile> file;
+  hb_font_t* shaping = nullptr;
+  cairo_scaled_font_t* drawing = nullptr;
+  hb_feature_t features[3] = {};
   int characterExtra = 0;
   int ascent = 0;
 
   ~State() {
-    if (attributes != nullptr) pango_attr_list_unref(attributes);
-    if (context != nullptr) g_object_unref(context);
+    if (drawing != nullptr) cairo_scaled_font_destroy(drawing);
+    if (shaping != nullptr) hb_font_destroy(shaping);
   }
 
-  // GDI places each glyph at whole-pixel advances, neither kerned nor joined, with the extra
-  // spacing after every character.
-  void Shape(const std::u16string& text, Shaped& shaped) const {
+  // GDI places each glyph at whole-pixel advances (the font's advance at the size, rounded),
+  // neither kerned nor joined, with the extra spacing after every character.
+  int Shape(const std::u16string& text, std::vector<cairo_glyph_t>* glyphs, double x,
+            double baseline) const {
+    if (text.empty()) return 0;
     const std::string utf8 = Utf16ToUtf8(text);
-    if (utf8.empty()) return;
-    GList* items =
-        pango_itemize(context, utf8.data(), 0, static_cast<int>(utf8.size()), attributes, nullptr);
-    for (GList* item = items; item != nullptr; item = item->next) {
-      auto* piece = static_cast<PangoItem*>(item->data);
-      if (piece->analysis.font == nullptr) {
-        pango_item_free(piece);
-        continue;
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf8(buffer, utf8.data(), static_cast<int>(utf8.size()), 0,
+                       static_cast<int>(utf8.size()));
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(shaping, buffer, features, 3);
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+    int width = 0;
+    if (glyphs != nullptr) glyphs->reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+      if (glyphs != nullptr) {
+        glyphs->push_back(cairo_glyph_t{infos[i].codepoint,
+                                        x + width + positions[i].x_offset / 1024.0,
+                                        baseline - positions[i].y_offset / 1024.0});
       }
-      PangoGlyphString* glyphs = pango_glyph_string_new();
-      pango_shape_with_flags(utf8.data() + piece->offset, piece->length, utf8.data(),
-                             static_cast<int>(utf8.size()), &piece->analysis, glyphs,
-                             PANGO_SHAPE_ROUND_POSITIONS);
-      int width = 0;
-      for (int i = 0; i < glyphs->num_glyphs; ++i) {
-        PangoGlyphGeometry& geometry = glyphs->glyphs[i].geometry;
-        const int advance = PANGO_PIXELS(geometry.width) + characterExtra;
-        geometry.width = advance * PANGO_SCALE;
-        width += advance;
-      }
-      shaped.runs.push_back(
-          {static_cast<PangoFont*>(g_object_ref(piece->analysis.font)), glyphs, width});
-      shaped.width += width;
-      pango_item_free(piece);
+      width += (positions[i].x_advance + 512) / 1024 + characterExtra;
     }
-    g_list_free(items);
+    hb_buffer_destroy(buffer);
+    return width;
   }
 };
 
 FaceFont::FaceFont(int cellHeight, int characterExtra, bool smooth)
     : state_(std::make_unique<State>()) {
-  PangoFontMap* map = PinnedFontMap();
-  if (map == nullptr) return;
-  PangoContext* context = pango_font_map_create_context(map);
-  if (context == nullptr) return;
-  state_->context = context;
-  pango_cairo_context_set_resolution(context, 96);
+  std::shared_ptr<FaceFontFile> file = OpenFaceFontFile();
+  if (!file->usable()) return;
+  const int cell = file->cellAscent + file->cellDescent;
+  // Whole pixels to the em, rounded, one fewer where the rounded size's cell would pass the height.
+  int pixelsPerEm = MulDiv(file->unitsPerEm, cellHeight, cell);
+  if (pixelsPerEm > 1 && MulDiv(cell, pixelsPerEm, file->unitsPerEm) > cellHeight) --pixelsPerEm;
+  if (pixelsPerEm <= 0) return;
+  cairo_font_face_t* face = file->Drawing(smooth);
+  if (face == nullptr) return;
+
+  cairo_matrix_t size;
+  cairo_matrix_init_scale(&size, pixelsPerEm, pixelsPerEm);
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
   cairo_font_options_set_hint_style(options,
                                     smooth ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_FULL);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-  pango_cairo_context_set_font_options(context, options);
+  cairo_scaled_font_t* drawing = cairo_scaled_font_create(face, &size, &identity, options);
   cairo_font_options_destroy(options);
-
-  PangoFontDescription* description = pango_font_description_from_string(kFaceFamily);
-  pango_font_description_set_absolute_size(description, 64 * PANGO_SCALE);
-  PangoFont* probe = pango_font_map_load_font(map, context, description);
-  const FontUnits units = probe != nullptr ? CellUnits(probe) : FontUnits();
-  if (probe != nullptr) g_object_unref(probe);
-  const int cell = units.cellAscent + units.cellDescent;
-  // Whole pixels to the em, rounded, one fewer where the rounded size's cell would pass the height.
-  int pixelsPerEm = MulDiv(units.unitsPerEm, cellHeight, cell);
-  if (pixelsPerEm > 1 && MulDiv(cell, pixelsPerEm, units.unitsPerEm) > cellHeight) --pixelsPerEm;
-  if (pixelsPerEm > 0) {
-    state_->ascent = MulDiv(units.cellAscent, pixelsPerEm, units.unitsPerEm);
-    state_->characterExtra = characterExtra;
-    pango_font_description_set_absolute_size(description, pixelsPerEm * PANGO_SCALE);
-    pango_context_set_font_description(context, description);
-    state_->attributes = pango_attr_list_new();
-    pango_attr_list_insert(state_->attributes,
-                           pango_attr_font_features_new("kern 0, liga 0, clig 0"));
+  if (cairo_scaled_font_status(drawing) != CAIRO_STATUS_SUCCESS) {
+    cairo_scaled_font_destroy(drawing);
+    return;
   }
-  pango_font_description_free(description);
+
+  state_->shaping = hb_font_create(file->face);
+  hb_font_set_scale(state_->shaping, pixelsPerEm * 1024, pixelsPerEm * 1024);
+  hb_font_set_ptem(state_->shaping, static_cast<float>(pixelsPerEm * 72.0 / 96.0));
+  const char* settings[] = {"kern=0", "liga=0", "clig=0"};
+  for (int i = 0; i < 3; ++i) hb_feature_from_string(settings[i], -1, &state_->features[i]);
+  state_->drawing = drawing;
+  state_->ascent = MulDiv(file->cellAscent, pixelsPerEm, file->unitsPerEm);
+  state_->characterExtra = characterExtra;
+  state_->file = std::move(file);
 }
 
 FaceFont::~FaceFont() = default;
 
-bool FaceFont::usable() const { return state_->attributes != nullptr; }
+bool FaceFont::usable() const { return state_->drawing != nullptr; }
 
 int FaceFont::WidthPixels(const std::u16string& text) const {
   if (!usable()) return 0;
-  Shaped shaped;
-  state_->Shape(text, shaped);
-  return shaped.width;
+  return state_->Shape(text, nullptr, 0, 0);
 }
 
 void FaceFont::Draw(cairo_t* cairo, const std::u16string& text, int x, int y) const {
   if (!usable()) return;
-  Shaped shaped;
-  state_->Shape(text, shaped);
+  std::vector<cairo_glyph_t> glyphs;
+  state_->Shape(text, &glyphs, x, y + state_->ascent);
+  if (glyphs.empty()) return;
   cairo_set_source_rgb(cairo, 0, 0, 0);
-  int pen = x;
-  for (const Shaped::Run& run : shaped.runs) {
-    cairo_move_to(cairo, pen, y + state_->ascent);
-    pango_cairo_show_glyph_string(cairo, run.font, run.glyphs);
-    pen += run.width;
-  }
+  cairo_set_scaled_font(cairo, state_->drawing);
+  cairo_show_glyphs(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
 }
 
 }  // namespace idmod

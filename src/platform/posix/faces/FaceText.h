@@ -12,7 +12,8 @@ typedef struct _cairo cairo_t;
 
 namespace idmod {
 
-// Not for concurrent use: the fonts share one pango font map, and the drawer serialises its faces.
+// Not for concurrent use: the fonts share one font file and its cairo faces, and the drawer
+// serialises its faces.
 class FaceFont {
  public:
   // `cellHeight` in pixels, as a GDI font height; `characterExtra` pixels after each character.
