@@ -13,10 +13,23 @@ set(IDMOD_UNITY_SKIP
   # Sets cpp-httplib's limits before including it, and on Windows cpp-httplib's winsock2.h must
   # come before any windows.h; it is also the service's longest unit, best compiled beside a batch.
   service/core/HttpService.cpp
-  # Helpers of their own under the names of a neighbour's helpers (Trim, Lower, LastError,
+  # Compiled into more than one library that a test links: each stays an object of its own, so
+  # that the linker takes it from one library only.
+  bench/GdiHandleFill.cpp
+  bench/ProcessCounters.cpp
+  sim/fixture/CardFixtureFile.cpp
+  src/core/faces/BitmapFileFormat.cpp
+  src/core/imaging/Base64.cpp
+  tests/native/linux/LinuxLibraryFolder.cpp
+  # Helpers of their own under the names of a neighbour's helpers (Trim, Lower, LastError, Reply,
   # StartsWith, Append, Narrow, ...), each private to its file.
   service/core/ServiceSettings.cpp
+  tests/exports/AccessorBufferContractTests.cpp
+  tests/exports/FaceImageTests.cpp
   tests/exports/LastErrorTests.cpp
+  tests/exports/PhotoTests.cpp
+  tests/exports/PortSessionTests.cpp
+  tests/exports/ReadModeTests.cpp
   tests/native/linux/OptionFolderTests.cpp
   tests/native/linux/PrivateFilesTests.cpp
   tests/native/photo/JpegScanCheckTest.cpp
@@ -25,7 +38,6 @@ set(IDMOD_UNITY_SKIP
   tests/win/highmemory/ExtensionHighMemoryTests.cpp
   tests/win/options/FaceImageTests.cpp
   tests/win/options/FindReaderTests.cpp
-  tests/win/reading/PhotoTests.cpp
   tests/win/reading/RawReadTests.cpp
 )
 
