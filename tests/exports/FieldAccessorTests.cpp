@@ -1,4 +1,4 @@
-// The decoded fields of every card kind through the 8-bit (GBK) and UTF-16
+// The decoded fields of every card kind through the 8-bit (the host's character set) and UTF-16
 // accessors, and the accessors of other forms: sex code, issue count, nation
 // code and card type.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Idmod_FindReader through Idmod.dll: the simulated reader answers on the
+// Idmod_FindReader through the library: the simulated reader answers on the
 // ports its settings name; discovery reports the first, closes every port it
 // opened and leaves the host to open the one it found.
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/faces/BitmapFileFormat.h"
-#include "core/imaging/Base64.h"
 #include "core/files/OutputFiles.h"
+#include "core/imaging/Base64.h"
 #include "core/imaging/CardImages.h"
 #include "platform/FaceCanvas.h"
 #include "platform/HostText.h"
