@@ -63,7 +63,11 @@ const state = {
 // Counts what the page shows: an answer that comes back after a newer read
 // or event has started is dropped, so it never paints over a newer guest.
 let generation = 0;
+// Whether a read is under way, and the generation the clerk last asked a read for: a read asked
+// while an older one is still under way (one a placement has since overtaken) follows that one,
+// as the service reads one card at a time.
 let reading = false;
+let readFor = 0;
 let idleTimer = 0;
 
 function renderStatic() {
@@ -218,8 +222,15 @@ function armIdleTimer() {
   }, IDLE_MS);
 }
 
+// The page's own request for the faces for print while the service draws them: a read waits for
+// it, as the service, drawing one thing at a time, would answer the read busy for as long.
+let drawingFaces = null;
+
 async function loadPrintFaces(mine) {
-  const faces = await fetchPrintFaces(client.baseUrl).catch(() => null);
+  const drawing = fetchPrintFaces(client.baseUrl).catch(() => null);
+  drawingFaces = drawing;
+  const faces = await drawing;
+  if (drawingFaces === drawing) drawingFaces = null;
   if (mine !== generation || !faces) return;
   state.printFaces = faces;
   renderSheet();
@@ -243,34 +254,52 @@ function showFailure(error) {
   renderMessage();
 }
 
-async function readNow() {
-  if (reading) return;
-  const mine = ++generation;
-  reading = true;
+function readNow() {
+  // The read under way answers this press already.
+  if (reading && readFor === generation) return;
+  readFor = ++generation;
   clearGuest();
   setMessage('reading');
   $('read').disabled = true;
+  if (!reading) readUntilAnswered();
+}
+
+async function readUntilAnswered() {
+  reading = true;
   try {
-    for (let attempt = 0; ; attempt++) {
-      try {
-        const card = await client.readCard({ faces: true });
-        if (mine === generation) showCard(card);
-        return;
-      } catch (error) {
-        // The service may be busy a moment with the same card: its own read of a placement, or the
-        // faces for print it draws after a read. Only a service busy for seconds is a failure.
-        if (error?.code === 'Busy' && attempt < 6 && mine === generation) {
-          await new Promise((resolve) => setTimeout(resolve, 500));
-          if (mine !== generation) return;
-          continue;
-        }
-        if (mine === generation) showFailure(error);
-        return;
-      }
+    for (;;) {
+      const mine = readFor;
+      await readOnce(mine);
+      // Asked again while that one was under way, and no placement has overtaken the asking since.
+      if (readFor === mine || readFor !== generation) return;
     }
   } finally {
     reading = false;
     $('read').disabled = false;
+  }
+}
+
+async function readOnce(mine) {
+  while (drawingFaces) {
+    await drawingFaces;
+    if (mine !== generation) return;
+  }
+  for (let attempt = 0; ; attempt++) {
+    try {
+      const card = await client.readCard({ faces: true });
+      if (mine === generation) showCard(card);
+      return;
+    } catch (error) {
+      // The service may be busy a moment with the same card: its own read of a placement, or the
+      // faces for print it draws after a read. Only a service busy for seconds is a failure.
+      if (error?.code === 'Busy' && attempt < 6 && mine === generation) {
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        if (mine !== generation) return;
+        continue;
+      }
+      if (mine === generation) showFailure(error);
+      return;
+    }
   }
 }
 

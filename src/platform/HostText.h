@@ -16,7 +16,7 @@ std::u16string FromAnsi(const char* text, size_t length);
 struct KeptAnsiText {
   std::u16string source;
   std::string bytes;
-  // The character set `bytes` is in, where the platform names one (Linux).
+  // The character set `bytes` is in, as the platform tells character sets apart.
   std::string charset;
 };
 // ToAnsi's bytes of `text`, made in `kept` without a new string: converted again only when the

@@ -249,6 +249,97 @@ describe('the page at the desk', () => {
     }
   });
 
+  test('R pressed while an older read is still under way is read when that one is done', async () => {
+    await takeCardOff();
+    const page = await browser.newPage();
+    // The page's first read is held back, as a loaded service holds it, until the test lets it go.
+    await page.evaluateOnNewDocument(() => {
+      const realFetch = window.fetch.bind(window);
+      let held = false;
+      window.releaseHeldRead = null;
+      window.fetch = (url, init) => {
+        if (held || !String(url).endsWith('/v1/read')) return realFetch(url, init);
+        held = true;
+        return new Promise((resolve) => {
+          window.releaseHeldRead = () => resolve(realFetch(url, init));
+        });
+      };
+    });
+    try {
+      await page.setViewport({ width: 1040, height: 900 });
+      const url = new URL('/examples/web/index.html', pages.origin);
+      url.searchParams.set('port', String(new URL(service.baseUrl).port));
+      url.searchParams.set('lang', 'zh');
+      await page.goto(url.href, { waitUntil: 'load' });
+      await page.waitForFunction(() => document.getElementById('service-status').dataset.listening === 'true',
+        { timeout: WAIT_MS, polling: 50 });
+      await page.keyboard.press('r');
+      await page.waitForFunction(() => typeof window.releaseHeldRead === 'function', { timeout: WAIT_MS, polling: 50 });
+      // The service reads the placement itself, which makes the held read an older one.
+      service.placeCard('resident', true);
+      await page.waitForFunction(() => document.getElementById('holder-name').textContent === '陈思远',
+        { timeout: WAIT_MS, polling: 50 });
+      service.placeCard('resident', false);
+      await page.waitForFunction((t) => document.getElementById('message').textContent === t,
+        { timeout: WAIT_MS, polling: 50 }, PAGE_WORDS.zh.removed);
+      await page.keyboard.press('r');
+      assert.equal(await textOf(page, '#message'), PAGE_WORDS.zh.reading);
+      await page.evaluate(() => window.releaseHeldRead());
+      await page.waitForFunction(() => document.getElementById('message-code').textContent === 'NoCard',
+        { timeout: WAIT_MS, polling: 50 });
+      assert.equal(await textOf(page, '#message'), ERROR_WORDS_ZH.NoCard);
+      assert.equal(await page.$eval('#card', (e) => e.hidden), true);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('R pressed while the page\'s own faces for print are drawn reads when they are done', async () => {
+    await takeCardOff();
+    const page = await browser.newPage();
+    // The page's request for the faces for print is held back, as a loaded service drawing
+    // them holds it; every request to the service is noted when it is sent.
+    await page.evaluateOnNewDocument(() => {
+      const realFetch = window.fetch.bind(window);
+      window.sent = [];
+      window.releaseFaces = null;
+      window.fetch = (url, init) => {
+        const name = new URL(String(url)).pathname;
+        window.sent.push(name);
+        if (name !== '/v1/print-faces' || window.releaseFaces) return realFetch(url, init);
+        return new Promise((resolve) => {
+          window.releaseFaces = () => {
+            window.sent.push('faces drawn');
+            resolve(realFetch(url, init));
+          };
+        });
+      };
+    });
+    try {
+      const url = new URL('/examples/web/index.html', pages.origin);
+      url.searchParams.set('port', String(new URL(service.baseUrl).port));
+      url.searchParams.set('lang', 'zh');
+      await page.goto(url.href, { waitUntil: 'load' });
+      await page.waitForFunction(() => document.getElementById('service-status').dataset.listening === 'true',
+        { timeout: WAIT_MS, polling: 50 });
+      service.placeCard('resident', true);
+      await page.waitForFunction(() => typeof window.releaseFaces === 'function', { timeout: WAIT_MS, polling: 50 });
+      service.placeCard('resident', false);
+      await page.waitForFunction((t) => document.getElementById('message').textContent === t,
+        { timeout: WAIT_MS, polling: 50 }, PAGE_WORDS.zh.removed);
+      await page.keyboard.press('r');
+      assert.equal(await textOf(page, '#message'), PAGE_WORDS.zh.reading);
+      assert.equal((await page.evaluate(() => window.sent)).includes('/v1/read'), false);
+      await page.evaluate(() => window.releaseFaces());
+      await page.waitForFunction(() => document.getElementById('message-code').textContent === 'NoCard',
+        { timeout: WAIT_MS, polling: 50 });
+      const sent = await page.evaluate(() => window.sent);
+      assert.ok(sent.indexOf('faces drawn') < sent.indexOf('/v1/read'), sent.join(', '));
+    } finally {
+      await page.close();
+    }
+  });
+
   test('after the idle time the previous guest is cleared', async () => {
     await takeCardOff();
     service.placeCard('permit-hk', true);

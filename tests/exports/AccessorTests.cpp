@@ -3,6 +3,10 @@
 // Charset option says so. Then the blocks as the card carries them.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -66,6 +70,79 @@ TEST_P(Accessors, BothFormsDeliverTheFieldInTheHostsCharacterSetOrInGbk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, Accessors, ::testing::Values("locale", "GBK"));
+
+// A field asked for again and again follows what it stands for between the calls: the Charset
+// option and the next card.
+TEST(Accessors, TheEightBitNameFollowsTheCharsetAndTheCardBetweenCalls) {
+  HostCharacterSet characterSet;
+  HostFolder folder;
+  folder.PutSampleCard("resident");
+  folder.Load();
+  ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+  ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_NO_FILES), 1);
+  struct Step {
+    const char* what;
+    const char* charset;
+    const char* card;
+    bool gbk;
+  } steps[] = {{"the host's character set", nullptr, nullptr, false},
+               {"Charset=GBK", "GBK", nullptr, true},
+               {"Charset back to the host's", "", nullptr, false},
+               {"the next card", nullptr, "permit-hk", false},
+               {"the next card under GBK", "GBK", "resident", true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.charset != nullptr) {
+      ASSERT_EQ(folder.SetOption("Charset", step.charset), 1);
+    }
+    if (step.card != nullptr) {
+      folder.PutSampleCard(step.card);
+      ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_NO_FILES), 1);
+    }
+    std::u16string wide;
+    int wideSize = 0;
+    ASSERT_TRUE(Wide(folder, "GetPeopleNameU", wide, wideSize));
+    for (int call = 0; call < 2; ++call) {
+      std::string bytes;
+      int size = 0;
+      ASSERT_TRUE(EightBit(folder, "GetPeopleName", bytes, size));
+      EXPECT_EQ(bytes, HostEightBit(wide, step.gbk));
+    }
+  }
+}
+
+#if defined(_WIN32)
+// The 8-bit text is in the calling thread's code page, which its locale decides: a thread that
+// takes another locale between two calls gets the field in that locale's code page.
+TEST(Accessors, TheEightBitNameFollowsTheCallingThreadsLocale) {
+  HostCharacterSet characterSet;
+  HostFolder folder;
+  folder.PutSampleCard("resident");
+  folder.Load();
+  ASSERT_EQ(IDMOD_FN(folder, RDK_InitComm)(1001), 1);
+  ASSERT_EQ(IDMOD_FN(folder, RDK_Read_Content)(IDMOD_READ_MODE_NO_FILES), 1);
+  std::u16string wide;
+  int wideSize = 0;
+  ASSERT_TRUE(Wide(folder, "GetPeopleNameU", wide, wideSize));
+  const LCID previous = GetThreadLocale();
+  struct Step {
+    LCID locale;
+    std::string expected;
+  } steps[] = {{previous, HostEightBit(wide)},
+               {MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT),
+                std::string(wide.size(), '?')},
+               {previous, HostEightBit(wide)}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.locale);
+    ASSERT_TRUE(SetThreadLocale(step.locale));
+    std::string bytes;
+    int size = 0;
+    EXPECT_TRUE(EightBit(folder, "GetPeopleName", bytes, size));
+    EXPECT_EQ(bytes, step.expected);
+  }
+  SetThreadLocale(previous);
+}
+#endif
 
 // The blocks as the card carries them: the compressed photo and fingerprint as the module
 // delivered them, the photo as its bitmap file.

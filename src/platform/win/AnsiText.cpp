@@ -46,9 +46,22 @@ std::string ToAnsi(const std::u16string& text) {
   return out;
 }
 
-// Converted at every call: the thread's code page can change between calls and cannot be named
-// cheaply, and the conversion into the kept bytes' room takes no allocation once they have it.
+namespace {
+
+// The code page a conversion takes, as bytes to compare: the forced one, or for the thread's own
+// code page the thread's locale, which decides it.
+std::string CodePageKey() {
+  const DWORD key[2] = {g_codePage, g_codePage == CP_THREAD_ACP ? GetThreadLocale() : 0};
+  return std::string(reinterpret_cast<const char*>(key), sizeof key);
+}
+
+}  // namespace
+
 const std::string& ToAnsiKept(const std::u16string& text, KeptAnsiText& kept) {
+  std::string key = CodePageKey();
+  if (kept.source == text && kept.charset == key) return kept.bytes;
+  kept.source = text;
+  kept.charset = std::move(key);
   if (IsAscii(text.data(), text.size())) {
     kept.bytes.assign(text.begin(), text.end());
     return kept.bytes;

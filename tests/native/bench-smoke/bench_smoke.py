@@ -39,12 +39,17 @@ class BenchSmoke(unittest.TestCase):
         shutil.rmtree(WORK, ignore_errors=True)
         WORK.mkdir(parents=True)
         results = WORK / "results.txt"
-        cls.bench = subprocess.run(
-            [str(BENCH), "--warmup", "1", "--reads", str(READS), "--text-calls", "2000",
-             "--block-calls", "50", "--endurance", str(ENDURANCE), "--reloads", str(RELOADS),
-             "--cold-starts", str(COLD), "--folder", str(WORK / "library"),
-             "--results", str(results)],
-            capture_output=True, text=True, timeout=280)
+        for _ in range(2):
+            cls.bench = subprocess.run(
+                [str(BENCH), "--warmup", "1", "--reads", str(READS), "--text-calls", "2000",
+                 "--block-calls", "50", "--endurance", str(ENDURANCE), "--reloads", str(RELOADS),
+                 "--cold-starts", str(COLD), "--folder", str(WORK / "library"),
+                 "--results", str(results)],
+                capture_output=True, text=True, timeout=140)
+            # LeakSanitizer's own tracer can crash at exit on a loaded machine: that run found
+            # nothing either way, so it is run once more; a leak it reports still fails.
+            if "Tracer caught signal" not in cls.bench.stderr:
+                break
         cls.lines = parse(results.read_text()) if results.exists() else []
         cls.results = results
 

@@ -137,8 +137,11 @@ def test_guard(host):
 def main():
     bin_folder, runner, cards, work = sys.argv[1:5]
     os.makedirs(work, exist_ok=True)
+    # Both 600 dpi faces take about 3 s in the sanitizer build on an idle machine and can pass the
+    # service's 15 s call limit on a loaded one; what ends a hung call is not what this suite is about.
     host = ServiceHost(os.path.join(work, "service"), bin_folder, runner, cards,
-                       service_settings={"AllowedOrigins": ALLOWED, "PollIntervalMs": "100"})
+                       service_settings={"AllowedOrigins": ALLOWED, "PollIntervalMs": "100",
+                                         "CallTimeoutMs": "60000"})
     try:
         host.start()
         test_faces(host)

@@ -50,7 +50,7 @@ int MulDiv(int a, int b, int c) {
 }
 
 bool IsFaceFamily(hb_face_t* face) {
-  char name[64];
+  char name[64] = "";
   unsigned length = sizeof name;
   hb_ot_name_get_utf8(face, HB_OT_NAME_ID_FONT_FAMILY, hb_language_from_string("en", -1), &length,
                       name);
