@@ -1,5 +1,5 @@
 # Linux release builds against the Debian 11 sysroot (build/sysroot-ARCH, made by scripts/sysroot):
-# glibc 2.31 and bullseye's cairo, pango and libjpeg-turbo, so that the binaries load on desks with
+# glibc 2.31 and bullseye's cairo, harfbuzz and libjpeg-turbo, so that the binaries load on desks with
 # an older C library. The toolchain file names IDMOD_LINUX_ARCH, IDMOD_LINUX_TRIPLET and the compilers.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${IDMOD_LINUX_ARCH})
