@@ -1,7 +1,7 @@
 // What the faces ask of the platform: a canvas to draw one face on (its template, fonts that
 // measure and draw text, its pixels) and the JPEG encoder of pixel rows. What goes where on a
 // face, and the bitmap file made of its pixels, is decided above it (core/imaging/CardImages.h);
-// src/platform/win implements it with GDI and GDI+, src/platform/posix with cairo, pango and
+// src/platform/win implements it with GDI and GDI+, src/platform/posix with cairo, harfbuzz and
 // libjpeg-turbo.
 #pragma once
 

@@ -7,7 +7,7 @@ With an older sysroot (--older, a Debian 11 one, of any architecture: the names 
 the binaries were built against a newer C library than the desks' (mips64el): then every name a
 binary takes from the desk's libraries must also be defined by one of the libraries it names in
 that older sysroot, so that an older loader finds each one where the binary looks (pthread_create
-in libpthread.so.0, dlopen in libdl.so.2, cairo's and pango's names in their older releases).
+in libpthread.so.0, dlopen in libdl.so.2, cairo's and harfbuzz's names in their older releases).
 
 usage: check_library_needs.py <bin folder> <sysroot> <highest glibc, e.g. 2.31> [--older <sysroot>]
 Exit 0 when every binary passes; each fault is printed.

@@ -56,7 +56,7 @@ void RecordPortInProfile(const std::wstring& path, int port) {
                      std::to_string(port).c_str());
 }
 
-// cairo and pango need no start or shutdown.
+// cairo and harfbuzz need no start or shutdown.
 void StartFaceImaging() {}
 void StopFaceImaging() {}
 

@@ -149,7 +149,7 @@ TEST(LinuxFaces, TextsLeaveInkInTheirItemsBoxesAndNowhereElseButThePhoto) {
   }
 }
 
-// The wrapping walk gets the pango measurement: at 13 pixels the resident card's characters are
+// The wrapping walk gets the measurement of the shaped text: at 13 pixels the resident card's characters are
 // 10 pixels wide, so fifteen (112 points) fill an address line and a sixteenth would pass 115.
 TEST(LinuxFaces, AddressLinesWrapByThePangoMeasurement) {
   DrawnSample drawn = Prepare({"resident", "resident", [](CardRecord& card) {

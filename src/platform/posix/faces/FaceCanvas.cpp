@@ -87,9 +87,9 @@ cairo_surface_t* TemplateSurface(int templateId) {
 }
 
 // A dlclose that unloads the library gives the fonts and surfaces back (the font map the fonts
-// come from stays for the next load); at process exit nothing is called, since pango may be
-// finalised by then. atexit handlers run before the libraries' destructors at exit, and after
-// this one at a dlclose.
+// come from stays for the next load); at process exit nothing is called, since the face
+// libraries may be finalised by then. atexit handlers run before the libraries' destructors at
+// exit, and after this one at a dlclose.
 __attribute__((destructor)) void ReleaseFaceFonts() {
   if (g_processExiting || g_fonts == nullptr) return;
   delete g_fonts;
@@ -128,7 +128,7 @@ class CairoFont final : public CanvasFont {
   const FaceFont& font_;
 };
 
-// The fonts and their pango context serve one face at a time: a catalogue face holds the drawing
+// The fonts and their drawing state serve one face at a time: a catalogue face holds the drawing
 // from its template's opening to its end.
 std::mutex g_drawing;
 
