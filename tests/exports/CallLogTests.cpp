@@ -21,6 +21,22 @@ std::string LogText(const fs::path& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The log's lines without the time stamp and thread id that begin each: what a call wrote. A
+// card's number such as an authority code can equal a thread id by chance.
+std::string LoggedCalls(const std::string& text) {
+  std::string calls;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    size_t start = text.find(' ', begin);
+    if (start != std::string::npos && start < end) start = text.find(' ', start + 1);
+    if (start != std::string::npos && start < end) calls.append(text, start + 1, end - start);
+    begin = end + 1;
+  }
+  return calls;
+}
+
 // Every text a host can fetch of a card, in the UTF-16 forms.
 const char* const kWideFields[] = {
     "GetPeopleNameU",     "GetPeopleSexU",          "GetPeopleNationU",
@@ -180,8 +196,8 @@ TEST(CallLog, HoldsNoFieldOfAnySampleCard) {
     ASSERT_EQ(1, folder.Lib().Export<WideIdentityFn>("RDK_GetSAMIDU")(identity));
     values.push_back(reinterpret_cast<const char16_t*>(identity));
     values.push_back(folder.PeopleName());
-    const std::string text = LogText(log);
-    ASSERT_NE(std::string::npos, text.find(" GetPeopleNameU() = 1")) << label;
+    const std::string text = LoggedCalls(LogText(log));
+    ASSERT_NE(std::string::npos, text.find("GetPeopleNameU() = 1")) << label;
     size_t searched = 0;
     for (const std::u16string& value : values) {
       // Short values (a sex code, a one-letter kind) are no personal data on their own and
